@@ -1,0 +1,40 @@
+#include "cli_command.h"
+#include "store_command.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace cli {
+
+int usage(const char *line)
+{
+    std::fprintf(stderr, "usage: %s\n", line);
+    return kUsage;
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "mirelo-cli: %s\n", message.toUtf8().constData());
+    return kFailed;
+}
+
+void print(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace cli
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+    QStringList args = app.arguments().mid(1);
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (command == QLatin1String("store"))
+        return runStoreCommand(args);
+    return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-");
+}

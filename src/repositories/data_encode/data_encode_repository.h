@@ -1,0 +1,7 @@
+#pragma once
+
+// The scrambled envelope of the device portal protocol.
+class DataEncodeRepository {
+public:
+    DataEncodeRepository() = default;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class StoreWriter;
+
+// One open store: every key and value in memory, backed by an append-only file of frames
+// (store_frame.h) that a lock file reserves for this process while the store is open.
+class KeyValueStore {
+public:
+    struct OpenResult {
+        std::shared_ptr<KeyValueStore> store;
+        QString error; // set when store is null
+    };
+
+    // Opens (creating when missing) the store `name` in `directory`: finishes or discards an interrupted
+    // compaction, takes the lock, reads the frames and cuts off a torn or corrupt tail.
+    static OpenResult open(const QString &directory, const QString &name);
+
+    ~KeyValueStore(); // waits for pending writes, releases the lock and deletes the lock file
+
+    KeyValueStore(const KeyValueStore &) = delete;
+    KeyValueStore &operator=(const KeyValueStore &) = delete;
+
+    QString name() const { return m_name; }
+    QString dataFilePath() const { return m_dataPath; }
+
+    bool contains(const QString &key) const;
+    QString value(const QString &key) const; // "" when absent
+    QStringList keys() const;                 // in file order
+    qsizetype size() const { return m_entries.size(); }
+
+    // Visible to value() at once; the frame reaches the file later, without the caller waiting.
+    // Returns false (and changes nothing) for a key longer than a frame can hold.
+    bool put(const QString &key, const QString &value);
+    void clear();
+
+    QFuture<void> flushed(); // completes when every earlier change is in the file
+
+    qsizetype deadFrames() const { return m_dead; }
+
+private:
+    struct Entry {
+        QByteArray value;
+        quint64 order; // position of the key's latest frame; compaction keeps file order
+    };
+
+    KeyValueStore() = default;
+    void compactIfWorthIt();
+
+    QString m_name;
+    QString m_dataPath;
+    QString m_lockPath;
+    int m_lockFd = -1;
+    QHash<QByteArray, Entry> m_entries;
+    quint64 m_nextOrder = 0;
+    qsizetype m_dead = 0;
+    std::unique_ptr<StoreWriter> m_writer;
+};

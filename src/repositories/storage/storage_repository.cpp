@@ -1,0 +1,128 @@
+#include "repositories/storage/storage_repository.h"
+
+#include "repositories/storage/store_keys.h"
+
+#include <QCoroFuture>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStorage, "mirelo.storage")
+
+StorageRepository::StorageRepository(KeyValueStores &stores, std::unique_ptr<ValueProtector> protector)
+    : m_stores(stores), m_protector(std::move(protector))
+{
+}
+
+QCoro::Task<bool> StorageRepository::initCoreStorage()
+{
+    if (!co_await m_protector->loadKey()) {
+        m_lastError = QStringLiteral("cannot obtain the key that protects stored secrets");
+        co_return false;
+    }
+    QString error;
+    m_coreHive = co_await m_stores.open(store_keys::coreStore, &error);
+    m_lastError = error;
+    co_return m_coreHive != nullptr;
+}
+
+QString StorageRepository::setBoxName(const QString &id) { return store_keys::playlistStorePrefix + id; }
+
+QCoro::Task<bool> StorageRepository::initDataStroage(const QString &id)
+{
+    QString error;
+    auto store = co_await m_stores.open(setBoxName(id), &error);
+    if (!store) {
+        m_lastError = error;
+        qCWarning(lcStorage).noquote() << error;
+        co_return false;
+    }
+    m_dataHive = std::move(store);
+    co_return true;
+}
+
+bool StorageRepository::isProtectedKey(const QString &key)
+{
+    return key == store_keys::lockCode || key == store_keys::playlists || key == store_keys::savedM3uData;
+}
+
+QString StorageRepository::readValue(const KeyValueStore &store, const QString &key) const
+{
+    const QString stored = store.value(key);
+    if (!isProtectedKey(key))
+        return stored;
+    if (auto plain = m_protector->unprotect(stored))
+        return *plain;
+    if (!m_warnedUndecryptable) {
+        m_warnedUndecryptable = true;
+        qCWarning(lcStorage).noquote() << "a protected value in" << store.name()
+                                       << "cannot be decrypted (was the key lost?); it reads as empty";
+    }
+    return {};
+}
+
+void StorageRepository::writeValue(KeyValueStore &store, const QString &key, const QString &value)
+{
+    const bool protect = isProtectedKey(key);
+    if (protect && !m_protector->hasKey()) {
+        qCWarning(lcStorage) << "no protection key: a secret is not stored";
+        return;
+    }
+    if (!store.put(key, protect ? m_protector->protect(value) : value))
+        qCWarning(lcStorage) << "key too long, not stored";
+}
+
+QString StorageRepository::getCoreData(const QString &key) const { return readValue(*m_coreHive, key); }
+
+void StorageRepository::saveCoreData(const QString &key, const QString &value) { writeValue(*m_coreHive, key, value); }
+
+QString StorageRepository::getStringData(const QString &key) const { return readValue(*m_dataHive, key); }
+
+void StorageRepository::saveStringData(const QString &key, const QString &value)
+{
+    writeValue(*m_dataHive, key, value);
+}
+
+QCoro::Task<> StorageRepository::clearCoreData()
+{
+    m_coreHive->clear();
+    co_await m_coreHive->flushed();
+}
+
+QStringList StorageRepository::commaList(const QString &key) const
+{
+    if (key.isEmpty())
+        return {};
+    const QString value = getStringData(key);
+    return value.isEmpty() ? QStringList() : value.split(QLatin1Char(','));
+}
+
+QStringList StorageRepository::getFavoriteContents(ContentsType kind) const
+{
+    switch (kind) {
+    case ContentsType::movie: return commaList(store_keys::favoriteMovies);
+    case ContentsType::series: return commaList(store_keys::favoriteSeries);
+    case ContentsType::episod: return commaList(store_keys::favoriteEpisods);
+    case ContentsType::channel: return commaList(store_keys::favoriteChannels);
+    default: return {};
+    }
+}
+
+QStringList StorageRepository::getWatchedContents(ContentsType kind) const
+{
+    switch (kind) {
+    case ContentsType::movie: return commaList(store_keys::watchedMovies);
+    case ContentsType::series: return commaList(store_keys::watchedSeries);
+    case ContentsType::episod: return commaList(store_keys::watchedEpisods);
+    case ContentsType::channel: return commaList(store_keys::watchedChannels);
+    default: return {};
+    }
+}
+
+QStringList StorageRepository::getLockedCategories(ContentsType kind) const
+{
+    switch (kind) {
+    case ContentsType::movie:
+    case ContentsType::series:
+    case ContentsType::channel: return commaList(store_keys::lockedChannels);
+    default: return {};
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
+#include <optional>
+
+// One record of a store file. All integers are little-endian:
+//   u32 frame length (whole frame, this field and the checksum included)
+//   u8  key type (1 = text)      u8 key length      key bytes
+//   u8  value type (4 = text)    u32 value length   value bytes   (absent in a deleting frame)
+//   u32 CRC-32 (zlib) over every byte before it
+namespace store_frame {
+
+constexpr quint8 kTextKey = 1;
+constexpr quint8 kTextValue = 4;
+constexpr quint8 kAbsentValue = 0;
+constexpr qsizetype kMaxKeyLength = 255;
+
+QByteArray encode(QByteArrayView key, QByteArrayView value);
+QByteArray encodeDeletion(QByteArrayView key);
+
+struct Frame {
+    QByteArrayView key;
+    std::optional<QByteArrayView> value; // nullopt: the frame deletes the key
+    bool understood = true;              // false: a sound frame of a kind this program does not use
+};
+
+// Walks the frames from the start of `data` and calls `onFrame` for each valid one, in order.
+// Returns the length of the valid prefix: the offset of the first invalid (torn or corrupt) frame,
+// or data.size() when every frame is valid.
+qsizetype parse(QByteArrayView data, const std::function<void(const Frame &)> &onFrame);
+
+} // namespace store_frame

@@ -1,0 +1,156 @@
+#include "repositories/storage/store_writer.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcStoreWriter, "mirelo.storage.writer")
+
+namespace {
+
+bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+void syncDirectoryOf(const QString &path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+StoreWriter::StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset)
+    : m_dataPath(std::move(dataPath)), m_compactionPath(std::move(compactionPath)), m_fd(dataFd), m_end(endOffset),
+      m_thread([this] { run(); })
+{
+}
+
+StoreWriter::~StoreWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void StoreWriter::append(QByteArray frames) { enqueue(Append{std::move(frames)}); }
+
+void StoreWriter::replaceWith(QByteArray frames) { enqueue(Replace{std::move(frames)}); }
+
+void StoreWriter::truncate() { enqueue(Truncate{}); }
+
+QFuture<void> StoreWriter::flushed()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    enqueue(Flush{std::move(promise)});
+    return future;
+}
+
+void StoreWriter::enqueue(Operation op)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(op));
+    }
+    m_wake.notify_one();
+}
+
+void StoreWriter::run()
+{
+    for (;;) {
+        Operation op;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and everything queued has been written
+            op = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        std::visit(
+            [this](auto &o) {
+                using T = std::decay_t<decltype(o)>;
+                if constexpr (std::is_same_v<T, Append>)
+                    doAppend(o.frames);
+                else if constexpr (std::is_same_v<T, Replace>)
+                    doReplace(o.frames);
+                else if constexpr (std::is_same_v<T, Truncate>)
+                    doTruncate();
+                else
+                    o.promise->finish();
+            },
+            op);
+    }
+}
+
+void StoreWriter::doAppend(const QByteArray &frames)
+{
+    if (m_fd < 0)
+        return;
+    if (writeAll(m_fd, frames.constData(), frames.size(), m_end)) {
+        m_end += frames.size();
+        return;
+    }
+    // A half-written frame would hide every later one at the next start: cut it off.
+    qCWarning(lcStoreWriter) << "write failed:" << std::strerror(errno) << "in" << m_dataPath;
+    if (::ftruncate(m_fd, m_end) != 0)
+        qCWarning(lcStoreWriter) << "could not cut a failed write from" << m_dataPath;
+}
+
+void StoreWriter::doReplace(const QByteArray &frames)
+{
+    // Write the compaction file completely, then rename it over the data file: at any moment one of
+    // the two holds every live key, and opening a store sorts out which one (see KeyValueStore::open).
+    const QByteArray compaction = QFile::encodeName(m_compactionPath);
+    const int fd = ::open(compaction.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && writeAll(fd, frames.constData(), frames.size(), 0) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written || ::rename(compaction.constData(), QFile::encodeName(m_dataPath).constData()) != 0) {
+        qCWarning(lcStoreWriter) << "compaction failed:" << std::strerror(errno) << "in" << m_dataPath;
+        ::unlink(compaction.constData());
+        return; // the data file is untouched and still complete
+    }
+    syncDirectoryOf(m_dataPath);
+    const int newFd = ::open(QFile::encodeName(m_dataPath).constData(), O_RDWR | O_CLOEXEC);
+    if (newFd < 0) {
+        qCWarning(lcStoreWriter) << "could not reopen" << m_dataPath << "after compaction";
+    }
+    ::close(m_fd);
+    m_fd = newFd;
+    m_end = frames.size();
+}
+
+void StoreWriter::doTruncate()
+{
+    if (m_fd >= 0 && ::ftruncate(m_fd, 0) == 0)
+        m_end = 0;
+    else
+        qCWarning(lcStoreWriter) << "could not clear" << m_dataPath;
+}

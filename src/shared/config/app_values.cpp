@@ -1,0 +1,7 @@
+#include "shared/config/app_values.h"
+
+AppValues &appValues()
+{
+    static AppValues values;
+    return values;
+}

@@ -1,0 +1,23 @@
+# Qt prints a warning without a private runtime folder of mode 0700.
+set(MIRELO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${MIRELO_TEST_RUNTIME_DIR})
+file(CHMOD ${MIRELO_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# Tests that need no keyring must not wait for one: point the session bus at nothing.
+set(MIRELO_TEST_ENVIRONMENT
+    QT_QPA_PLATFORM=offscreen
+    XDG_RUNTIME_DIR=${MIRELO_TEST_RUNTIME_DIR}
+    DBUS_SESSION_BUS_ADDRESS=unix:path=${MIRELO_TEST_RUNTIME_DIR}/no-bus
+    MIRELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin
+    MIRELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data
+)
+
+# mirelo_add_qtest(NAME SOURCES ... [LIBS ...] [ENVIRONMENT ...] [COMMAND_PREFIX ...])
+function(mirelo_add_qtest name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;COMMAND_PREFIX" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE mirelo_core Qt6::Test ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    add_test(NAME ${name} COMMAND ${T_COMMAND_PREFIX} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MIRELO_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+endfunction()
