@@ -1,4 +1,5 @@
 #include "cli_command.h"
+#include "m3u_command.h"
 #include "store_command.h"
 
 #include <QCoreApplication>
@@ -36,5 +37,8 @@ int main(int argc, char *argv[])
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("store"))
         return runStoreCommand(args);
-    return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-");
+    if (command == QLatin1String("m3u"))
+        return runM3uCommand(args);
+    return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-\n"
+                      "       mirelo-cli m3u parse FILE [--summary]");
 }

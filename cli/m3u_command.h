@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// mirelo-cli m3u parse FILE [--summary]
+int runM3uCommand(const QStringList &args);

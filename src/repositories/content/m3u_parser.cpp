@@ -1,0 +1,312 @@
+#include "repositories/content/m3u_parser.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <string_view>
+
+namespace {
+
+using View = std::string_view;
+
+constexpr View kMarker = "#EXTINF:-";
+
+View trimLineEnd(View line)
+{
+    // Playlists saved with Windows line ends: the "\r" belongs to the line break, not to the line.
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// First match of `attr="value"` in the line; empty optional when the attribute is missing.
+std::optional<View> attribute(View line, View attr)
+{
+    const size_t at = line.find(attr);
+    if (at == View::npos)
+        return std::nullopt;
+    const size_t start = at + attr.size();
+    const size_t end = line.find('"', start);
+    if (end == View::npos)
+        return std::nullopt;
+    return line.substr(start, end - start);
+}
+
+QString toQString(View v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+
+// The part before the first "," with every double quote removed.
+View beforeComma(View v)
+{
+    const size_t comma = v.find(',');
+    return comma == View::npos ? v : v.substr(0, comma);
+}
+
+// Position of the first "S" followed by two digits, or npos.
+size_t seasonMarker(View name)
+{
+    for (size_t i = 0; i + 2 < name.size(); ++i) {
+        if (name[i] == 'S' && name[i + 1] >= '0' && name[i + 1] <= '9' && name[i + 2] >= '0' && name[i + 2] <= '9')
+            return i;
+    }
+    return View::npos;
+}
+
+QHash<QString, double> progressIndex(const QStringList &list)
+{
+    QHash<QString, double> index;
+    for (const QString &entry : list) {
+        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+        if (dash < 0)
+            continue;
+        const QString key = entry.left(dash);
+        if (index.contains(key))
+            continue;
+        index.insert(key, entry.mid(entry.lastIndexOf(QLatin1Char('-')) + 1).toDouble());
+    }
+    return index;
+}
+
+// Keeps one QString per distinct category text, so that 100,000 records share a few hundred strings.
+class Interner {
+public:
+    const QString &get(View v)
+    {
+        const QByteArray key(v.data(), qsizetype(v.size()));
+        auto it = m_strings.find(key);
+        if (it == m_strings.end())
+            it = m_strings.insert(key, toQString(v));
+        return it.value();
+    }
+
+private:
+    QHash<QByteArray, QString> m_strings;
+};
+
+CategoryPtr category(const QString &id, const QString &title)
+{
+    auto c = std::make_shared<CategoryModel>();
+    c->id = id;
+    c->title = title;
+    return c;
+}
+
+} // namespace
+
+double M3uParser::progressOf(const QStringList &continueList, const QString &key)
+{
+    for (const QString &entry : continueList) {
+        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+        if (dash >= 0 && QStringView(entry).left(dash) == key)
+            return entry.mid(entry.lastIndexOf(QLatin1Char('-')) + 1).toDouble();
+    }
+    return 0.0;
+}
+
+M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists, const M3uTitles &titles)
+{
+    M3uCatalogue out;
+    const View text(utf8Text.data(), size_t(utf8Text.size()));
+    if (text.find("tvg-") == View::npos)
+        return out;
+
+    const QSet<QString> favMovies(lists.favoriteMovies.begin(), lists.favoriteMovies.end());
+    const QSet<QString> favSeries(lists.favoriteSeries.begin(), lists.favoriteSeries.end());
+    const QSet<QString> favEpisods(lists.favoriteEpisods.begin(), lists.favoriteEpisods.end());
+    const QSet<QString> favChannels(lists.favoriteChannels.begin(), lists.favoriteChannels.end());
+    const QSet<QString> seenMovies(lists.watchedMovies.begin(), lists.watchedMovies.end());
+    const QSet<QString> seenSeries(lists.watchedSeries.begin(), lists.watchedSeries.end());
+    const QSet<QString> seenEpisods(lists.watchedEpisods.begin(), lists.watchedEpisods.end());
+    const QSet<QString> seenChannels(lists.watchedChannels.begin(), lists.watchedChannels.end());
+    const QHash<QString, double> movieProgress = progressIndex(lists.continueMovies);
+    const QHash<QString, double> episodProgress = progressIndex(lists.continueEpisods);
+
+    Interner strings;
+    QSet<QString> movieCategoryIds, seriesCategoryIds, channelCategoryIds;
+    QList<SeasonPtr> currentSeasons;
+    QList<EpisodPtr> currentEpisods;
+    const QString uncategorized = QStringLiteral("Uncategorized");
+    const QString unknown = QStringLiteral("Unknown");
+    const QString zeroRating = QStringLiteral("0.0");
+    const QString zeroAdded = QStringLiteral("0");
+    const QString ts = QStringLiteral("ts");
+    const QString mp4 = QStringLiteral("mp4");
+
+    auto diagnose = [&out](qsizetype position, const QString &reason) {
+        ++out.skippedEntries;
+        if (out.diagnostics.size() < kMaxDiagnostics)
+            out.diagnostics.append(QStringLiteral("parsing m3u error %1, %2").arg(position).arg(reason));
+    };
+
+    // Finds the next marker at or after `from`: "#EXTINF:-" followed by one digit.
+    auto nextMarker = [&text](size_t from) {
+        for (;;) {
+            const size_t at = text.find(kMarker, from);
+            if (at == View::npos)
+                return View::npos;
+            const size_t digit = at + kMarker.size();
+            if (digit < text.size() && text[digit] >= '0' && text[digit] <= '9')
+                return at;
+            from = at + 1;
+        }
+    };
+
+    qsizetype position = -1;
+    size_t marker = nextMarker(0);
+    while (marker != View::npos) {
+        ++position;
+        const size_t start = marker + kMarker.size() + 1;
+        const size_t next = nextMarker(start);
+        const View entry = text.substr(start, (next == View::npos ? text.size() : next) - start);
+        marker = next;
+
+        const size_t firstBreak = entry.find('\n');
+        if (firstBreak == View::npos) {
+            diagnose(position, QStringLiteral("the entry has no address line"));
+            continue;
+        }
+        const View first = trimLineEnd(entry.substr(0, firstBreak));
+        const size_t secondBreak = entry.find('\n', firstBreak + 1);
+        const View address = trimLineEnd(entry.substr(
+            firstBreak + 1, (secondBreak == View::npos ? entry.size() : secondBreak) - firstBreak - 1));
+        if (address.empty() || (address.find("http:") == View::npos && address.find("https:") == View::npos))
+            continue;
+
+        const View name = attribute(first, "tvg-name=\"").value_or(View());
+        const View logo = attribute(first, "tvg-logo=\"").value_or(View());
+        const auto groupAttr = attribute(first, "group-title=\"");
+        const bool noGroup = !groupAttr || groupAttr->empty();
+        const View group = noGroup ? View("Uncategorized") : *groupAttr;
+        const QString id = QString::number(position);
+
+        const bool isMovie = address.find("/movie/") != View::npos || address.find("vod") != View::npos
+                             || address.find("=movie") != View::npos;
+        if (isMovie) {
+            const QString &categoryId = noGroup ? uncategorized : strings.get(group);
+            if (!movieCategoryIds.contains(categoryId)) {
+                movieCategoryIds.insert(categoryId);
+                out.movieCategories.append(category(categoryId, categoryId));
+            }
+            auto movie = std::make_shared<ContentModel>();
+            movie->id = id;
+            movie->categoryId = categoryId;
+            movie->title = name.empty() ? unknown : toQString(name);
+            movie->icon = toQString(logo);
+            movie->rating = zeroRating;
+            movie->addedAt = zeroAdded;
+            movie->m3uUrl = toQString(address);
+            movie->liked = favMovies.contains(id);
+            movie->watched = seenMovies.contains(id);
+            movie->progress = movieProgress.value(id, 0.0);
+            out.movies.append(std::move(movie));
+            continue;
+        }
+
+        QString shortGroup;
+        {
+            const View part = beforeComma(group);
+            if (part.find('"') == View::npos) {
+                shortGroup = strings.get(part);
+            } else {
+                std::string cleaned;
+                for (char c : part)
+                    if (c != '"')
+                        cleaned.push_back(c);
+                shortGroup = strings.get(cleaned);
+            }
+        }
+
+        if (address.find("/series/") != View::npos) {
+            const size_t markerAt = seasonMarker(name);
+            if (markerAt == View::npos) {
+                diagnose(position, QStringLiteral("no season marker in the name"));
+                continue;
+            }
+            const View seriesTitle = name.substr(0, markerAt);
+            const int seasonValue = (name[markerAt + 1] - '0') * 10 + (name[markerAt + 2] - '0');
+            const QString seasonNumber = QString::number(seasonValue);
+            QString seriesId = toQString(seriesTitle);
+            seriesId.remove(QLatin1Char(' '));
+            seriesId.remove(QLatin1Char('-'));
+
+            auto season = std::make_shared<SeasonModel>();
+            season->title = QStringLiteral("Season ") + seasonNumber;
+            season->number = seasonNumber;
+
+            const QString episodKey = seriesId + QLatin1Char('-') + id;
+            auto episod = std::make_shared<EpisodModel>();
+            episod->id = id;
+            episod->seriesId = seriesId;
+            episod->title = toQString(name);
+            episod->icon = toQString(logo);
+            episod->season = seasonNumber;
+            episod->extension = mp4;
+            episod->m3uUrl = toQString(address);
+            episod->liked = favEpisods.contains(episodKey);
+            episod->watched = seenEpisods.contains(episodKey);
+            episod->progress = episodProgress.value(seriesId + QLatin1Char(':') + id, 0.0);
+
+            if (!seriesCategoryIds.contains(shortGroup)) {
+                seriesCategoryIds.insert(shortGroup);
+                out.seriesCategories.append(category(shortGroup, shortGroup));
+            }
+
+            const bool newSeries = out.series.isEmpty() || out.series.last()->id != seriesId;
+            if (newSeries) {
+                if (!out.series.isEmpty()) {
+                    out.series.last()->seasons = std::move(currentSeasons);
+                    out.series.last()->episods = std::move(currentEpisods);
+                    currentSeasons = {};
+                    currentEpisods = {};
+                }
+                auto series = std::make_shared<ContentModel>();
+                series->id = seriesId;
+                series->categoryId = shortGroup;
+                series->title = seriesTitle.empty() ? unknown : toQString(seriesTitle);
+                series->rating = zeroRating;
+                series->addedAt = zeroAdded;
+                series->liked = favSeries.contains(seriesId);
+                series->watched = seenSeries.contains(seriesId);
+                out.series.append(std::move(series));
+            }
+            if (currentSeasons.isEmpty() || currentSeasons.last()->number != seasonNumber)
+                currentSeasons.append(std::move(season));
+            currentEpisods.append(std::move(episod));
+            continue;
+        }
+
+        if (!channelCategoryIds.contains(shortGroup)) {
+            channelCategoryIds.insert(shortGroup);
+            out.channelCategories.append(category(shortGroup, shortGroup));
+        }
+        auto channel = std::make_shared<ChannelModel>();
+        channel->id = id;
+        channel->title = name.empty() ? unknown : toQString(name);
+        channel->icon = toQString(logo);
+        channel->extension = ts;
+        channel->categoryId = shortGroup;
+        channel->m3uUrl = toQString(address);
+        channel->liked = favChannels.contains(id);
+        channel->watched = seenChannels.contains(id);
+        out.channels.append(std::move(channel));
+    }
+
+    if (!out.series.isEmpty()) {
+        out.series.last()->seasons = std::move(currentSeasons);
+        out.series.last()->episods = std::move(currentEpisods);
+    }
+
+    const QString favorites = QStringLiteral("favorites");
+    if (!out.movieCategories.isEmpty()) {
+        out.movieCategories.insert(0, category(QStringLiteral("continue-watching"), titles.continueWatchingMovies));
+        out.movieCategories.insert(1, category(favorites, titles.favorites));
+    }
+    if (!out.seriesCategories.isEmpty()) {
+        out.seriesCategories.insert(0, category(QStringLiteral("recent"), titles.recentSeries));
+        out.seriesCategories.insert(1, category(favorites, titles.favorites));
+    }
+    if (!out.channelCategories.isEmpty()) {
+        out.channelCategories.insert(0, category(QStringLiteral("recent"), titles.recentLive));
+        out.channelCategories.insert(1, category(favorites, titles.favorites));
+    }
+    return out;
+}

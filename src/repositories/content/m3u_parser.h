@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/category_model.h"
+#include "models/channel_model.h"
+#include "models/content_model.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The user's lists that mark the records an M3U playlist yields.
+struct M3uUserLists {
+    QStringList favoriteMovies, favoriteSeries, favoriteEpisods, favoriteChannels;
+    QStringList watchedMovies, watchedSeries, watchedEpisods, watchedChannels;
+    QStringList continueMovies, continueEpisods; // "<key>-<fraction>", newest first
+};
+
+// Titles of the pseudo-categories put in front of non-empty category lists.
+struct M3uTitles {
+    QString continueWatchingMovies = QStringLiteral("Continue Watching Movies");
+    QString recentSeries = QStringLiteral("Recently Viewed Series");
+    QString recentLive = QStringLiteral("Recently Viewed Live TV");
+    QString favorites = QStringLiteral("Favorites");
+};
+
+struct M3uCatalogue {
+    QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
+    QList<ContentPtr> movies, series;
+    QList<ChannelPtr> channels;
+    QStringList diagnostics; // "parsing m3u error <position>, <reason>"; the first kMaxDiagnostics only
+    qsizetype skippedEntries = 0;
+};
+
+// Turns the text of an M3U playlist into the six catalogue lists. Entries start at "#EXTINF:-" and one
+// digit; a channel's, movie's or episode's id is the entry's position. Pure: safe on a worker thread.
+class M3uParser {
+public:
+    static constexpr qsizetype kMaxDiagnostics = 1000;
+
+    static M3uCatalogue parse(QByteArrayView utf8Text, const M3uUserLists &lists = {}, const M3uTitles &titles = {});
+
+    // The resume fraction of `key` in a continue-watching list: the first entry whose text before its first
+    // "-" is the key gives the number after its last "-"; 0 when none.
+    static double progressOf(const QStringList &continueList, const QString &key);
+};
