@@ -1,0 +1,234 @@
+#include "demo_server.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QString param(const httplib::Request &req, const char *name)
+{
+    return QString::fromStdString(req.get_param_value(name));
+}
+
+void sendJson(httplib::Response &res, const QByteArray &json)
+{
+    res.set_content(json.constData(), size_t(json.size()), "application/json");
+}
+
+const QByteArray kDenied = R"({"user_info":{"auth":0}})";
+
+} // namespace
+
+DemoServer::DemoServer(DemoOptions options) : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
+{
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    routes();
+}
+
+DemoServer::~DemoServer() = default;
+
+int DemoServer::bind()
+{
+    const std::string host = m_options.host.toStdString();
+    int port = m_options.port;
+    if (port == 0)
+        port = m_server->bind_to_any_port(host);
+    else if (!m_server->bind_to_port(host, port))
+        port = -1;
+    if (port > 0)
+        m_catalogue = std::make_unique<DemoCatalogue>(
+            m_options, QStringLiteral("http://%1:%2").arg(m_options.host).arg(port));
+    return port;
+}
+
+void DemoServer::run() { m_server->listen_after_bind(); }
+
+void DemoServer::stop()
+{
+    m_stopping = true;
+    m_server->stop();
+}
+
+bool DemoServer::credentialsOk(const std::string &user, const std::string &password) const
+{
+    return user == m_options.user.toStdString() && password == m_options.password.toStdString();
+}
+
+void DemoServer::count(const QString &what)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_counts[what];
+    ++m_counts[QStringLiteral("total")];
+}
+
+QByteArray DemoServer::statsJson(bool reset)
+{
+    std::lock_guard lock(m_mutex);
+    QJsonObject o;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        o.insert(it.key(), it.value());
+    if (reset)
+        m_counts.clear();
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray DemoServer::cachedAnswer(const QString &action)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_answers.constFind(action);
+        if (it != m_answers.constEnd())
+            return it.value();
+    }
+    QByteArray answer;
+    if (action == QLatin1String("get_vod_categories"))
+        answer = m_catalogue->categories(0);
+    else if (action == QLatin1String("get_series_categories"))
+        answer = m_catalogue->categories(1);
+    else if (action == QLatin1String("get_live_categories"))
+        answer = m_catalogue->categories(2);
+    else if (action == QLatin1String("get_vod_streams"))
+        answer = m_catalogue->movies();
+    else if (action == QLatin1String("get_series"))
+        answer = m_catalogue->series();
+    else if (action == QLatin1String("get_live_streams"))
+        answer = m_catalogue->channels();
+    std::lock_guard lock(m_mutex);
+    m_answers.insert(action, answer);
+    return answer;
+}
+
+std::shared_ptr<const QByteArray> DemoServer::mediaFile(const QString &relative)
+{
+    if (m_options.mediaDir.isEmpty())
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    auto it = m_media.constFind(relative);
+    if (it != m_media.constEnd())
+        return it.value();
+    QFile file(QDir(m_options.mediaDir).filePath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto bytes = std::make_shared<const QByteArray>(file.readAll());
+    m_media.insert(relative, bytes);
+    return bytes;
+}
+
+void DemoServer::routes()
+{
+    using httplib::Request;
+    using httplib::Response;
+    auto &s = *m_server;
+
+    s.Get("/player_api.php", [this](const Request &req, Response &res) {
+        const QString action = param(req, "action");
+        count(QStringLiteral("player_api"));
+        count(action.isEmpty() ? QStringLiteral("login") : action);
+        if (!credentialsOk(req.get_param_value("username"), req.get_param_value("password")))
+            return sendJson(res, kDenied);
+        const QDateTime now = QDateTime::currentDateTime().addSecs(m_options.clockOffset);
+        if (action.isEmpty())
+            return sendJson(res, m_catalogue->login(now));
+        if (m_options.stallActions.contains(action)) {
+            // Headers go out, then nothing: a provider that hangs halfway.
+            res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink &) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return !m_stopping.load();
+            });
+            return;
+        }
+        if (action == QLatin1String("get_vod_info"))
+            return sendJson(res, m_catalogue->vodInfo(param(req, "vod_id").toLongLong()).isEmpty()
+                                     ? QByteArray(R"({"info":[],"movie_data":[]})")
+                                     : m_catalogue->vodInfo(param(req, "vod_id").toLongLong()));
+        if (action == QLatin1String("get_series_info")) {
+            const QByteArray info = m_catalogue->seriesInfo(param(req, "series_id").toLongLong());
+            return sendJson(res, info.isEmpty() ? QByteArray("[]") : info);
+        }
+        if (action == QLatin1String("get_simple_data_table"))
+            return sendJson(res, m_catalogue->guide(param(req, "stream_id").toLongLong(), now));
+        const QByteArray answer = cachedAnswer(action);
+        sendJson(res, answer.isEmpty() ? QByteArray("[]") : answer);
+    });
+
+    s.Get("/get.php", [this](const Request &req, Response &res) {
+        count(QStringLiteral("get.php"));
+        if (!credentialsOk(req.get_param_value("username"), req.get_param_value("password"))) {
+            res.status = 401;
+            return;
+        }
+        const QByteArray text = m_catalogue->m3u(param(req, "output"));
+        res.set_content(text.constData(), size_t(text.size()), "audio/x-mpegurl");
+    });
+
+    auto serveFile = [this](Response &res, const QString &relative, const char *type) {
+        const auto bytes = mediaFile(relative);
+        if (!bytes) {
+            res.status = 404;
+            return;
+        }
+        // httplib answers Range requests (206) from a body set in full.
+        res.set_content(bytes->constData(), size_t(bytes->size()), type);
+    };
+
+    s.Get(R"(/(live|movie|series)/([^/]+)/([^/]+)/(\d+)\.(\w+))", [this, serveFile](const Request &req, Response &res) {
+        const QString kind = QString::fromStdString(req.matches[1]);
+        const QString ext = QString::fromStdString(req.matches[5]);
+        count(kind);
+        if (!credentialsOk(req.matches[2], req.matches[3])) {
+            res.status = 403;
+            return;
+        }
+        if (kind == QLatin1String("live") && ext == QLatin1String("m3u8")) {
+            const auto index = mediaFile(QStringLiteral("hls/index.m3u8"));
+            if (!index) {
+                res.status = 404;
+                return;
+            }
+            QByteArray playlist;
+            const QByteArray base = QStringLiteral("http://%1:%2/hls/").arg(m_options.host).arg(req.local_port).toUtf8();
+            for (const QByteArray &line : index->split('\n')) {
+                if (!line.isEmpty() && !line.startsWith('#'))
+                    playlist += base;
+                playlist += line + '\n';
+            }
+            res.set_content(playlist.constData(), size_t(playlist.size()), "application/vnd.apple.mpegurl");
+            return;
+        }
+        if (kind == QLatin1String("live"))
+            return serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
+        serveFile(res, QStringLiteral("movie.mp4"), "video/mp4");
+    });
+
+    s.Get(R"(/hls/(segment\d+\.ts))", [serveFile, this](const Request &req, Response &res) {
+        count(QStringLiteral("hls"));
+        serveFile(res, QStringLiteral("hls/") + QString::fromStdString(req.matches[1]), "video/mp2t");
+    });
+
+    s.Get("/streaming/timeshift.php", [this, serveFile](const Request &req, Response &res) {
+        count(QStringLiteral("timeshift"));
+        if (!credentialsOk(req.get_param_value("username"), req.get_param_value("password"))) {
+            res.status = 403;
+            return;
+        }
+        serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
+    });
+
+    s.Get(R"(/images/(logo\.png|cover\.jpg))", [serveFile, this](const Request &req, Response &res) {
+        count(QStringLiteral("images"));
+        const bool png = req.matches[1] == "logo.png";
+        serveFile(res, QString::fromStdString(req.matches[1]), png ? "image/png" : "image/jpeg");
+    });
+
+    s.Get("/demo/stats", [this](const Request &req, Response &res) {
+        sendJson(res, statsJson(req.get_param_value("reset") == "1"));
+    });
+}
