@@ -1,5 +1,6 @@
 #include "cli_command.h"
 #include "m3u_command.h"
+#include "portal_command.h"
 #include "store_command.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
         return runStoreCommand(args);
     if (command == QLatin1String("m3u"))
         return runM3uCommand(args);
+    if (command == QLatin1String("portal"))
+        return runPortalCommand(args);
     return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-\n"
-                      "       mirelo-cli m3u parse FILE [--summary]");
+                      "       mirelo-cli m3u parse FILE [--summary]\n"
+                      "       mirelo-cli portal encode TEXT|- | portal decode TEXT|-");
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "repositories/playlist/portal_envelope.h"
+
+#include <QCoroTask>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QString>
@@ -16,12 +19,23 @@ public:
     }
 
     // The text of word `key` in the selected language, or `defaultText` when the table lacks it.
-    QString getText(const QString &key, const QString &defaultText) const { return m_words.value(key, defaultText); }
-    void setWords(QHash<QString, QString> words) { m_words = std::move(words); }
+    QString getText(const QString &key, const QString &defaultText) const;
+    // Replaces the word table in use.
+    void setWords(QHash<QString, QString> words);
+
+    // Sets deviceId (kept under "windows-device-id" once derived) and macAddress. Always gives true.
+    QCoro::Task<bool> getDeviceId();
+    // "WINDOWS-" and the machine identifier without braces, upper-case 8-4-4-4-12 like the Windows one.
+    static QString deriveDeviceId();
+
+    // Sends the new parental PIN to the portal that last answered.
+    QCoro::Task<bool> changePinCode(QString pin);
+
+    void setPortalTimeouts(PortalTimeouts timeouts) { m_timeouts = timeouts; }
 
 private:
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;
     DataEncodeRepository &m_dataEncode;
-    QHash<QString, QString> m_words;
+    PortalTimeouts m_timeouts;
 };

@@ -1,0 +1,163 @@
+#include "portal_database.h"
+#include "portal_server.h"
+#include "word_tables.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+// mirelo-portal: the reference device portal and its admin commands.
+namespace {
+
+constexpr const char *kUsage =
+    "usage: mirelo-portal serve --db FILE [--listen HOST:PORT] [--languages DIR]\n"
+    "       mirelo-portal add-playlist --db FILE --device-id ID --name NAME --url URL\n"
+    "                     [--type general|xc] [--username USER --password -]   (the password is read from standard input)\n"
+    "       mirelo-portal show --db FILE --device-id ID\n";
+
+int usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "mirelo-portal: %s\n", message.toUtf8().constData());
+    return 1;
+}
+
+void print(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+}
+
+// "--name value" pairs; nothing when an option lacks its value, is unknown or repeats.
+std::optional<QHash<QString, QString>> options(const QStringList &args, const QStringList &known)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        const QString &name = args.at(i);
+        if (!name.startsWith(QLatin1String("--")) || !known.contains(name.mid(2)) || i + 1 >= args.size()
+            || values.contains(name.mid(2))) {
+            std::fprintf(stderr, "mirelo-portal: unexpected argument %s\n", name.toUtf8().constData());
+            return std::nullopt;
+        }
+        values.insert(name.mid(2), args.at(i + 1));
+    }
+    return values;
+}
+
+bool openDatabase(PortalDatabase &database, const QHash<QString, QString> &values, int *exitCode)
+{
+    if (values.value(QStringLiteral("db")).isEmpty()) {
+        *exitCode = usage();
+        return false;
+    }
+    QString error;
+    if (!database.open(values.value(QStringLiteral("db")), &error)) {
+        *exitCode = fail(error);
+        return false;
+    }
+    return true;
+}
+
+int serve(const QStringList &args)
+{
+    const auto values = options(args, {QStringLiteral("db"), QStringLiteral("listen"), QStringLiteral("languages")});
+    if (!values)
+        return usage();
+    const QString listen = values->value(QStringLiteral("listen"), QStringLiteral("127.0.0.1:8470"));
+    const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
+    bool portOk = false;
+    const int port = listen.mid(colon + 1).toInt(&portOk);
+    if (colon <= 0 || !portOk || port < 0 || port > 65535)
+        return fail(QStringLiteral("--listen wants HOST:PORT, for example 127.0.0.1:8470 (port 0: any free port)"));
+
+    WordTables words = WordTables::builtIn();
+    if (values->contains(QStringLiteral("languages"))) {
+        QString error;
+        if (!words.loadDirectory(values->value(QStringLiteral("languages")), &error))
+            return fail(error);
+    }
+    PortalDatabase database;
+    int exitCode = 0;
+    if (!openDatabase(database, *values, &exitCode))
+        return exitCode;
+    return servePortal(listen.left(colon), port, database, words);
+}
+
+int addPlaylist(const QStringList &args)
+{
+    const auto values = options(args, {QStringLiteral("db"), QStringLiteral("device-id"), QStringLiteral("name"),
+                                       QStringLiteral("url"), QStringLiteral("type"), QStringLiteral("username"),
+                                       QStringLiteral("password")});
+    if (!values)
+        return usage();
+    PlaylistRecord record{0, values->value(QStringLiteral("name")), values->value(QStringLiteral("url")),
+                          values->value(QStringLiteral("username")), {},
+                          values->value(QStringLiteral("type"), QStringLiteral("general"))};
+    const QString deviceId = values->value(QStringLiteral("device-id"));
+    if (deviceId.isEmpty() || record.name.isEmpty() || record.url.isEmpty())
+        return usage();
+    if (record.type != QLatin1String("general") && record.type != QLatin1String("xc"))
+        return fail(QStringLiteral("--type is general or xc"));
+    if (values->contains(QStringLiteral("password"))) {
+        // A password in the arguments would be visible to every user of the machine.
+        if (values->value(QStringLiteral("password")) != QLatin1String("-"))
+            return fail(QStringLiteral("give --password - and write the password to standard input"));
+        record.password = QTextStream(stdin).readLine();
+    }
+    if (record.type == QLatin1String("xc") && (record.username.isEmpty() || record.password.isEmpty()))
+        return fail(QStringLiteral("a provider account (--type xc) needs --username and --password -"));
+
+    PortalDatabase database;
+    int exitCode = 0;
+    if (!openDatabase(database, *values, &exitCode))
+        return exitCode;
+    QString error;
+    const auto device = database.deviceFor(deviceId, &error);
+    if (!device)
+        return fail(QStringLiteral("cannot register the device: %1").arg(error));
+    QList<PlaylistRecord> records{record};
+    if (!database.addPlaylists(device->rowId, records))
+        return fail(QStringLiteral("cannot save the playlist"));
+    print(QString::number(records.first().id));
+    return 0;
+}
+
+int show(const QStringList &args)
+{
+    const auto values = options(args, {QStringLiteral("db"), QStringLiteral("device-id")});
+    if (!values || values->value(QStringLiteral("device-id")).isEmpty())
+        return usage();
+    PortalDatabase database;
+    int exitCode = 0;
+    if (!openDatabase(database, *values, &exitCode))
+        return exitCode;
+    const auto device = database.findDevice(values->value(QStringLiteral("device-id")));
+    if (!device)
+        return fail(QStringLiteral("no device %1 is registered").arg(values->value(QStringLiteral("device-id"))));
+    print(QStringLiteral("mac_address=") + device->macAddress);
+    print(QStringLiteral("device_key=") + device->deviceKey);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (command == QLatin1String("serve"))
+        return serve(args);
+    if (command == QLatin1String("add-playlist"))
+        return addPlaylist(args);
+    if (command == QLatin1String("show"))
+        return show(args);
+    return usage();
+}

@@ -1,0 +1,332 @@
+#include "mylist_page.h"
+
+#include "html_text.h"
+#include "mylist_sessions.h"
+#include "portal_database.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+namespace {
+
+using html_text::escape;
+
+const char *kCookie = "mylist_session";
+
+QString form(const httplib::Request &request, const char *key)
+{
+    // application/x-www-form-urlencoded: "+" is a space.
+    QString body = QString::fromUtf8(request.body.data(), qsizetype(request.body.size()));
+    body.replace(QLatin1Char('+'), QLatin1String("%20"));
+    return QUrlQuery(body).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+QString sessionToken(const httplib::Request &request)
+{
+    const QString cookies = QString::fromStdString(request.get_header_value("Cookie"));
+    for (const QString &cookie : cookies.split(QLatin1Char(';'))) {
+        const QString trimmed = cookie.trimmed();
+        if (trimmed.startsWith(QLatin1String(kCookie) + QLatin1Char('=')))
+            return trimmed.mid(int(qstrlen(kCookie)) + 1);
+    }
+    return {};
+}
+
+void setSecurityHeaders(httplib::Response &response)
+{
+    response.set_header("Content-Security-Policy",
+                        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
+    response.set_header("X-Frame-Options", "DENY");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Referrer-Policy", "no-referrer");
+    response.set_header("Cache-Control", "no-store");
+}
+
+void sendPage(httplib::Response &response, int status, const QString &body)
+{
+    const QString page = QStringLiteral(R"(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Mirelo – My playlists</title>
+<style>
+body{font-family:sans-serif;background:#15161a;color:#eee;max-width:960px;margin:2em auto;padding:0 1em}
+h1{color:#ffb020}table{border-collapse:collapse;width:100%}td,th{border-bottom:1px solid #333;padding:.4em;text-align:left}
+input,select,button{font:inherit;padding:.3em;margin:.2em 0}label{display:block;margin:.4em 0}
+.note{background:#223322;padding:.5em}.error{background:#442222;padding:.5em}form.inline{display:inline}
+.address{word-break:break-all}
+</style></head><body><h1>My playlists</h1>
+%1
+</body></html>
+)")
+                             .arg(body);
+    setSecurityHeaders(response);
+    response.status = status;
+    response.set_content(page.toStdString(), "text/html; charset=utf-8");
+}
+
+void redirect(httplib::Response &response, const char *to)
+{
+    setSecurityHeaders(response);
+    response.status = 303;
+    response.set_header("Location", to);
+}
+
+QString signInForm(const QString &message, const QString &macAddress = {})
+{
+    return QStringLiteral(R"(%1<p>Sign in with the MAC address and the device key that the program shows on its account screen.</p>
+<form method="post" action="/mylist/signin">
+<label>MAC address <input name="mac_address" required maxlength="17" value="%2" autocomplete="off"></label>
+<label>Device key <input name="device_key" required maxlength="16" inputmode="numeric" autocomplete="off" type="password"></label>
+<button type="submit">Sign in</button></form>)")
+        .arg(message, escape(macAddress));
+}
+
+QString note(const QString &text, bool isError)
+{
+    return QStringLiteral("<p class=\"%1\">%2</p>").arg(isError ? QStringLiteral("error") : QStringLiteral("note"), escape(text));
+}
+
+// The address without any password it carries (in the query or before the host).
+QString displayAddress(const QString &address)
+{
+    QUrl url(address);
+    if (!url.isValid())
+        return address;
+    if (!url.password().isEmpty())
+        url.setPassword(QStringLiteral("***"));
+    QUrlQuery query(url);
+    bool changed = false;
+    auto items = query.queryItems(QUrl::FullyEncoded);
+    for (auto &item : items) {
+        if (item.first.toLower() == QLatin1String("password")) {
+            item.second = QStringLiteral("***");
+            changed = true;
+        }
+    }
+    if (changed) {
+        query.setQueryItems(items);
+        url.setQuery(query);
+    }
+    return url.toString();
+}
+
+QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &playlists, const QString &csrf,
+                   const QString &message, bool isError)
+{
+    const QString csrfField = QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(escape(csrf));
+    QString rows;
+    for (const PlaylistRecord &playlist : playlists) {
+        rows += QStringLiteral(R"(<tr><td>%1</td><td>%2</td><td class="address">%3</td><td>%4</td><td>
+<form class="inline" method="post" action="/mylist/delete">%5<input type="hidden" name="id" value="%6"><button type="submit">Delete</button></form></td></tr>
+)")
+                    .arg(escape(playlist.name),
+                         playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account") : QStringLiteral("General"),
+                         escape(displayAddress(playlist.url)), escape(playlist.username), csrfField,
+                         QString::number(playlist.id));
+    }
+    if (rows.isEmpty())
+        rows = QStringLiteral("<tr><td colspan=\"5\">No playlists yet.</td></tr>");
+
+    return QStringLiteral(R"(%1<p>Device %2 · parental PIN %3
+<form class="inline" method="post" action="/mylist/signout">%4<button type="submit">Sign out</button></form></p>
+<h2>Playlists</h2>
+<table><tr><th>Name</th><th>Kind</th><th>Address</th><th>User name</th><th></th></tr>
+%5</table>
+<h2>Add a playlist</h2>
+<form method="post" action="/mylist/add">%4
+<label>Name <input name="name" required maxlength="200"></label>
+<label>Kind <select name="type"><option value="general">General (playlist address)</option><option value="xc">Provider account</option></select></label>
+<label>Address <input name="url" required maxlength="4096" placeholder="http://provider.example:8080/get.php"></label>
+<label>User name (provider account) <input name="username" maxlength="200" autocomplete="off"></label>
+<label>Password (provider account) <input name="password" type="password" maxlength="200" autocomplete="new-password"></label>
+<button type="submit">Add</button></form>
+<h2>Parental PIN</h2>
+<form method="post" action="/mylist/pin">%4
+<label>New PIN (four digits) <input name="pin" type="password" required pattern="[0-9]{4}" maxlength="4" inputmode="numeric" autocomplete="new-password"></label>
+<button type="submit">Set PIN</button></form>
+)")
+        .arg(message.isEmpty() ? QString() : note(message, isError), escape(device.macAddress),
+             device.parentPin.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), csrfField, rows);
+}
+
+struct SignedIn {
+    QString token;
+    MylistSessions::Session session;
+    DeviceRecord device;
+};
+
+class MylistHandlers {
+public:
+    MylistHandlers(PortalDatabase &database, MylistSessions &sessions) : m_database(database), m_sessions(sessions) {}
+
+    std::optional<SignedIn> signedIn(const httplib::Request &request)
+    {
+        const QString token = sessionToken(request);
+        if (token.isEmpty())
+            return std::nullopt;
+        const auto session = m_sessions.find(token);
+        if (!session)
+            return std::nullopt;
+        const auto device = m_database.findDeviceByRow(session->device);
+        if (!device)
+            return std::nullopt;
+        return SignedIn{token, *session, *device};
+    }
+
+    // A form from a signed-in visitor with the session's CSRF token; otherwise answers and gives nothing.
+    std::optional<SignedIn> formSender(const httplib::Request &request, httplib::Response &response)
+    {
+        auto visitor = signedIn(request);
+        if (!visitor) {
+            sendPage(response, 401, signInForm(note(QStringLiteral("Please sign in again."), true)));
+            return std::nullopt;
+        }
+        if (!MylistSessions::sameText(form(request, "csrf"), visitor->session.csrfToken)) {
+            sendPage(response, 403, note(QStringLiteral("This form has expired. Please reload the page."), true));
+            return std::nullopt;
+        }
+        return visitor;
+    }
+
+    void showDevice(httplib::Response &response, const SignedIn &visitor, int status, const QString &message,
+                    bool isError)
+    {
+        const auto playlists = m_database.playlists(visitor.device.rowId);
+        if (!playlists) {
+            sendPage(response, 500, note(QStringLiteral("The playlists cannot be read."), true));
+            return;
+        }
+        sendPage(response, status, devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError));
+    }
+
+    void page(const httplib::Request &request, httplib::Response &response)
+    {
+        static const QHash<QString, QString> messages = {
+            {QStringLiteral("added"), QStringLiteral("The playlist was added.")},
+            {QStringLiteral("deleted"), QStringLiteral("The playlist was deleted.")},
+            {QStringLiteral("pin"), QStringLiteral("The parental PIN was set.")},
+            {QStringLiteral("signedout"), QStringLiteral("You are signed out.")},
+        };
+        const QString message = messages.value(QString::fromStdString(request.get_param_value("m")));
+        if (const auto visitor = signedIn(request))
+            showDevice(response, *visitor, 200, message, false);
+        else
+            sendPage(response, 200, signInForm(message.isEmpty() ? QString() : note(message, false)));
+    }
+
+    void signIn(const httplib::Request &request, httplib::Response &response)
+    {
+        const QString macAddress = form(request, "mac_address").trimmed().toLower();
+        const QString deviceKey = form(request, "device_key").trimmed();
+        const auto device = m_database.findDeviceByMac(macAddress);
+        if (device && !m_sessions.signInAllowed(macAddress)) {
+            sendPage(response, 429, signInForm(note(QStringLiteral("Too many wrong device keys. Please wait a few minutes."), true), macAddress));
+            return;
+        }
+        if (!device || !MylistSessions::sameText(deviceKey, device->deviceKey)) {
+            if (device)
+                m_sessions.signInFailed(macAddress);
+            sendPage(response, 401, signInForm(note(QStringLiteral("The MAC address or the device key is wrong."), true), macAddress));
+            return;
+        }
+        m_sessions.signInSucceeded(macAddress);
+        const QString token = m_sessions.create(device->rowId);
+        response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Strict").arg(QLatin1String(kCookie), token).toStdString());
+        redirect(response, "/mylist");
+    }
+
+    void signOut(const httplib::Request &request, httplib::Response &response)
+    {
+        const auto visitor = formSender(request, response);
+        if (!visitor)
+            return;
+        m_sessions.remove(visitor->token);
+        response.set_header("Set-Cookie", QStringLiteral("%1=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0").arg(QLatin1String(kCookie)).toStdString());
+        redirect(response, "/mylist?m=signedout");
+    }
+
+    void add(const httplib::Request &request, httplib::Response &response)
+    {
+        const auto visitor = formSender(request, response);
+        if (!visitor)
+            return;
+        PlaylistRecord record{0, form(request, "name").trimmed(), form(request, "url").trimmed(),
+                              form(request, "username").trimmed(), form(request, "password"),
+                              form(request, "type")};
+        QString problem;
+        if (record.type != QLatin1String("xc") && record.type != QLatin1String("general"))
+            problem = QStringLiteral("Choose the kind of playlist.");
+        else if (record.name.isEmpty() || record.name.size() > 200)
+            problem = QStringLiteral("The name must have between 1 and 200 characters.");
+        else if (record.url.size() > 4096 || !QRegularExpression(QStringLiteral("^https?://[^\\s]+$")).match(record.url).hasMatch())
+            problem = QStringLiteral("The address must begin with http:// or https:// and hold no spaces.");
+        else if (record.type == QLatin1String("xc") && (record.username.isEmpty() || record.password.isEmpty()))
+            problem = QStringLiteral("A provider account needs a user name and a password.");
+        else if (record.username.size() > 200 || record.password.size() > 200)
+            problem = QStringLiteral("The user name and the password may have at most 200 characters.");
+        if (record.type == QLatin1String("general")) {
+            record.username.clear();
+            record.password.clear();
+        }
+        if (!problem.isEmpty()) {
+            showDevice(response, *visitor, 400, problem, true);
+            return;
+        }
+        QList<PlaylistRecord> records{record};
+        if (!m_database.addPlaylists(visitor->device.rowId, records)) {
+            showDevice(response, *visitor, 500, QStringLiteral("The playlist cannot be saved."), true);
+            return;
+        }
+        redirect(response, "/mylist?m=added");
+    }
+
+    void remove(const httplib::Request &request, httplib::Response &response)
+    {
+        const auto visitor = formSender(request, response);
+        if (!visitor)
+            return;
+        bool ok = false;
+        const qint64 id = form(request, "id").toLongLong(&ok);
+        if (!ok || !m_database.removePlaylists(visitor->device.rowId, {id})) {
+            showDevice(response, *visitor, 400, QStringLiteral("The playlist cannot be deleted."), true);
+            return;
+        }
+        redirect(response, "/mylist?m=deleted");
+    }
+
+    void setPin(const httplib::Request &request, httplib::Response &response)
+    {
+        const auto visitor = formSender(request, response);
+        if (!visitor)
+            return;
+        const QString pin = form(request, "pin").trimmed();
+        if (!QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(pin).hasMatch()) {
+            showDevice(response, *visitor, 400, QStringLiteral("The PIN must be four digits."), true);
+            return;
+        }
+        if (!m_database.setParentPin(visitor->device.rowId, pin)) {
+            showDevice(response, *visitor, 500, QStringLiteral("The PIN cannot be saved."), true);
+            return;
+        }
+        redirect(response, "/mylist?m=pin");
+    }
+
+private:
+    PortalDatabase &m_database;
+    MylistSessions &m_sessions;
+};
+
+} // namespace
+
+void registerMylistPage(httplib::Server &server, PortalDatabase &database, MylistSessions &sessions)
+{
+    auto handlers = std::make_shared<MylistHandlers>(database, sessions);
+    server.Get("/", [](const httplib::Request &, httplib::Response &response) { redirect(response, "/mylist"); });
+    server.Get("/mylist", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->page(q, r); });
+    server.Post("/mylist/signin", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->signIn(q, r); });
+    server.Post("/mylist/signout", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->signOut(q, r); });
+    server.Post("/mylist/add", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->add(q, r); });
+    server.Post("/mylist/delete", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->remove(q, r); });
+    server.Post("/mylist/pin", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->setPin(q, r); });
+}

@@ -1,0 +1,216 @@
+#include "repositories/playlist/playlist_repository.h"
+
+#include "repositories/data_encode/data_encode_repository.h"
+#include "repositories/data_encode/json_text.h"
+#include "repositories/playlist/playlist_deletion.h"
+#include "repositories/playlist/portal_payloads.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "repositories/util/language_step.h"
+#include "shared/config/app_values.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPortal)
+
+namespace {
+
+const QString kData = QStringLiteral("data");
+
+std::optional<QJsonArray> storedList(const StorageRepository &storage, const QString &key)
+{
+    const QString text = storage.getCoreData(key);
+    if (text.isEmpty())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isArray()) {
+        qCWarning(lcPortal).noquote() << "the stored" << key << "is not a JSON list; it is left out";
+        return std::nullopt;
+    }
+    return document.array();
+}
+
+} // namespace
+
+PlaylistRepository::PlaylistRepository(StorageRepository &storage, UtilRepository &util,
+                                       DataEncodeRepository &dataEncode, const InstallationSettings &settings)
+    : m_storage(storage), m_util(util), m_dataEncode(dataEncode), m_settings(settings)
+{
+}
+
+QStringList PlaylistRepository::apiAttempts() const
+{
+    const QStringList &bases = m_settings.portalApiBases;
+    QStringList attempts;
+    for (int index : {0, 1, 2, 1}) {
+        if (index < bases.size())
+            attempts.append(bases.at(index));
+    }
+    return attempts;
+}
+
+QCoro::Task<bool> PlaylistRepository::load()
+{
+    AppValues &values = appValues();
+    const QString scrambled = m_dataEncode.customEncode(QString::fromUtf8(portal_payloads::playlistInfo(values.deviceId)));
+    std::optional<QJsonObject> answer;
+    for (const QString &base : apiAttempts()) {
+        const PortalReply reply =
+            co_await postPortalEnvelope(m_http, base + QStringLiteral("/playlist_info"), scrambled, m_timeouts);
+        if (!reply.isJsonObject)
+            continue;
+        values.apiUrl = base;
+        m_storage.saveCoreData(store_keys::apiUrl, base);
+        const auto decoded = m_dataEncode.customDecode(reply.body.value(kData).toString());
+        if (decoded && decoded->isObject()) {
+            answer = decoded->toObject();
+            break;
+        }
+        qCInfo(lcPortal).noquote() << "the answer of" << base << "cannot be read";
+    }
+    if (!answer || !storeAnswer(*answer)) {
+        loadLocalContents();
+        co_return false;
+    }
+    // Started, not awaited: the splash screen goes on while the data is handed over.
+    [[maybe_unused]] auto started = loadData(false, *answer);
+    co_return true;
+}
+
+bool PlaylistRepository::storeAnswer(const QJsonObject &answer)
+{
+    AppValues &values = appValues();
+    values.deviceKey = json_text::toText(answer.value(QLatin1String("device_key")));
+    m_storage.saveCoreData(store_keys::deviceKey, values.deviceKey);
+    values.macAddress = json_text::toText(answer.value(QLatin1String("mac_address")));
+    m_storage.saveCoreData(store_keys::macAddress, values.macAddress);
+    m_storage.saveCoreData(store_keys::lockCode, json_text::toText(answer.value(QLatin1String("parent_pin"))));
+    return true;
+}
+
+void PlaylistRepository::loadLocalContents()
+{
+    if (m_storage.getCoreData(store_keys::playlists).isEmpty()) {
+        emit toast(QStringLiteral("Failed to connect server"));
+        return;
+    }
+    AppValues &values = appValues();
+    values.deviceKey = m_storage.getCoreData(store_keys::deviceKey);
+    values.macAddress = m_storage.getCoreData(store_keys::macAddress);
+    [[maybe_unused]] auto started = loadData(true, QJsonObject());
+}
+
+QCoro::Task<bool> PlaylistRepository::loadData(bool isFromLocal, QJsonObject data)
+{
+    QJsonObject source = data;
+    if (isFromLocal) {
+        source = QJsonObject();
+        if (const auto languages = storedList(m_storage, store_keys::languages))
+            source.insert(QStringLiteral("languages"), *languages);
+        if (const auto urls = storedList(m_storage, store_keys::playlists))
+            source.insert(QStringLiteral("urls"), *urls);
+    }
+
+    bool ok = true;
+    if (source.contains(QLatin1String("languages"))) {
+        const QJsonValue languages = source.value(QLatin1String("languages"));
+        ok = languages.isArray() && language_step::apply(m_storage, languages.toArray());
+    }
+    if (ok && source.contains(QLatin1String("urls")))
+        ok = co_await loadPlaylists(source.value(QLatin1String("urls")));
+    emit dataLoaded(ok);
+    co_return ok;
+}
+
+QCoro::Task<bool> PlaylistRepository::loadPlaylists(const QJsonValue &urls)
+{
+    if (!urls.isArray()) {
+        qCWarning(lcPortal) << "the portal's playlists are not a list";
+        co_return false;
+    }
+    QJsonArray usable;
+    for (const QJsonValue &entry : urls.toArray()) {
+        const QJsonValue url = entry.toObject().value(QLatin1String("url"));
+        if (!url.isString()) {
+            qCWarning(lcPortal) << "a portal playlist without an address stops the start-up";
+            co_return false;
+        }
+        if (url.toString().contains(QLatin1String("http")))
+            usable.append(entry);
+    }
+    // The whole list, unusable entries included, is the offline copy.
+    m_storage.saveCoreData(store_keys::playlists,
+                           QString::fromUtf8(QJsonDocument(urls.toArray()).toJson(QJsonDocument::Compact)));
+
+    // The playlist step: records, the playlist state and the selection of the playlist used last.
+    if (!m_link.loadPlaylists)
+        co_return true;
+    co_return co_await m_link.loadPlaylists(usable);
+}
+
+QCoro::Task<bool> PlaylistRepository::addPlaylist(QString name, QString username, QString password, QString url,
+                                                  QString type)
+{
+    const QJsonArray held = m_link.heldPlaylists ? m_link.heldPlaylists() : QJsonArray();
+    const QByteArray payload = portal_payloads::addPlaylist(appValues().macAddress, held,
+                                                            {name, username, password, url, type});
+    const PortalReply reply = co_await postPortalEnvelope(m_http, appValues().apiUrl + QStringLiteral("/update_playlist"),
+                                                          m_dataEncode.customEncode(QString::fromUtf8(payload)),
+                                                          m_timeouts);
+    if (!reply.isJsonObject || !reply.body.contains(kData))
+        co_return false;
+    const auto decoded = m_dataEncode.customDecode(reply.body.value(kData).toString());
+    if (!decoded || !decoded->isArray())
+        co_return false;
+    const QJsonArray playlists = decoded->toArray();
+    for (const QJsonValue &entry : playlists) {
+        const QJsonObject object = entry.toObject();
+        if (!entry.isObject() || !object.value(QLatin1String("id")).isString()
+            || !object.value(QLatin1String("url")).isString())
+            co_return false;
+    }
+    if (m_link.replacePlaylists)
+        m_link.replacePlaylists(playlists);
+    co_return true;
+}
+
+QCoro::Task<bool> PlaylistRepository::deletePlaylist(QString id)
+{
+    const QByteArray payload = portal_payloads::deletePlaylist(appValues().macAddress, id);
+    const PortalReply reply = co_await postPortalEnvelope(m_http, appValues().apiUrl + QStringLiteral("/update_playlist"),
+                                                          m_dataEncode.customEncode(QString::fromUtf8(payload)),
+                                                          m_timeouts);
+    if (!reply.isJsonObject || !reply.body.contains(kData))
+        co_return false;
+
+    const QString storeName = StorageRepository::setBoxName(id);
+    if (!co_await m_storage.stores().open(storeName))
+        co_return false;
+    m_storage.stores().close(storeName);
+
+    QStringList ids;
+    if (m_link.heldPlaylists) {
+        for (const QJsonValue &entry : m_link.heldPlaylists())
+            ids.append(entry.toObject().value(QLatin1String("id")).toString());
+    }
+    const QString selected = m_link.selectedPlaylistId ? m_link.selectedPlaylistId() : QString();
+    const PlaylistDeletion plan = PlaylistDeletion::plan(ids, selected, id);
+    if (!plan.found)
+        co_return false;
+    switch (plan.selection) {
+    case PlaylistDeletion::Selection::ClearContents:
+        if (m_link.clearContents)
+            m_link.clearContents();
+        break;
+    case PlaylistDeletion::Selection::SelectNeighbour:
+        if (m_link.selectPlaylist)
+            m_link.selectPlaylist(plan.neighbourId);
+        break;
+    case PlaylistDeletion::Selection::Keep: break;
+    }
+    if (m_link.removePlaylist)
+        m_link.removePlaylist(id);
+    co_return true;
+}
