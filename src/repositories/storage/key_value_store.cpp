@@ -172,12 +172,19 @@ QStringList KeyValueStore::keys() const
     return out;
 }
 
-bool KeyValueStore::put(const QString &key, const QString &value)
+QByteArray KeyValueStore::valueBytes(const QString &key) const
+{
+    const auto it = m_entries.constFind(key.toUtf8());
+    return it == m_entries.cend() ? QByteArray() : it->value;
+}
+
+bool KeyValueStore::put(const QString &key, const QString &value) { return putBytes(key, value.toUtf8()); }
+
+bool KeyValueStore::putBytes(const QString &key, QByteArray valueBytes)
 {
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > store_frame::kMaxKeyLength)
         return false;
-    QByteArray valueBytes = value.toUtf8();
     m_writer->append(store_frame::encode(keyBytes, valueBytes));
     auto it = m_entries.find(keyBytes);
     if (it != m_entries.end()) {

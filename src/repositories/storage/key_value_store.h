@@ -33,12 +33,14 @@ public:
 
     bool contains(const QString &key) const;
     QString value(const QString &key) const; // "" when absent
+    QByteArray valueBytes(const QString &key) const; // the stored UTF-8, without conversion
     QStringList keys() const;                 // in file order
     qsizetype size() const { return m_entries.size(); }
 
     // Visible to value() at once; the frame reaches the file later, without the caller waiting.
     // Returns false (and changes nothing) for a key longer than a frame can hold.
     bool put(const QString &key, const QString &value);
+    bool putBytes(const QString &key, QByteArray utf8Value);
     void clear();
 
     QFuture<void> flushed(); // completes when every earlier change is in the file

@@ -8,9 +8,11 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> KeyValueStores::open(QString name, Q
     const QString key = name.toLower();
     if (auto open = m_open.value(key))
         co_return open;
+    // g++ 12 destroys the captures of a lambda written inside a co_await expression twice.
     const QString directory = m_directory;
-    KeyValueStore::OpenResult result =
-        co_await QtConcurrent::run([directory, name] { return KeyValueStore::open(directory, name); });
+    QFuture<KeyValueStore::OpenResult> reading =
+        QtConcurrent::run([directory, name] { return KeyValueStore::open(directory, name); });
+    KeyValueStore::OpenResult result = co_await reading;
     // Another open of the same name may have finished while this one read the file.
     if (auto open = m_open.value(key))
         co_return open;

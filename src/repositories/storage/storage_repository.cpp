@@ -19,7 +19,8 @@ QCoro::Task<bool> StorageRepository::initCoreStorage()
         co_return false;
     }
     QString error;
-    m_coreHive = co_await m_stores.open(store_keys::coreStore, &error);
+    const QString name = store_keys::coreStore;
+    m_coreHive = co_await m_stores.open(name, &error);
     m_lastError = error;
     co_return m_coreHive != nullptr;
 }
@@ -29,7 +30,8 @@ QString StorageRepository::setBoxName(const QString &id) { return store_keys::pl
 QCoro::Task<bool> StorageRepository::initDataStroage(const QString &id)
 {
     QString error;
-    auto store = co_await m_stores.open(setBoxName(id), &error);
+    const QString name = setBoxName(id);
+    auto store = co_await m_stores.open(name, &error);
     if (!store) {
         m_lastError = error;
         qCWarning(lcStorage).noquote() << error;
@@ -79,6 +81,21 @@ QString StorageRepository::getStringData(const QString &key) const { return read
 void StorageRepository::saveStringData(const QString &key, const QString &value)
 {
     writeValue(*m_dataHive, key, value);
+}
+
+QByteArray StorageRepository::getStringBytes(const QString &key) const
+{
+    if (isProtectedKey(key))
+        return getStringData(key).toUtf8();
+    return m_dataHive->valueBytes(key);
+}
+
+void StorageRepository::saveStringBytes(const QString &key, const QByteArray &utf8Value)
+{
+    if (isProtectedKey(key))
+        return saveStringData(key, QString::fromUtf8(utf8Value));
+    if (!m_dataHive->putBytes(key, utf8Value))
+        qCWarning(lcStorage) << "key too long, not stored";
 }
 
 QCoro::Task<> StorageRepository::clearCoreData()

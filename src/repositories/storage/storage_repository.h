@@ -26,6 +26,9 @@ public:
     void saveCoreData(const QString &key, const QString &value);
     QString getStringData(const QString &key) const;
     void saveStringData(const QString &key, const QString &value);
+    // The same as UTF-8 bytes, sparing big values (saved catalogues) two conversions.
+    QByteArray getStringBytes(const QString &key) const;
+    void saveStringBytes(const QString &key, const QByteArray &utf8Value);
     QCoro::Task<> clearCoreData();
 
     QStringList getFavoriteContents(ContentsType kind) const;

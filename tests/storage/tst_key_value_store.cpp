@@ -1,0 +1,250 @@
+#include "repositories/storage/key_value_store.h"
+#include "repositories/storage/store_frame.h"
+#include "repositories/storage/store_name.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Frames written out by hand, checksums from zlib.crc32:
+//   length      key type  key len  key  value type  value len    value             crc32
+const QByteArray kHelloFrame = QByteArray::fromHex("15000000 01 01 61 04 05000000 68656c6c6f f0ec374e");
+const QByteArray kEmptyFrame = QByteArray::fromHex("10000000 01 01 62 04 00000000 2828acad");
+const QByteArray kWorldFrame = QByteArray::fromHex("16000000 01 01 61 04 06000000 77c3b6726c64 61b7045d"); // "wörld"
+const QByteArray kDeleteBFrame = QByteArray::fromHex("0b000000 01 01 62 86d00e24");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+std::shared_ptr<KeyValueStore> openStore(const QString &dir, const QString &name = QStringLiteral("box"))
+{
+    auto result = KeyValueStore::open(dir, name);
+    if (!result.store)
+        qWarning() << result.error;
+    return result.store;
+}
+
+void flush(KeyValueStore &store) { store.flushed().waitForFinished(); }
+
+} // namespace
+
+class TestKeyValueStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void framesMatchTheHandWrittenLayout()
+    {
+        QCOMPARE(store_frame::encode("a", "hello"), kHelloFrame);
+        QCOMPARE(store_frame::encode("b", ""), kEmptyFrame);
+        QCOMPARE(store_frame::encode("a", QStringLiteral("wörld").toUtf8()), kWorldFrame);
+        QCOMPARE(store_frame::encodeDeletion("b"), kDeleteBFrame);
+
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        QVERIFY(store);
+        store->put("a", "hello");
+        store->put("b", "");
+        store->put("a", QStringLiteral("wörld"));
+        QCOMPARE(store->value("a"), QStringLiteral("wörld")); // visible before the write completes
+        flush(*store);
+        QCOMPARE(readFile(store->dataFilePath()), kHelloFrame + kEmptyFrame + kWorldFrame);
+    }
+
+    void readingAppliesFramesInOrder()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("box.store"), kHelloFrame + kEmptyFrame + kWorldFrame + kDeleteBFrame);
+        auto store = openStore(dir.path());
+        QVERIFY(store);
+        QCOMPARE(store->value("a"), QStringLiteral("wörld")); // latest frame wins
+        QVERIFY(!store->contains("b"));                      // a frame without value deletes
+        QCOMPARE(store->keys(), QStringList{"a"});
+        QCOMPARE(readFile(store->dataFilePath()).size(), 21 + 16 + 22 + 11); // a sound file is left as it is
+    }
+
+    void damagedTailIsCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QByteArray badCrc = kWorldFrame;
+        badCrc[badCrc.size() - 1] = char(badCrc.back() ^ 0x01);
+        QByteArray badValue = kWorldFrame;
+        badValue[14] = 'X';
+        QByteArray hugeLength = kWorldFrame;
+        hugeLength[3] = char(0x7f);
+        QTest::newRow("torn inside the length") << kWorldFrame.left(3);
+        QTest::newRow("torn inside the value") << kWorldFrame.left(15);
+        QTest::newRow("torn before the checksum") << kWorldFrame.chopped(2);
+        QTest::newRow("checksum mismatch") << badCrc;
+        QTest::newRow("value byte flipped") << badValue;
+        QTest::newRow("length past the end") << hugeLength;
+        QTest::newRow("length below the minimum") << QByteArray::fromHex("04000000 00000000");
+        QTest::newRow("zeros from a crash") << QByteArray(64, '\0');
+        // A sound frame after a damaged one is lost too: the file is cut at the first bad frame.
+        QTest::newRow("good frame after a bad one") << badCrc + kDeleteBFrame;
+    }
+
+    void damagedTailIsCutOff()
+    {
+        QFETCH(QByteArray, tail);
+        QTemporaryDir dir;
+        const QByteArray good = kHelloFrame + kEmptyFrame;
+        writeFile(dir.filePath("box.store"), good + tail);
+        {
+            auto store = openStore(dir.path());
+            QVERIFY(store);
+            QCOMPARE(store->value("a"), QStringLiteral("hello"));
+            QVERIFY(store->contains("b"));
+            QCOMPARE(readFile(store->dataFilePath()), good);
+            store->put("c", "after");
+            flush(*store);
+            QCOMPARE(readFile(store->dataFilePath()), good + store_frame::encode("c", "after"));
+        }
+        auto reopened = openStore(dir.path());
+        QCOMPARE(reopened->value("c"), QStringLiteral("after"));
+    }
+
+    void compactsOnlyPastTheThreshold()
+    {
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        // 400 live keys: dead / live must exceed 0.15, i.e. 61 dead frames is not enough, 61 > 60 is.
+        for (int i = 0; i < 400; ++i)
+            store->put(QStringLiteral("key-%1").arg(i), QStringLiteral("v%1").arg(i));
+        for (int i = 0; i < 60; ++i)
+            store->put(QStringLiteral("key-%1").arg(i), QStringLiteral("w%1").arg(i));
+        QCOMPARE(store->deadFrames(), 60);
+        store->put("key-60", "w60"); // 61 dead, 61/400 = 0.1525
+        QCOMPARE(store->deadFrames(), 0);
+        flush(*store);
+
+        QByteArray expected;
+        for (int i = 61; i < 400; ++i)
+            expected += store_frame::encode(QStringLiteral("key-%1").arg(i).toUtf8(), QStringLiteral("v%1").arg(i).toUtf8());
+        for (int i = 0; i <= 60; ++i) // compaction keeps the order of the latest frames
+            expected += store_frame::encode(QStringLiteral("key-%1").arg(i).toUtf8(), QStringLiteral("w%1").arg(i).toUtf8());
+        QCOMPARE(readFile(store->dataFilePath()), expected);
+        QVERIFY(!QFile::exists(dir.filePath("box.storec")));
+
+        store->put("after", "compaction");
+        flush(*store);
+        store.reset();
+        auto reopened = openStore(dir.path());
+        QCOMPARE(reopened->size(), 401);
+        QCOMPARE(reopened->value("key-0"), QStringLiteral("w0"));
+        QCOMPARE(reopened->value("after"), QStringLiteral("compaction"));
+    }
+
+    void manyLiveKeysKeepDeadFramesBelowTheRatio()
+    {
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        for (int i = 0; i < 1000; ++i)
+            store->put(QStringLiteral("k%1").arg(i), "x");
+        for (int i = 0; i < 150; ++i) // 150 / 1000 = 0.15: not above the ratio
+            store->put(QStringLiteral("k%1").arg(i), "y");
+        QCOMPARE(store->deadFrames(), 150);
+    }
+
+    void interruptedCompactionIsResolved()
+    {
+        QTemporaryDir dir;
+        // The data file still exists: the compaction had not finished, its file goes.
+        writeFile(dir.filePath("box.store"), kHelloFrame);
+        writeFile(dir.filePath("box.storec"), kWorldFrame.left(10));
+        {
+            auto store = openStore(dir.path());
+            QCOMPARE(store->value("a"), QStringLiteral("hello"));
+            QVERIFY(!QFile::exists(dir.filePath("box.storec")));
+        }
+        // Only the compaction file exists: it becomes the data file.
+        QFile::remove(dir.filePath("box.store"));
+        writeFile(dir.filePath("box.storec"), kWorldFrame);
+        auto store = openStore(dir.path());
+        QCOMPARE(store->value("a"), QStringLiteral("wörld"));
+        QVERIFY(QFile::exists(dir.filePath("box.store")));
+        QVERIFY(!QFile::exists(dir.filePath("box.storec")));
+    }
+
+    void namesCannotLeaveTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileBase");
+        QTest::newRow("plain") << "mirelo-Abc_12" << "mirelo-abc_12";
+        QTest::newRow("parent") << "../x" << "%2e%2e%2fx";
+        QTest::newRow("dot-dot") << ".." << "%2e%2e";
+        QTest::newRow("slash") << "a/b" << "a%2fb";
+        QTest::newRow("backslash") << "a\\b" << "a%5cb";
+        QTest::newRow("nul") << QString::fromUtf8("a\0b", 3) << "a%00b";
+        QTest::newRow("percent") << "50%" << "50%25";
+        QTest::newRow("non-ascii") << QStringLiteral("Émile") << "%c3%a9mile";
+    }
+
+    void namesCannotLeaveTheFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileBase);
+        QCOMPARE(store_name::fileBaseName(name), fileBase);
+
+        QTemporaryDir dir;
+        auto store = openStore(dir.filePath("inner"), name);
+        QVERIFY(store);
+        store->put("k", "v");
+        flush(*store);
+        QCOMPARE(store->dataFilePath(), dir.filePath("inner/" + fileBase + ".store"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void lockIsHeldWhileOpenAndRemovedOnClose()
+    {
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        QVERIFY(QFile::exists(dir.filePath("box.lock")));
+        auto second = KeyValueStore::open(dir.path(), "BOX");
+        QVERIFY(!second.store);
+        QVERIFY2(second.error.contains("in use"), qPrintable(second.error));
+        store.reset();
+        QVERIFY(!QFile::exists(dir.filePath("box.lock")));
+        QVERIFY(openStore(dir.path()));
+    }
+
+    void clearEmptiesMemoryAndFile()
+    {
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        store->put("a", "1");
+        store->put("b", "2");
+        store->clear();
+        QCOMPARE(store->size(), 0);
+        QCOMPARE(store->value("a"), QString());
+        flush(*store);
+        QCOMPARE(readFile(store->dataFilePath()).size(), 0);
+        store->put("c", "3");
+        store.reset();
+        auto reopened = openStore(dir.path());
+        QCOMPARE(reopened->keys(), QStringList{"c"});
+    }
+
+    void overlongKeyIsRefused()
+    {
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        QVERIFY(!store->put(QString(256, 'k'), "v"));
+        QVERIFY(store->put(QString(255, 'k'), "v"));
+        QCOMPARE(store->size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyValueStore)
+#include "tst_key_value_store.moc"
