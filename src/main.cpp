@@ -15,7 +15,6 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication::setApplicationName(QStringLiteral("mirelo"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Mirelo"));
     // libmpv renders through OpenGL.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts the real program in a real X display and checks its window: title, size, fixed size, centred,
+# data folder created; a second instance on the same data stops with a clear error.
+set -euo pipefail
+bin_dir=$1
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+unset QT_QPA_PLATFORM
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$bin_dir/mirelo" 2>"$work/first.err" &
+pid=$!
+window=$(timeout 30 xdotool search --sync --name '^Mirelo v' | head -n1) || fail "no window appeared: $(cat "$work/first.err")"
+
+title=$(xdotool getwindowname "$window")
+version=$(sed -n 's/^APP_VERSION=//p' "$(dirname "$0")/../../src/assets/.env")
+[ "$title" = "Mirelo v$version" ] || fail "title is '$title'"
+
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+[ "$width" = 1280 ] && [ "$height" = 720 ] || fail "size is ${width}x${height}"
+# The test display is 1600 x 900 without panels.
+[ "$x" = 160 ] && [ "$y" = 90 ] || fail "position is $x,$y"
+
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q "program specified minimum size: 1280 by 720" <<<"$hints" || fail "no fixed minimum size: $hints"
+grep -q "program specified maximum size: 1280 by 720" <<<"$hints" || fail "no fixed maximum size: $hints"
+
+[ -f "$XDG_DATA_HOME/mirelo/localData/hive-mirelo-box.store" ] || fail "core store not created"
+
+set +e
+timeout 30 "$bin_dir/mirelo" 2>"$work/second.err"
+status=$?
+set -e
+[ "$status" = 1 ] || fail "second instance exited with $status"
+grep -q "in use by another process" "$work/second.err" || fail "second instance said: $(cat "$work/second.err")"
+
+echo "window_startup: 1 passed, 0 failed"
