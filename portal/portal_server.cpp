@@ -39,6 +39,7 @@ int servePortal(const QString &host, int port, PortalDatabase &database, const W
     server.set_payload_max_length(kMaxRequestBytes);
     server.set_read_timeout(std::chrono::seconds(10));
     server.set_write_timeout(std::chrono::seconds(10));
+    server.set_keep_alive_timeout(2);
 
     server.Post("/api/playlist_info", [&api](const httplib::Request &request, httplib::Response &response) {
         answer(response, api.playlistInfo(QByteArray::fromStdString(request.body)));
