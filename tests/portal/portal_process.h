@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 // A real mirelo-portal on 127.0.0.1 with a port of its own choosing, stopped when this object goes.
 class PortalProcess {
 public:
@@ -17,6 +20,8 @@ public:
         m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                 QStringLiteral("--db"), databasePath});
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // Should the test itself die, the portal goes with it.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
