@@ -15,7 +15,8 @@ namespace {
 constexpr const char *kUsage =
     "usage: mirelo-portal serve --db FILE [--listen HOST:PORT] [--languages DIR]\n"
     "       mirelo-portal add-playlist --db FILE --device-id ID --name NAME --url URL\n"
-    "                     [--type general|xc] [--username USER --password -]   (the password is read from standard input)\n"
+    "                     [--type general|xc] [--username USER --password -]   (the password is read from "
+    "standard input)\n"
     "       mirelo-portal show --db FILE --device-id ID\n";
 
 int usage()
@@ -41,8 +42,8 @@ std::optional<QHash<QString, QString>> options(const QStringList &args, const QS
     QHash<QString, QString> values;
     for (qsizetype i = 0; i < args.size(); i += 2) {
         const QString &name = args.at(i);
-        if (!name.startsWith(QLatin1String("--")) || !known.contains(name.mid(2)) || i + 1 >= args.size()
-            || values.contains(name.mid(2))) {
+        if (!name.startsWith(QLatin1String("--")) || !known.contains(name.mid(2)) || i + 1 >= args.size() ||
+            values.contains(name.mid(2))) {
             std::fprintf(stderr, "mirelo-portal: unexpected argument %s\n", name.toUtf8().constData());
             return std::nullopt;
         }
@@ -67,7 +68,8 @@ bool openDatabase(PortalDatabase &database, const QHash<QString, QString> &value
 
 int serve(const QStringList &args)
 {
-    const auto values = options(args, {QStringLiteral("db"), QStringLiteral("listen"), QStringLiteral("languages")});
+    const auto values =
+        options(args, {QStringLiteral("db"), QStringLiteral("listen"), QStringLiteral("languages")});
     if (!values)
         return usage();
     const QString listen = values->value(QStringLiteral("listen"), QStringLiteral("127.0.0.1:8470"));
@@ -75,7 +77,8 @@ int serve(const QStringList &args)
     bool portOk = false;
     const int port = listen.mid(colon + 1).toInt(&portOk);
     if (colon <= 0 || !portOk || port < 0 || port > 65535)
-        return fail(QStringLiteral("--listen wants HOST:PORT, for example 127.0.0.1:8470 (port 0: any free port)"));
+        return fail(
+            QStringLiteral("--listen wants HOST:PORT, for example 127.0.0.1:8470 (port 0: any free port)"));
 
     WordTables words = WordTables::builtIn();
     if (values->contains(QStringLiteral("languages"))) {
@@ -92,13 +95,16 @@ int serve(const QStringList &args)
 
 int addPlaylist(const QStringList &args)
 {
-    const auto values = options(args, {QStringLiteral("db"), QStringLiteral("device-id"), QStringLiteral("name"),
-                                       QStringLiteral("url"), QStringLiteral("type"), QStringLiteral("username"),
-                                       QStringLiteral("password")});
+    const auto values = options(args, {QStringLiteral("db"), QStringLiteral("device-id"),
+                                       QStringLiteral("name"), QStringLiteral("url"), QStringLiteral("type"),
+                                       QStringLiteral("username"), QStringLiteral("password")});
     if (!values)
         return usage();
-    PlaylistRecord record{0, values->value(QStringLiteral("name")), values->value(QStringLiteral("url")),
-                          values->value(QStringLiteral("username")), {},
+    PlaylistRecord record{0,
+                          values->value(QStringLiteral("name")),
+                          values->value(QStringLiteral("url")),
+                          values->value(QStringLiteral("username")),
+                          {},
                           values->value(QStringLiteral("type"), QStringLiteral("general"))};
     const QString deviceId = values->value(QStringLiteral("device-id"));
     if (deviceId.isEmpty() || record.name.isEmpty() || record.url.isEmpty())
@@ -140,7 +146,8 @@ int show(const QStringList &args)
         return exitCode;
     const auto device = database.findDevice(values->value(QStringLiteral("device-id")));
     if (!device)
-        return fail(QStringLiteral("no device %1 is registered").arg(values->value(QStringLiteral("device-id"))));
+        return fail(
+            QStringLiteral("no device %1 is registered").arg(values->value(QStringLiteral("device-id"))));
     print(QStringLiteral("mac_address=") + device->macAddress);
     print(QStringLiteral("device_key=") + device->deviceKey);
     return 0;

@@ -37,8 +37,9 @@ QString sessionToken(const httplib::Request &request)
 
 void setSecurityHeaders(httplib::Response &response)
 {
-    response.set_header("Content-Security-Policy",
-                        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
+    response.set_header(
+        "Content-Security-Policy",
+        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
     response.set_header("X-Frame-Options", "DENY");
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "no-referrer");
@@ -74,7 +75,8 @@ void redirect(httplib::Response &response, const char *to)
 
 QString signInForm(const QString &message, const QString &macAddress = {})
 {
-    return QStringLiteral(R"(%1<p>Sign in with the MAC address and the device key that the program shows on its account screen.</p>
+    return QStringLiteral(
+               R"(%1<p>Sign in with the MAC address and the device key that the program shows on its account screen.</p>
 <form method="post" action="/mylist/signin">
 <label>MAC address <input name="mac_address" required maxlength="17" value="%2" autocomplete="off"></label>
 <label>Device key <input name="device_key" required maxlength="16" inputmode="numeric" autocomplete="off" type="password"></label>
@@ -84,7 +86,8 @@ QString signInForm(const QString &message, const QString &macAddress = {})
 
 QString note(const QString &text, bool isError)
 {
-    return QStringLiteral("<p class=\"%1\">%2</p>").arg(isError ? QStringLiteral("error") : QStringLiteral("note"), escape(text));
+    return QStringLiteral("<p class=\"%1\">%2</p>")
+        .arg(isError ? QStringLiteral("error") : QStringLiteral("note"), escape(text));
 }
 
 // The address without any password it carries (in the query or before the host).
@@ -114,14 +117,16 @@ QString displayAddress(const QString &address)
 QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &playlists, const QString &csrf,
                    const QString &message, bool isError)
 {
-    const QString csrfField = QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(escape(csrf));
+    const QString csrfField =
+        QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(escape(csrf));
     QString rows;
     for (const PlaylistRecord &playlist : playlists) {
         rows += QStringLiteral(R"(<tr><td>%1</td><td>%2</td><td class="address">%3</td><td>%4</td><td>
 <form class="inline" method="post" action="/mylist/delete">%5<input type="hidden" name="id" value="%6"><button type="submit">Delete</button></form></td></tr>
 )")
                     .arg(escape(playlist.name),
-                         playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account") : QStringLiteral("General"),
+                         playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account")
+                                                              : QStringLiteral("General"),
                          escape(displayAddress(playlist.url)), escape(playlist.username), csrfField,
                          QString::number(playlist.id));
     }
@@ -158,7 +163,10 @@ struct SignedIn {
 
 class MylistHandlers {
 public:
-    MylistHandlers(PortalDatabase &database, MylistSessions &sessions) : m_database(database), m_sessions(sessions) {}
+    MylistHandlers(PortalDatabase &database, MylistSessions &sessions)
+        : m_database(database), m_sessions(sessions)
+    {
+    }
 
     std::optional<SignedIn> signedIn(const httplib::Request &request)
     {
@@ -183,7 +191,8 @@ public:
             return std::nullopt;
         }
         if (!MylistSessions::sameText(form(request, "csrf"), visitor->session.csrfToken)) {
-            sendPage(response, 403, note(QStringLiteral("This form has expired. Please reload the page."), true));
+            sendPage(response, 403,
+                     note(QStringLiteral("This form has expired. Please reload the page."), true));
             return std::nullopt;
         }
         return visitor;
@@ -197,7 +206,8 @@ public:
             sendPage(response, 500, note(QStringLiteral("The playlists cannot be read."), true));
             return;
         }
-        sendPage(response, status, devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError));
+        sendPage(response, status,
+                 devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError));
     }
 
     void page(const httplib::Request &request, httplib::Response &response)
@@ -221,18 +231,25 @@ public:
         const QString deviceKey = form(request, "device_key").trimmed();
         const auto device = m_database.findDeviceByMac(macAddress);
         if (device && !m_sessions.signInAllowed(macAddress)) {
-            sendPage(response, 429, signInForm(note(QStringLiteral("Too many wrong device keys. Please wait a few minutes."), true), macAddress));
+            sendPage(response, 429,
+                     signInForm(
+                         note(QStringLiteral("Too many wrong device keys. Please wait a few minutes."), true),
+                         macAddress));
             return;
         }
         if (!device || !MylistSessions::sameText(deviceKey, device->deviceKey)) {
             if (device)
                 m_sessions.signInFailed(macAddress);
-            sendPage(response, 401, signInForm(note(QStringLiteral("The MAC address or the device key is wrong."), true), macAddress));
+            sendPage(response, 401,
+                     signInForm(note(QStringLiteral("The MAC address or the device key is wrong."), true),
+                                macAddress));
             return;
         }
         m_sessions.signInSucceeded(macAddress);
         const QString token = m_sessions.create(device->rowId);
-        response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Strict").arg(QLatin1String(kCookie), token).toStdString());
+        response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Strict")
+                                              .arg(QLatin1String(kCookie), token)
+                                              .toStdString());
         redirect(response, "/mylist");
     }
 
@@ -242,7 +259,9 @@ public:
         if (!visitor)
             return;
         m_sessions.remove(visitor->token);
-        response.set_header("Set-Cookie", QStringLiteral("%1=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0").arg(QLatin1String(kCookie)).toStdString());
+        response.set_header("Set-Cookie", QStringLiteral("%1=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0")
+                                              .arg(QLatin1String(kCookie))
+                                              .toStdString());
         redirect(response, "/mylist?m=signedout");
     }
 
@@ -251,17 +270,22 @@ public:
         const auto visitor = formSender(request, response);
         if (!visitor)
             return;
-        PlaylistRecord record{0, form(request, "name").trimmed(), form(request, "url").trimmed(),
-                              form(request, "username").trimmed(), form(request, "password"),
+        PlaylistRecord record{0,
+                              form(request, "name").trimmed(),
+                              form(request, "url").trimmed(),
+                              form(request, "username").trimmed(),
+                              form(request, "password"),
                               form(request, "type")};
         QString problem;
         if (record.type != QLatin1String("xc") && record.type != QLatin1String("general"))
             problem = QStringLiteral("Choose the kind of playlist.");
         else if (record.name.isEmpty() || record.name.size() > 200)
             problem = QStringLiteral("The name must have between 1 and 200 characters.");
-        else if (record.url.size() > 4096 || !QRegularExpression(QStringLiteral("^https?://[^\\s]+$")).match(record.url).hasMatch())
+        else if (record.url.size() > 4096 ||
+                 !QRegularExpression(QStringLiteral("^https?://[^\\s]+$")).match(record.url).hasMatch())
             problem = QStringLiteral("The address must begin with http:// or https:// and hold no spaces.");
-        else if (record.type == QLatin1String("xc") && (record.username.isEmpty() || record.password.isEmpty()))
+        else if (record.type == QLatin1String("xc") &&
+                 (record.username.isEmpty() || record.password.isEmpty()))
             problem = QStringLiteral("A provider account needs a user name and a password.");
         else if (record.username.size() > 200 || record.password.size() > 200)
             problem = QStringLiteral("The user name and the password may have at most 200 characters.");
@@ -322,11 +346,18 @@ private:
 void registerMylistPage(httplib::Server &server, PortalDatabase &database, MylistSessions &sessions)
 {
     auto handlers = std::make_shared<MylistHandlers>(database, sessions);
-    server.Get("/", [](const httplib::Request &, httplib::Response &response) { redirect(response, "/mylist"); });
-    server.Get("/mylist", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->page(q, r); });
-    server.Post("/mylist/signin", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->signIn(q, r); });
-    server.Post("/mylist/signout", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->signOut(q, r); });
-    server.Post("/mylist/add", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->add(q, r); });
-    server.Post("/mylist/delete", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->remove(q, r); });
-    server.Post("/mylist/pin", [handlers](const httplib::Request &q, httplib::Response &r) { handlers->setPin(q, r); });
+    server.Get("/",
+               [](const httplib::Request &, httplib::Response &response) { redirect(response, "/mylist"); });
+    server.Get("/mylist",
+               [handlers](const httplib::Request &q, httplib::Response &r) { handlers->page(q, r); });
+    server.Post("/mylist/signin",
+                [handlers](const httplib::Request &q, httplib::Response &r) { handlers->signIn(q, r); });
+    server.Post("/mylist/signout",
+                [handlers](const httplib::Request &q, httplib::Response &r) { handlers->signOut(q, r); });
+    server.Post("/mylist/add",
+                [handlers](const httplib::Request &q, httplib::Response &r) { handlers->add(q, r); });
+    server.Post("/mylist/delete",
+                [handlers](const httplib::Request &q, httplib::Response &r) { handlers->remove(q, r); });
+    server.Post("/mylist/pin",
+                [handlers](const httplib::Request &q, httplib::Response &r) { handlers->setPin(q, r); });
 }

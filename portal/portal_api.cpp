@@ -65,7 +65,8 @@ std::optional<qint64> playlistId(const QJsonValue &id)
 
 PortalApi::Answer PortalApi::error(int status, const QString &message)
 {
-    return {status, QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}).toJson(QJsonDocument::Compact)};
+    return {status,
+            QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}).toJson(QJsonDocument::Compact)};
 }
 
 PortalApi::Answer PortalApi::scrambled(const QByteArray &json) const
@@ -197,7 +198,8 @@ PortalApi::Answer PortalApi::updatePlaylist(const QByteArray &requestBody)
                 if (const auto bad = badText(playlist, key))
                     return error(400, *bad);
             }
-            for (const QString &key : {QStringLiteral("playlist_name"), QStringLiteral("username"), QStringLiteral("password")}) {
+            for (const QString &key :
+                 {QStringLiteral("playlist_name"), QStringLiteral("username"), QStringLiteral("password")}) {
                 if (const auto bad = badOptionalText(playlist, key))
                     return error(400, *bad);
             }
@@ -214,7 +216,8 @@ PortalApi::Answer PortalApi::updatePlaylist(const QByteArray &requestBody)
     const auto device = m_database.findDeviceByMac(payload->value(QLatin1String("mac_address")).toString());
     if (!device)
         return error(404, QStringLiteral("no device has this MAC address"));
-    if (removing ? !m_database.removePlaylists(device->rowId, removeIds) : !m_database.addPlaylists(device->rowId, added))
+    if (removing ? !m_database.removePlaylists(device->rowId, removeIds)
+                 : !m_database.addPlaylists(device->rowId, added))
         return error(500, QStringLiteral("the playlists cannot be saved"));
     const auto answer = playlistsAnswer(device->rowId);
     return answer ? *answer : error(500, QStringLiteral("the playlists cannot be read"));
@@ -239,5 +242,6 @@ PortalApi::Answer PortalApi::changeParentPin(const QByteArray &requestBody)
         return error(404, QStringLiteral("no device has this MAC address"));
     if (!m_database.setParentPin(device->rowId, pin))
         return error(500, QStringLiteral("the PIN cannot be saved"));
-    return scrambled(QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}).toJson(QJsonDocument::Compact));
+    return scrambled(QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}})
+                         .toJson(QJsonDocument::Compact));
 }

@@ -12,7 +12,10 @@ namespace {
 // One prepared statement, finalized when it goes out of scope. Values are always bound, never spliced in.
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) == SQLITE_OK; }
+    Statement(sqlite3 *db, const char *sql)
+    {
+        m_ok = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -22,7 +25,8 @@ public:
     {
         const QByteArray utf8 = text.toUtf8();
         if (m_ok)
-            m_ok = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+            m_ok = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT) == SQLITE_OK;
         return *this;
     }
     Statement &bind(int index, qint64 number)
@@ -83,9 +87,11 @@ bool PortalDatabase::open(const QString &path, QString *error)
 {
     std::lock_guard lock(m_mutex);
     const bool existed = QFile::exists(path);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        *error = QStringLiteral("cannot open the database %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        *error = QStringLiteral("cannot open the database %1: %2")
+                     .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -95,7 +101,8 @@ bool PortalDatabase::open(const QString &path, QString *error)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     sqlite3_busy_timeout(m_db, 5000);
     if (!exec("PRAGMA foreign_keys = ON") || !exec(kSchema)) {
-        *error = QStringLiteral("%1 is not a usable portal database: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        *error = QStringLiteral("%1 is not a usable portal database: %2")
+                     .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -122,8 +129,9 @@ QString PortalDatabase::newDeviceKey()
 std::optional<DeviceRecord> PortalDatabase::findDeviceWhere(const char *column, const QString &value)
 {
     std::lock_guard lock(m_mutex);
-    const QByteArray sql = QByteArrayLiteral("SELECT id, device_id, mac_address, device_key, parent_pin FROM devices WHERE ")
-        + column + QByteArrayLiteral(" = ?1");
+    const QByteArray sql =
+        QByteArrayLiteral("SELECT id, device_id, mac_address, device_key, parent_pin FROM devices WHERE ") +
+        column + QByteArrayLiteral(" = ?1");
     Statement query(m_db, sql.constData());
     query.bind(1, value);
     if (query.step() != SQLITE_ROW)
@@ -153,7 +161,8 @@ std::optional<DeviceRecord> PortalDatabase::deviceFor(const QString &deviceId, Q
         return known;
     // A drawn MAC address may already belong to another device: draw again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        Statement insert(m_db, "INSERT INTO devices (device_id, mac_address, device_key) VALUES (?1, ?2, ?3)");
+        Statement insert(m_db,
+                         "INSERT INTO devices (device_id, mac_address, device_key) VALUES (?1, ?2, ?3)");
         insert.bind(1, deviceId).bind(2, newMacAddress()).bind(3, newDeviceKey());
         const int result = insert.step();
         if (result == SQLITE_DONE)
@@ -176,7 +185,8 @@ std::optional<QList<PlaylistRecord>> PortalDatabase::playlists(qint64 device)
     QList<PlaylistRecord> records;
     int result;
     while ((result = query.step()) == SQLITE_ROW)
-        records.append({query.number(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5)});
+        records.append(
+            {query.number(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5)});
     if (result != SQLITE_DONE)
         return std::nullopt;
     return records;
@@ -190,8 +200,12 @@ bool PortalDatabase::addPlaylists(qint64 device, QList<PlaylistRecord> &records)
     for (PlaylistRecord &record : records) {
         Statement insert(m_db, "INSERT INTO playlists (device, name, url, username, password, playlist_type) "
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        insert.bind(1, device).bind(2, record.name).bind(3, record.url).bind(4, record.username)
-            .bind(5, record.password).bind(6, record.type);
+        insert.bind(1, device)
+            .bind(2, record.name)
+            .bind(3, record.url)
+            .bind(4, record.username)
+            .bind(5, record.password)
+            .bind(6, record.type);
         if (insert.step() != SQLITE_DONE) {
             exec("ROLLBACK");
             return false;

@@ -31,7 +31,8 @@ QString filler(int count)
 
 const QString &alphabet()
 {
-    static const QString letters = QStringLiteral("NDapCSlgTmYyKGQUPBqkhnRtrwMFWA2XZxE7fv0sJiVd1u8b6I9jHOo35Lcze4");
+    static const QString letters =
+        QStringLiteral("NDapCSlgTmYyKGQUPBqkhnRtrwMFWA2XZxE7fv0sJiVd1u8b6I9jHOo35Lcze4");
     return letters;
 }
 
@@ -49,7 +50,8 @@ std::optional<QJsonValue> decodeRequest(const QString &scrambled)
     const QString base64 = body.left(headLength).toString() + body.mid(headLength + fillerLength).toString();
     if (base64.isEmpty() || base64.size() % 4 != 0)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -55,12 +55,14 @@ int servePortal(const QString &host, int port, PortalDatabase &database, const W
         if (request.path.rfind("/api/", 0) == 0 && response.body.empty())
             answer(response, PortalApi::error(response.status, QStringLiteral("no such request")));
     });
-    server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
-        answer(response, PortalApi::error(500, QStringLiteral("internal error")));
-    });
+    server.set_exception_handler(
+        [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
+            answer(response, PortalApi::error(500, QStringLiteral("internal error")));
+        });
 
     const std::string hostName = host.toStdString();
-    const int bound = port == 0 ? server.bind_to_any_port(hostName) : (server.bind_to_port(hostName, port) ? port : -1);
+    const int bound =
+        port == 0 ? server.bind_to_any_port(hostName) : (server.bind_to_port(hostName, port) ? port : -1);
     if (bound < 0) {
         std::fprintf(stderr, "mirelo-portal: cannot listen on %s:%d\n", hostName.c_str(), port);
         return 1;

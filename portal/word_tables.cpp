@@ -41,10 +41,12 @@ bool WordTables::addFile(const QString &path, QString *error)
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     const QJsonObject language = document.object();
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()
-        || language.value(QLatin1String("code")).toString().isEmpty() || !language.value(QLatin1String("name")).isString()
-        || !language.value(QLatin1String("words")).isObject()) {
-        *error = QStringLiteral("%1 is not a word table: a JSON object with code, name and words is expected").arg(path);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
+        language.value(QLatin1String("code")).toString().isEmpty() ||
+        !language.value(QLatin1String("name")).isString() ||
+        !language.value(QLatin1String("words")).isObject()) {
+        *error = QStringLiteral("%1 is not a word table: a JSON object with code, name and words is expected")
+                     .arg(path);
         return false;
     }
     const QJsonObject words = language.value(QLatin1String("words")).toObject();
@@ -63,7 +65,8 @@ bool WordTables::addFile(const QString &path, QString *error)
 void WordTables::putEnglishFirst()
 {
     for (qsizetype i = 0; i < m_languages.size(); ++i) {
-        if (m_languages.at(i).toObject().value(QLatin1String("code")).toString().toLower() == QLatin1String("en")) {
+        if (m_languages.at(i).toObject().value(QLatin1String("code")).toString().toLower() ==
+            QLatin1String("en")) {
             const QJsonValue english = m_languages.takeAt(i);
             m_languages.prepend(english);
             return;

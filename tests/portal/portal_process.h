@@ -17,8 +17,8 @@ public:
     bool start(const QString &databasePath)
     {
         m_process.setProgram(binPath(QStringLiteral("mirelo-portal")));
-        m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                QStringLiteral("--db"), databasePath});
+        m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--listen"),
+                                QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), databasePath});
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         // Should the test itself die, the portal goes with it.
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -79,5 +79,6 @@ inline CommandResult runPortalCommand(const QStringList &args, const QByteArray 
     process.closeWriteChannel();
     process.waitForFinished(30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }

@@ -14,8 +14,8 @@ public:
 
     ScriptedHttpServer(QString name, QStringList *log, Mode mode = Mode::Answer, int status = 500,
                        QByteArray contentType = "text/plain", QByteArray body = "failure")
-        : m_name(std::move(name)), m_log(log), m_mode(mode), m_status(status), m_contentType(std::move(contentType)),
-          m_body(std::move(body))
+        : m_name(std::move(name)), m_log(log), m_mode(mode), m_status(status),
+          m_contentType(std::move(contentType)), m_body(std::move(body))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this]() {
@@ -51,9 +51,9 @@ private:
             m_log->append(m_name + QLatin1Char(' ') + QString::fromLatin1(path));
         if (m_mode == Mode::Silent)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Scripted\r\nContent-Type: " + m_contentType
-                      + "\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n"
-                      + m_body);
+        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Scripted\r\nContent-Type: " +
+                      m_contentType + "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + m_body);
         socket->disconnectFromHost();
     }
 

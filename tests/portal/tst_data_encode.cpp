@@ -12,16 +12,22 @@
 
 namespace {
 
-const QString &alphabet() { return DataEncodeRepository::alphabet(); }
+const QString &alphabet()
+{
+    return DataEncodeRepository::alphabet();
+}
 
 // An answer the way the portal writes it: Head, filler, Tail, then the two markers.
 QString answer(const QString &base64, int head, int filler)
 {
-    return base64.left(head) + QString(filler, QLatin1Char('q')) + base64.mid(head) + alphabet().at(head)
-        + alphabet().at(filler);
+    return base64.left(head) + QString(filler, QLatin1Char('q')) + base64.mid(head) + alphabet().at(head) +
+           alphabet().at(filler);
 }
 
-QString b64(const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); }
+QString b64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
 
 } // namespace
 
@@ -41,7 +47,8 @@ private slots:
     void requestsHaveLeadingMarkersAndReachThePortal()
     {
         const DataEncodeRepository encoder;
-        const QString text = QStringLiteral(R"({"app_device_id":"WINDOWS-ÄÖ-✓","app_type":"windows","version":"1.0.0"})");
+        const QString text =
+            QStringLiteral(R"({"app_device_id":"WINDOWS-ÄÖ-✓","app_type":"windows","version":"1.0.0"})");
         const QString base64 = b64(text.toUtf8());
         QSet<int> heads;
         for (int round = 0; round < 300; ++round) {
@@ -143,18 +150,27 @@ private slots:
 
         // Held records come back in their toJson order with is_created true; "demo" never goes back.
         const QJsonArray held{
-            QJsonObject{{"origin_type", "general"}, {"url", "http://a/x.m3u"}, {"origin_url", "http://a/x.m3u"},
-                        {"playlist_type", "general"}, {"password", ""}, {"username", ""}, {"playlist_name", "A"},
+            QJsonObject{{"origin_type", "general"},
+                        {"url", "http://a/x.m3u"},
+                        {"origin_url", "http://a/x.m3u"},
+                        {"playlist_type", "general"},
+                        {"password", ""},
+                        {"username", ""},
+                        {"playlist_name", "A"},
                         {"id", "5"}},
             QJsonObject{{"id", "demo"}, {"playlist_name", "Demo"}, {"url", "http://demo/x"}},
         };
-        const QByteArray added = portal_payloads::addPlaylist("m", held, {"New", "al", "pw", "http://p:8080", "xc"});
+        const QByteArray added =
+            portal_payloads::addPlaylist("m", held, {"New", "al", "pw", "http://p:8080", "xc"});
         const QByteArray expected =
             "{\"mac_address\":\"m\",\"app_type\":\"windows\",\"playlists\":["
-            "{\"id\":\"5\",\"playlist_name\":\"A\",\"username\":\"\",\"password\":\"\",\"playlist_type\":\"general\","
-            "\"origin_url\":\"http://a/x.m3u\",\"url\":\"http://a/x.m3u\",\"origin_type\":\"general\",\"is_created\":true},"
+            "{\"id\":\"5\",\"playlist_name\":\"A\",\"username\":\"\",\"password\":\"\",\"playlist_type\":"
+            "\"general\","
+            "\"origin_url\":\"http://a/x.m3u\",\"url\":\"http://a/"
+            "x.m3u\",\"origin_type\":\"general\",\"is_created\":true},"
             "{\"is_created\":false,\"playlist_type\":\"xc\",\"url\":\"http://p:8080\",\"origin_type\":\"xc\","
-            "\"origin_url\":\"http://p:8080\",\"password\":\"pw\",\"username\":\"al\",\"playlist_name\":\"New\"}]}";
+            "\"origin_url\":\"http://"
+            "p:8080\",\"password\":\"pw\",\"username\":\"al\",\"playlist_name\":\"New\"}]}";
         QCOMPARE(added, expected);
     }
 
@@ -167,21 +183,24 @@ private slots:
             process.write(input);
             process.closeWriteChannel();
             process.waitForFinished(30000);
-            return std::make_tuple(process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            return std::make_tuple(process.exitCode(),
+                                   QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
                                    QString::fromUtf8(process.readAllStandardError()));
         };
 
         const QString payload = QStringLiteral(R"({"pin_code":"1234","mac_address":"02:00:00:00:00:01"})");
         const auto [encodeCode, encoded, encodeErr] = run({"portal", "encode", payload});
         QCOMPARE(encodeCode, 0);
-        QCOMPARE(portal_scrambler::decodeRequest(encoded)->toObject().value("pin_code").toString(), QStringLiteral("1234"));
+        QCOMPARE(portal_scrambler::decodeRequest(encoded)->toObject().value("pin_code").toString(),
+                 QStringLiteral("1234"));
 
         const QString fromPortal = portal_scrambler::encodeAnswer(R"({"device_key":"654321","urls":[]})");
         const auto [decodeCode, decoded, decodeErr] = run({"portal", "decode", fromPortal});
         QCOMPARE(decodeCode, 0);
         QCOMPARE(decoded, QStringLiteral(R"({"device_key":"654321","urls":[]})"));
 
-        const auto [stdinCode, fromStdin, stdinErr] = run({"portal", "decode", "-"}, fromPortal.toUtf8() + '\n');
+        const auto [stdinCode, fromStdin, stdinErr] =
+            run({"portal", "decode", "-"}, fromPortal.toUtf8() + '\n');
         QCOMPARE(stdinCode, 0);
         QCOMPARE(fromStdin, decoded);
 

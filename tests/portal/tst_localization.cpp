@@ -22,7 +22,8 @@ namespace {
 
 QJsonObject language(const QString &code, const QString &liveTv)
 {
-    return QJsonObject{{"code", code}, {"name", code.toUpper()}, {"words", QJsonObject{{"live_tv", liveTv}, {"number", 5}}}};
+    return QJsonObject{
+        {"code", code}, {"name", code.toUpper()}, {"words", QJsonObject{{"live_tv", liveTv}, {"number", 5}}}};
 }
 
 // A fresh core store in a folder of its own, with empty app-wide values and word table.
@@ -49,7 +50,6 @@ QJsonObject readJsonFile(const QString &path)
 }
 
 } // namespace
-
 
 class TestLocalization : public QObject {
     Q_OBJECT
@@ -84,7 +84,8 @@ private slots:
         QCOMPARE(words.value("all").toString(), QStringLiteral("ALL"));
         QCOMPARE(words.value("xd").toString(), QStringLiteral("XC"));
         QCOMPARE(words.value("new_password").toString(), QStringLiteral("Password"));
-        QCOMPARE(words.value("password_confirm_is_required").toString(), QStringLiteral("\"PIN code is required"));
+        QCOMPARE(words.value("password_confirm_is_required").toString(),
+                 QStringLiteral("\"PIN code is required"));
     }
 
     void startupLanguageStep_data()
@@ -97,12 +98,27 @@ private slots:
         QTest::addColumn<QString>("liveTv");
 
         const QJsonArray enFr{language("en", "Live TV"), language("fr", "TV en direct")};
-        QTest::newRow("nothing stored") << "" << enFr << true << "en" << "en" << "Live TV";
-        QTest::newRow("stored code in another case") << "FR" << enFr << true << "fr" << "FR" << "TV en direct";
-        QTest::newRow("stored code unknown") << "xx" << enFr << true << "en" << "en" << "Live TV";
-        QTest::newRow("no English, none stored") << "" << QJsonArray{language("fr", "TV en direct")} << false << "en" << "en" << "?";
-        QTest::newRow("no English, stored one present") << "fr" << QJsonArray{language("fr", "TV en direct")} << true << "fr" << "fr" << "TV en direct";
-        QTest::newRow("entries that are not objects") << "" << QJsonArray{5, "en", language("en", "Live TV")} << true << "en" << "en" << "Live TV";
+        QTest::newRow("nothing stored") << "" << enFr << true << "en"
+                                        << "en"
+                                        << "Live TV";
+        QTest::newRow("stored code in another case") << "FR" << enFr << true << "fr"
+                                                     << "FR"
+                                                     << "TV en direct";
+        QTest::newRow("stored code unknown") << "xx" << enFr << true << "en"
+                                             << "en"
+                                             << "Live TV";
+        QTest::newRow("no English, none stored")
+            << "" << QJsonArray{language("fr", "TV en direct")} << false << "en"
+            << "en"
+            << "?";
+        QTest::newRow("no English, stored one present")
+            << "fr" << QJsonArray{language("fr", "TV en direct")} << true << "fr"
+            << "fr"
+            << "TV en direct";
+        QTest::newRow("entries that are not objects")
+            << "" << QJsonArray{5, "en", language("en", "Live TV")} << true << "en"
+            << "en"
+            << "Live TV";
     }
 
     void startupLanguageStep()
@@ -141,7 +157,8 @@ private slots:
         QCoro::waitFor(bloc.add(SelectLanguage{"de"}));
         QCOMPARE(published.count(), 2);
         QCOMPARE(published.at(0).at(0).value<LocalizationState>().status, LocalizationProcessStatus::SELECT);
-        QCOMPARE(published.at(1).at(0).value<LocalizationState>(), (LocalizationState{LocalizationProcessStatus::SELECTED, "de"}));
+        QCOMPARE(published.at(1).at(0).value<LocalizationState>(),
+                 (LocalizationState{LocalizationProcessStatus::SELECTED, "de"}));
         QCOMPARE(appValues().languageCode, QStringLiteral("de"));
         QCOMPARE(store.storage.getCoreData(store_keys::languageCode), QStringLiteral("de"));
         QCOMPARE(LanguageStrings::data().value("live_tv"), QStringLiteral("Live-TV"));
@@ -160,7 +177,8 @@ private slots:
     void damagedStoredLanguagesLeaveTheTableAlone()
     {
         Store store;
-        QVERIFY(language_step::apply(store.storage, QJsonArray{language("en", "Live TV"), language("de", "Live-TV")}));
+        QVERIFY(language_step::apply(store.storage,
+                                     QJsonArray{language("en", "Live TV"), language("de", "Live-TV")}));
         store.storage.saveCoreData(store_keys::languages, "{not a list");
         LocalizationBloc bloc(store.storage);
         QCoro::waitFor(bloc.add(SelectLanguage{"de"}));

@@ -1,7 +1,7 @@
 #include "client_fixture.h"
 #include "portal_process.h"
-#include "repositories/playlist/playlist_deletion.h"
 #include "portal_scrambler.h"
+#include "repositories/playlist/playlist_deletion.h"
 #include "scripted_http_server.h"
 
 #include <QJsonArray>
@@ -19,13 +19,15 @@ const QRegularExpression kDeviceKey(QStringLiteral("^[0-9]{6}$"));
 
 QByteArray scrambledAnswer(const QJsonObject &payload)
 {
-    const QString data = portal_scrambler::encodeAnswer(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    const QString data =
+        portal_scrambler::encodeAnswer(QJsonDocument(payload).toJson(QJsonDocument::Compact));
     return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
 }
 
 QJsonArray englishOnly()
 {
-    return QJsonArray{QJsonObject{{"code", "en"}, {"name", "English"}, {"words", QJsonObject{{"live_tv", "Live TV"}}}}};
+    return QJsonArray{
+        QJsonObject{{"code", "en"}, {"name", "English"}, {"words", QJsonObject{{"live_tv", "Live TV"}}}}};
 }
 
 // The playlist state as far as the portal client sees it: the list, the selection and what was asked of it.
@@ -82,7 +84,8 @@ private:
     Installation newInstallation()
     {
         const int n = ++m_installations;
-        return {m_folders.path(QStringLiteral("install%1/data").arg(n)), m_folders.path(QStringLiteral("install%1/key").arg(n)),
+        return {m_folders.path(QStringLiteral("install%1/data").arg(n)),
+                m_folders.path(QStringLiteral("install%1/key").arg(n)),
                 QStringLiteral("WINDOWS-TEST-%1").arg(n)};
     }
     std::unique_ptr<ClientFixture> fixture(const Installation &installation, const QStringList &bases)
@@ -103,7 +106,8 @@ private slots:
         QString deviceKey, macAddress, deviceId;
         {
             // This one derives its identifier from the machine, as a real first start does.
-            ClientFixture f(installation.dataDir, installation.keyFile, {m_portal.apiBase(), refusedBase(), refusedBase()});
+            ClientFixture f(installation.dataDir, installation.keyFile,
+                            {m_portal.apiBase(), refusedBase(), refusedBase()});
             QVERIFY(f.ready);
             QSignalSpy loaded(f.playlists.get(), &PlaylistRepository::dataLoaded);
             QVERIFY(f.start());
@@ -155,8 +159,8 @@ private slots:
         QSignalSpy loaded(f->playlists.get(), &PlaylistRepository::dataLoaded);
 
         QVERIFY(!f->start());
-        QCOMPARE(log, QStringList({"first /api/playlist_info", "second /api/playlist_info", "third /api/playlist_info",
-                                   "second /api/playlist_info"}));
+        QCOMPARE(log, QStringList({"first /api/playlist_info", "second /api/playlist_info",
+                                   "third /api/playlist_info", "second /api/playlist_info"}));
         // A first start has nothing stored: only the toast, and the splash screen stays.
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Failed to connect server"));
@@ -210,16 +214,31 @@ private slots:
 
         const QJsonArray urls{QJsonObject{{"id", "1"}, {"url", "http://a/x.m3u"}, {"playlist_name", "A"}},
                               QJsonObject{{"id", "2"}, {"url", "rtmp://b/y"}, {"playlist_name", "B"}}};
-        QTest::newRow("numbers, no PIN") << QJsonObject{{"device_key", 123456}, {"mac_address", "02:00:00:00:00:01"},
-                                                        {"languages", englishOnly()}, {"urls", urls}}
-                                         << true << "123456" << "" << QString::fromUtf8(QJsonDocument(urls).toJson(QJsonDocument::Compact));
-        QTest::newRow("numeric PIN, no members else") << QJsonObject{{"parent_pin", 4711}} << true << "" << "4711" << "(kept)";
-        QTest::newRow("playlist without an address") << QJsonObject{{"device_key", "1"}, {"parent_pin", "1"},
-                                                                    {"urls", QJsonArray{QJsonObject{{"id", "9"}}}}}
-                                                     << false << "1" << "1" << "(kept)";
-        QTest::newRow("languages without English") << QJsonObject{{"languages", QJsonArray{QJsonObject{{"code", "fr"}, {"name", "Français"}, {"words", QJsonObject{}}}}},
-                                                                   {"urls", urls}}
-                                                   << false << "" << "" << "(kept)";
+        QTest::newRow("numbers, no PIN")
+            << QJsonObject{{"device_key", 123456},
+                           {"mac_address", "02:00:00:00:00:01"},
+                           {"languages", englishOnly()},
+                           {"urls", urls}}
+            << true << "123456"
+            << "" << QString::fromUtf8(QJsonDocument(urls).toJson(QJsonDocument::Compact));
+        QTest::newRow("numeric PIN, no members else") << QJsonObject{{"parent_pin", 4711}} << true << ""
+                                                      << "4711"
+                                                      << "(kept)";
+        QTest::newRow("playlist without an address")
+            << QJsonObject{{"device_key", "1"},
+                           {"parent_pin", "1"},
+                           {"urls", QJsonArray{QJsonObject{{"id", "9"}}}}}
+            << false << "1"
+            << "1"
+            << "(kept)";
+        QTest::newRow("languages without English")
+            << QJsonObject{{"languages",
+                            QJsonArray{
+                                QJsonObject{{"code", "fr"}, {"name", "Français"}, {"words", QJsonObject{}}}}},
+                           {"urls", urls}}
+            << false << ""
+            << ""
+            << "(kept)";
     }
 
     void answerValuesAreStoredAsText()
@@ -230,8 +249,8 @@ private slots:
         QFETCH(QString, lockCode);
         QFETCH(QString, storedPlaylists);
 
-        ScriptedHttpServer portal("portal", nullptr, ScriptedHttpServer::Mode::Answer, 200, "application/json; charset=utf-8",
-                                  scrambledAnswer(answer));
+        ScriptedHttpServer portal("portal", nullptr, ScriptedHttpServer::Mode::Answer, 200,
+                                  "application/json; charset=utf-8", scrambledAnswer(answer));
         auto f = fixture(newInstallation(), {portal.base()});
         f->storage->saveCoreData(store_keys::lockCode, "9999");
         f->storage->saveCoreData(store_keys::playlists, "(kept)");
@@ -257,15 +276,16 @@ private slots:
         const Installation installation = newInstallation();
         QString deviceKey, macAddress;
         {
-            const CommandResult added = runPortalCommand({"add-playlist", "--db", portalDb(), "--device-id", installation.deviceId,
-                                                          "--name", "Provider", "--url", "http://provider.example:8080",
-                                                          "--type", "xc", "--username", "al", "--password", "-"},
-                                                         "s3cret\n");
+            const CommandResult added =
+                runPortalCommand({"add-playlist", "--db", portalDb(), "--device-id", installation.deviceId,
+                                  "--name", "Provider", "--url", "http://provider.example:8080", "--type",
+                                  "xc", "--username", "al", "--password", "-"},
+                                 "s3cret\n");
             QCOMPARE(added.exitCode, 0);
-            QVERIFY(runPortalCommand({"add-playlist", "--db", portalDb(), "--device-id", installation.deviceId, "--name",
-                                      "Not usable", "--url", "rtmp://elsewhere/x"})
-                        .exitCode
-                    == 0);
+            QVERIFY(
+                runPortalCommand({"add-playlist", "--db", portalDb(), "--device-id", installation.deviceId,
+                                  "--name", "Not usable", "--url", "rtmp://elsewhere/x"})
+                    .exitCode == 0);
             auto f = fixture(installation, {m_portal.apiBase()});
             QVERIFY(f->start());
             deviceKey = appValues().deviceKey;
@@ -302,8 +322,10 @@ private slots:
         QVERIFY(f->start());
         QVERIFY(state.held.isEmpty());
 
-        QVERIFY(QCoro::waitFor(f->playlists->addPlaylist("News & <Sport>", "", "", "http://lists.example/news.m3u", "general")));
-        QVERIFY(QCoro::waitFor(f->playlists->addPlaylist("Provider", "al", "pw", "http://provider.example:8080/", "xc")));
+        QVERIFY(QCoro::waitFor(
+            f->playlists->addPlaylist("News & <Sport>", "", "", "http://lists.example/news.m3u", "general")));
+        QVERIFY(QCoro::waitFor(
+            f->playlists->addPlaylist("Provider", "al", "pw", "http://provider.example:8080/", "xc")));
         QCOMPARE(state.held.size(), 2);
         const QJsonObject news = state.held.at(0).toObject();
         QCOMPARE(news.value("playlist_name").toString(), QStringLiteral("News & <Sport>"));
@@ -313,7 +335,8 @@ private slots:
         // Deleting the selected first playlist selects the second.
         state.selected = news.value("id").toString();
         QVERIFY(QCoro::waitFor(f->playlists->deletePlaylist(state.selected)));
-        QCOMPARE(state.selectedAfterDeletion, QStringList{state.held.at(0).toObject().value("id").toString()});
+        QCOMPARE(state.selectedAfterDeletion,
+                 QStringList{state.held.at(0).toObject().value("id").toString()});
         QCOMPARE(state.held.size(), 1);
         QVERIFY(!QCoro::waitFor(f->playlists->deletePlaylist("987654")));
 
@@ -330,7 +353,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
         QCOMPARE(next->core(store_keys::lockCode), QStringLiteral("4321"));
         QCOMPARE(nextState.loadedAtStart.size(), 1);
-        QCOMPARE(nextState.loadedAtStart.at(0).toObject().value("playlist_name").toString(), QStringLiteral("Provider"));
+        QCOMPARE(nextState.loadedAtStart.at(0).toObject().value("playlist_name").toString(),
+                 QStringLiteral("Provider"));
     }
 
     void updatesFailWithoutAPortal()
@@ -357,11 +381,16 @@ private slots:
         QTest::addColumn<int>("selection");
         QTest::addColumn<QString>("neighbour");
         using S = PlaylistDeletion::Selection;
-        QTest::newRow("only one, selected") << QStringList{"a"} << "a" << "a" << true << int(S::ClearContents) << "";
-        QTest::newRow("first of several") << QStringList{"a", "b", "c"} << "a" << "a" << true << int(S::SelectNeighbour) << "b";
-        QTest::newRow("middle") << QStringList{"a", "b", "c"} << "b" << "b" << true << int(S::SelectNeighbour) << "a";
-        QTest::newRow("not the selected one") << QStringList{"a", "b"} << "a" << "b" << true << int(S::Keep) << "";
-        QTest::newRow("unknown id") << QStringList{"a"} << "a" << "z" << false << int(S::Keep) << "";
+        QTest::newRow("only one, selected") << QStringList{"a"} << "a"
+                                            << "a" << true << int(S::ClearContents) << "";
+        QTest::newRow("first of several") << QStringList{"a", "b", "c"} << "a"
+                                          << "a" << true << int(S::SelectNeighbour) << "b";
+        QTest::newRow("middle") << QStringList{"a", "b", "c"} << "b"
+                                << "b" << true << int(S::SelectNeighbour) << "a";
+        QTest::newRow("not the selected one") << QStringList{"a", "b"} << "a"
+                                              << "b" << true << int(S::Keep) << "";
+        QTest::newRow("unknown id") << QStringList{"a"} << "a"
+                                    << "z" << false << int(S::Keep) << "";
     }
 
     void deletionPlansTheSelection()
@@ -378,7 +407,9 @@ private slots:
     void deviceIdHasTheWindowsShape()
     {
         const QString derived = UtilRepository::deriveDeviceId();
-        QVERIFY2(QRegularExpression("^WINDOWS-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(derived).hasMatch(),
+        QVERIFY2(QRegularExpression("^WINDOWS-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                     .match(derived)
+                     .hasMatch(),
                  qPrintable(derived));
         const QByteArray machine = QSysInfo::machineUniqueId();
         if (!machine.isEmpty())

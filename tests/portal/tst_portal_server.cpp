@@ -62,13 +62,16 @@ private:
 
     QJsonObject playlistInfo(const QString &deviceId)
     {
-        const HttpResult result = api("/playlist_info", envelope(QJsonObject{{"app_device_id", deviceId}, {"app_type", "windows"}, {"version", "1.0.0"}}));
+        const HttpResult result = api("/playlist_info", envelope(QJsonObject{{"app_device_id", deviceId},
+                                                                             {"app_type", "windows"},
+                                                                             {"version", "1.0.0"}}));
         if (result.status != 200)
             return {};
         return decoded(result).value_or(QJsonValue()).toObject();
     }
 
-    HttpResult web(const QByteArray &method, const QString &path, const QByteArray &body = {}, const QByteArray &cookie = {})
+    HttpResult web(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                   const QByteArray &cookie = {})
     {
         return httpRequest(m_http, method, m_portal.webBase() + path, body,
                            body.isEmpty() ? QByteArray() : "application/x-www-form-urlencoded", cookie);
@@ -76,7 +79,8 @@ private:
 
     QByteArray signIn(const QString &mac, const QString &key, int *status = nullptr)
     {
-        const HttpResult result = web("POST", "mylist/signin", formBody({{"mac_address", mac}, {"device_key", key}}));
+        const HttpResult result =
+            web("POST", "mylist/signin", formBody({{"mac_address", mac}, {"device_key", key}}));
         if (status)
             *status = result.status;
         return result.setCookie.split(';').value(0);
@@ -118,13 +122,18 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
 
-        const QJsonObject good{{"is_created", false}, {"playlist_type", "general"}, {"url", "http://a/x.m3u"}, {"playlist_name", "A"}};
+        const QJsonObject good{{"is_created", false},
+                               {"playlist_type", "general"},
+                               {"url", "http://a/x.m3u"},
+                               {"playlist_name", "A"}};
         auto withMac = [this](QJsonObject payload) {
             payload.insert("mac_address", m_mac);
             payload.insert("app_type", "windows");
             return envelope(payload);
         };
-        auto adding = [&](const QJsonValue &playlist) { return withMac({{"playlists", QJsonArray{playlist}}}); };
+        auto adding = [&](const QJsonValue &playlist) {
+            return withMac({{"playlists", QJsonArray{playlist}}});
+        };
         auto changed = [](QJsonObject object, const QString &key, const QJsonValue &value) {
             if (value.isUndefined())
                 object.remove(key);
@@ -137,31 +146,45 @@ private slots:
         QTest::newRow("body a list") << "/playlist_info" << QByteArray("[]") << 400;
         QTest::newRow("no data") << "/playlist_info" << QByteArray("{}") << 400;
         QTest::newRow("data a number") << "/playlist_info" << QByteArray(R"({"data":5})") << 400;
-        QTest::newRow("data unreadable") << "/playlist_info" << QByteArray(R"({"data":"!!not scrambled"})") << 400;
+        QTest::newRow("data unreadable")
+            << "/playlist_info" << QByteArray(R"({"data":"!!not scrambled"})") << 400;
         QTest::newRow("payload a list") << "/playlist_info" << envelope(QJsonArray{1}) << 400;
-        QTest::newRow("no device id") << "/playlist_info" << envelope(QJsonObject{{"app_type", "windows"}}) << 400;
-        QTest::newRow("device id a number") << "/playlist_info" << envelope(QJsonObject{{"app_device_id", 5}}) << 400;
-        QTest::newRow("no MAC") << "/update_playlist" << envelope(QJsonObject{{"playlists", QJsonArray{good}}}) << 400;
+        QTest::newRow("no device id")
+            << "/playlist_info" << envelope(QJsonObject{{"app_type", "windows"}}) << 400;
+        QTest::newRow("device id a number")
+            << "/playlist_info" << envelope(QJsonObject{{"app_device_id", 5}}) << 400;
+        QTest::newRow("no MAC") << "/update_playlist"
+                                << envelope(QJsonObject{{"playlists", QJsonArray{good}}}) << 400;
         QTest::newRow("unknown MAC") << "/update_playlist"
-                                     << envelope(QJsonObject{{"mac_address", "02:00:00:00:00:00"}, {"playlists", QJsonArray{good}}}) << 404;
+                                     << envelope(QJsonObject{{"mac_address", "02:00:00:00:00:00"},
+                                                             {"playlists", QJsonArray{good}}})
+                                     << 404;
         QTest::newRow("playlists not a list") << "/update_playlist" << withMac({{"playlists", good}}) << 400;
         QTest::newRow("playlist not an object") << "/update_playlist" << adding("http://a") << 400;
-        QTest::newRow("no address") << "/update_playlist" << adding(changed(good, "url", QJsonValue::Undefined)) << 400;
+        QTest::newRow("no address") << "/update_playlist"
+                                    << adding(changed(good, "url", QJsonValue::Undefined)) << 400;
         QTest::newRow("address a number") << "/update_playlist" << adding(changed(good, "url", 7)) << 400;
-        QTest::newRow("unknown kind") << "/update_playlist" << adding(changed(good, "playlist_type", "ftp")) << 400;
-        QTest::newRow("no is_created") << "/update_playlist" << adding(changed(good, "is_created", QJsonValue::Undefined)) << 400;
-        QTest::newRow("name a list") << "/update_playlist" << adding(changed(good, "playlist_name", QJsonArray{})) << 400;
-        QTest::newRow("good then bad") << "/update_playlist"
-                                       << withMac({{"playlists", QJsonArray{good, changed(good, "url", "")}}}) << 400;
-        QTest::newRow("adding and removing") << "/update_playlist"
-                                             << withMac({{"playlists", QJsonArray{good}}, {"remove_ids", QJsonArray{"1"}}}) << 400;
+        QTest::newRow("unknown kind")
+            << "/update_playlist" << adding(changed(good, "playlist_type", "ftp")) << 400;
+        QTest::newRow("no is_created")
+            << "/update_playlist" << adding(changed(good, "is_created", QJsonValue::Undefined)) << 400;
+        QTest::newRow("name a list") << "/update_playlist"
+                                     << adding(changed(good, "playlist_name", QJsonArray{})) << 400;
+        QTest::newRow("good then bad")
+            << "/update_playlist" << withMac({{"playlists", QJsonArray{good, changed(good, "url", "")}}})
+            << 400;
+        QTest::newRow("adding and removing")
+            << "/update_playlist"
+            << withMac({{"playlists", QJsonArray{good}}, {"remove_ids", QJsonArray{"1"}}}) << 400;
         QTest::newRow("neither") << "/update_playlist" << withMac({}) << 400;
-        QTest::newRow("remove id an object") << "/update_playlist" << withMac({{"remove_ids", QJsonArray{QJsonObject{}}}}) << 400;
+        QTest::newRow("remove id an object")
+            << "/update_playlist" << withMac({{"remove_ids", QJsonArray{QJsonObject{}}}}) << 400;
         QTest::newRow("PIN a number") << "/changeParentPin" << withMac({{"pin_code", 1234}}) << 400;
         QTest::newRow("PIN too long") << "/changeParentPin" << withMac({{"pin_code", "12345"}}) << 400;
         QTest::newRow("no PIN") << "/changeParentPin" << withMac({}) << 400;
-        QTest::newRow("PIN for unknown MAC") << "/changeParentPin"
-                                             << envelope(QJsonObject{{"mac_address", "02:00:00:00:00:00"}, {"pin_code", "1234"}}) << 404;
+        QTest::newRow("PIN for unknown MAC")
+            << "/changeParentPin"
+            << envelope(QJsonObject{{"mac_address", "02:00:00:00:00:00"}, {"pin_code", "1234"}}) << 404;
     }
 
     void unreadableRequestsChangeNothing()
@@ -194,11 +217,16 @@ private slots:
     void updatesAnswerTheWholeList()
     {
         const QString mac = playlistInfo("WINDOWS-UPDATES").value("mac_address").toString();
-        const QJsonObject known{{"is_created", true}, {"id", "999"}, {"url", "http://ignored"}, {"playlist_type", "general"}};
-        const QJsonObject added{{"is_created", false}, {"playlist_type", "xc"}, {"url", "http://p:8080"}, {"origin_type", "xc"},
-                                {"origin_url", "http://p:8080"}, {"password", "pw"}, {"username", "al"}, {"playlist_name", "P"}};
-        const HttpResult addResult = api("/update_playlist", envelope(QJsonObject{{"mac_address", mac}, {"app_type", "windows"},
-                                                                                  {"playlists", QJsonArray{known, added, added}}}));
+        const QJsonObject known{
+            {"is_created", true}, {"id", "999"}, {"url", "http://ignored"}, {"playlist_type", "general"}};
+        const QJsonObject added{
+            {"is_created", false}, {"playlist_type", "xc"},         {"url", "http://p:8080"},
+            {"origin_type", "xc"}, {"origin_url", "http://p:8080"}, {"password", "pw"},
+            {"username", "al"},    {"playlist_name", "P"}};
+        const HttpResult addResult =
+            api("/update_playlist", envelope(QJsonObject{{"mac_address", mac},
+                                                         {"app_type", "windows"},
+                                                         {"playlists", QJsonArray{known, added, added}}}));
         QCOMPARE(addResult.status, 200);
         const QJsonArray list = decoded(addResult)->toArray();
         QCOMPARE(list.size(), 2); // entries already on the portal are not added again
@@ -211,13 +239,19 @@ private slots:
 
         // Ids arrive as text or as numbers; another device's ids are ignored.
         const qint64 second = list.at(1).toObject().value("id").toString().toLongLong();
-        const HttpResult removed = api("/update_playlist", envelope(QJsonObject{{"mac_address", mac}, {"app_type", "windows"},
-                                                                                {"remove_ids", QJsonArray{double(second), "424242"}}}));
+        const HttpResult removed = api(
+            "/update_playlist", envelope(QJsonObject{{"mac_address", mac},
+                                                     {"app_type", "windows"},
+                                                     {"remove_ids", QJsonArray{double(second), "424242"}}}));
         QCOMPARE(removed.status, 200);
         QCOMPARE(decoded(removed)->toArray().size(), 1);
         QCOMPARE(playlistInfo("WINDOWS-UPDATES").value("urls").toArray().size(), 1);
 
-        QCOMPARE(api("/changeParentPin", envelope(QJsonObject{{"mac_address", mac}, {"app_type", "windows"}, {"pin_code", "0815"}})).status, 200);
+        QCOMPARE(
+            api("/changeParentPin",
+                envelope(QJsonObject{{"mac_address", mac}, {"app_type", "windows"}, {"pin_code", "0815"}}))
+                .status,
+            200);
         QCOMPARE(playlistInfo("WINDOWS-UPDATES").value("parent_pin").toString(), QStringLiteral("0815"));
     }
 
@@ -225,8 +259,9 @@ private slots:
     {
         const QString deviceId = QStringLiteral("WINDOWS-MYLIST");
         const QString evilName = QStringLiteral("<script>alert(\"x\")</script> & 'Co'");
-        QCOMPARE(runPortalCommand({"add-playlist", "--db", db(), "--device-id", deviceId, "--name", evilName, "--url",
-                                   "http://provider.example:8080", "--type", "xc", "--username", "al", "--password", "-"},
+        QCOMPARE(runPortalCommand({"add-playlist", "--db", db(), "--device-id", deviceId, "--name", evilName,
+                                   "--url", "http://provider.example:8080", "--type", "xc", "--username",
+                                   "al", "--password", "-"},
                                   "pa55-secret\n")
                      .exitCode,
                  0);
@@ -235,7 +270,8 @@ private slots:
                      .exitCode,
                  0);
         const QJsonObject device = playlistInfo(deviceId);
-        const QString mac = device.value("mac_address").toString(), key = device.value("device_key").toString();
+        const QString mac = device.value("mac_address").toString(),
+                      key = device.value("device_key").toString();
 
         QCOMPARE(web("GET", "mylist").status, 200);
         int status = 0;
@@ -251,16 +287,28 @@ private slots:
         QVERIFY(!page.body.contains("<script>"));
         QVERIFY(!page.body.contains("pa55-secret"));
         QVERIFY(!page.body.contains("qu3ry-secret"));
-        const QString csrf = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\"")).match(QString::fromUtf8(page.body)).captured(1);
+        const QString csrf = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""))
+                                 .match(QString::fromUtf8(page.body))
+                                 .captured(1);
         QVERIFY(!csrf.isEmpty());
 
-        const QList<QPair<QString, QString>> tom{{"name", "Tom & \"Jerry\" +1"}, {"type", "general"}, {"url", "http://x.example/y.m3u"}};
+        const QList<QPair<QString, QString>> tom{
+            {"name", "Tom & \"Jerry\" +1"}, {"type", "general"}, {"url", "http://x.example/y.m3u"}};
         QCOMPARE(web("POST", "mylist/add", formBody(tom), cookie).status, 403); // no form token
-        QCOMPARE(web("POST", "mylist/add", formBody(tom + QList<QPair<QString, QString>>{{"csrf", csrf}})).status, 401); // not signed in
-        QCOMPARE(web("POST", "mylist/add", formBody(tom + QList<QPair<QString, QString>>{{"csrf", csrf}}), cookie).status, 303);
-        const QList<QPair<QString, QString>> script{{"name", "x"}, {"type", "general"}, {"url", "javascript:alert(1)"}, {"csrf", csrf}};
+        QCOMPARE(
+            web("POST", "mylist/add", formBody(tom + QList<QPair<QString, QString>>{{"csrf", csrf}})).status,
+            401); // not signed in
+        QCOMPARE(
+            web("POST", "mylist/add", formBody(tom + QList<QPair<QString, QString>>{{"csrf", csrf}}), cookie)
+                .status,
+            303);
+        const QList<QPair<QString, QString>> script{
+            {"name", "x"}, {"type", "general"}, {"url", "javascript:alert(1)"}, {"csrf", csrf}};
         QCOMPARE(web("POST", "mylist/add", formBody(script), cookie).status, 400);
-        QCOMPARE(web("POST", "mylist/add", formBody({{"name", "x"}, {"type", "xc"}, {"url", "http://p"}, {"csrf", csrf}}), cookie).status, 400);
+        QCOMPARE(web("POST", "mylist/add",
+                     formBody({{"name", "x"}, {"type", "xc"}, {"url", "http://p"}, {"csrf", csrf}}), cookie)
+                     .status,
+                 400);
 
         page = web("GET", "mylist", {}, cookie);
         QVERIFY(page.body.contains("Tom &amp; &quot;Jerry&quot; +1"));
@@ -268,7 +316,8 @@ private slots:
         QCOMPARE(urls.size(), 3);
 
         const QString firstId = urls.at(0).toObject().value("id").toString();
-        QCOMPARE(web("POST", "mylist/delete", formBody({{"id", firstId}, {"csrf", csrf}}), cookie).status, 303);
+        QCOMPARE(web("POST", "mylist/delete", formBody({{"id", firstId}, {"csrf", csrf}}), cookie).status,
+                 303);
         urls = playlistInfo(deviceId).value("urls").toArray();
         QCOMPARE(urls.size(), 2);
         QVERIFY(urls.at(0).toObject().value("id").toString() != firstId);
@@ -284,7 +333,8 @@ private slots:
     void guessingDeviceKeysIsSlowedDown()
     {
         const QJsonObject device = playlistInfo("WINDOWS-GUESSED");
-        const QString mac = device.value("mac_address").toString(), key = device.value("device_key").toString();
+        const QString mac = device.value("mac_address").toString(),
+                      key = device.value("device_key").toString();
         const QString wrong = key == "000000" ? "111111" : "000000";
         int status = 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -298,17 +348,22 @@ private slots:
     void adminCommands()
     {
         // Passwords never travel in the arguments.
-        CommandResult result = runPortalCommand({"add-playlist", "--db", db(), "--device-id", "WINDOWS-ADMIN", "--name", "A",
-                                                 "--url", "http://p", "--type", "xc", "--username", "al", "--password", "visible"});
+        CommandResult result = runPortalCommand({"add-playlist", "--db", db(), "--device-id", "WINDOWS-ADMIN",
+                                                 "--name", "A", "--url", "http://p", "--type", "xc",
+                                                 "--username", "al", "--password", "visible"});
         QCOMPARE(result.exitCode, 1);
         QVERIFY(result.err.contains("--password -"));
-        QCOMPARE(runPortalCommand({"show", "--db", db(), "--device-id", "WINDOWS-ADMIN"}).exitCode, 1); // nothing registered
+        QCOMPARE(runPortalCommand({"show", "--db", db(), "--device-id", "WINDOWS-ADMIN"}).exitCode,
+                 1); // nothing registered
 
-        result = runPortalCommand({"add-playlist", "--db", db(), "--device-id", "WINDOWS-ADMIN", "--name", "A", "--url", "http://p"});
+        result = runPortalCommand({"add-playlist", "--db", db(), "--device-id", "WINDOWS-ADMIN", "--name",
+                                   "A", "--url", "http://p"});
         QCOMPARE(result.exitCode, 0);
         result = runPortalCommand({"show", "--db", db(), "--device-id", "WINDOWS-ADMIN"});
         QCOMPARE(result.exitCode, 0);
-        QVERIFY(QRegularExpression("^mac_address=[0-9a-f:]{17}\ndevice_key=[0-9]{6}\n$").match(result.out).hasMatch());
+        QVERIFY(QRegularExpression("^mac_address=[0-9a-f:]{17}\ndevice_key=[0-9]{6}\n$")
+                    .match(result.out)
+                    .hasMatch());
         QCOMPARE(runPortalCommand({"show", "--db", db()}).exitCode, 2);
 
         // A damaged database is reported and left as it was.

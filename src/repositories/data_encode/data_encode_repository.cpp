@@ -16,7 +16,8 @@ constexpr int kFillerDraws = 62;
 
 const QString &DataEncodeRepository::alphabet()
 {
-    static const QString letters = QStringLiteral("NDapCSlgTmYyKGQUPBqkhnRtrwMFWA2XZxE7fv0sJiVd1u8b6I9jHOo35Lcze4");
+    static const QString letters =
+        QStringLiteral("NDapCSlgTmYyKGQUPBqkhnRtrwMFWA2XZxE7fv0sJiVd1u8b6I9jHOo35Lcze4");
     return letters;
 }
 

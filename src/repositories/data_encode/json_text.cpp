@@ -1,8 +1,8 @@
 #include "repositories/data_encode/json_text.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 #include <cmath>
@@ -35,8 +35,10 @@ QByteArray compact(const QJsonValue &value)
 QString toText(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15)
@@ -44,8 +46,10 @@ QString toText(const QJsonValue &value)
         return QString::number(number, 'g', 17);
     }
     case QJsonValue::Array:
-    case QJsonValue::Object: return QString::fromUtf8(compact(value));
-    default: return {};
+    case QJsonValue::Object:
+        return QString::fromUtf8(compact(value));
+    default:
+        return {};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "repositories/playlist/playlist_deletion.h"
 
-PlaylistDeletion PlaylistDeletion::plan(const QStringList &ids, const QString &selectedId, const QString &deletedId)
+PlaylistDeletion PlaylistDeletion::plan(const QStringList &ids, const QString &selectedId,
+                                        const QString &deletedId)
 {
     PlaylistDeletion result;
     const qsizetype position = ids.indexOf(deletedId);

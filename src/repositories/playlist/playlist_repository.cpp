@@ -54,11 +54,12 @@ QStringList PlaylistRepository::apiAttempts() const
 QCoro::Task<bool> PlaylistRepository::load()
 {
     AppValues &values = appValues();
-    const QString scrambled = m_dataEncode.customEncode(QString::fromUtf8(portal_payloads::playlistInfo(values.deviceId)));
+    const QString scrambled =
+        m_dataEncode.customEncode(QString::fromUtf8(portal_payloads::playlistInfo(values.deviceId)));
     std::optional<QJsonObject> answer;
     for (const QString &base : apiAttempts()) {
-        const PortalReply reply =
-            co_await postPortalEnvelope(m_http, base + QStringLiteral("/playlist_info"), scrambled, m_timeouts);
+        const PortalReply reply = co_await postPortalEnvelope(m_http, base + QStringLiteral("/playlist_info"),
+                                                              scrambled, m_timeouts);
         if (!reply.isJsonObject)
             continue;
         values.apiUrl = base;
@@ -86,7 +87,8 @@ bool PlaylistRepository::storeAnswer(const QJsonObject &answer)
     m_storage.saveCoreData(store_keys::deviceKey, values.deviceKey);
     values.macAddress = json_text::toText(answer.value(QLatin1String("mac_address")));
     m_storage.saveCoreData(store_keys::macAddress, values.macAddress);
-    m_storage.saveCoreData(store_keys::lockCode, json_text::toText(answer.value(QLatin1String("parent_pin"))));
+    m_storage.saveCoreData(store_keys::lockCode,
+                           json_text::toText(answer.value(QLatin1String("parent_pin"))));
     return true;
 }
 
@@ -150,15 +152,15 @@ QCoro::Task<bool> PlaylistRepository::loadPlaylists(const QJsonValue &urls)
     co_return co_await m_link.loadPlaylists(usable);
 }
 
-QCoro::Task<bool> PlaylistRepository::addPlaylist(QString name, QString username, QString password, QString url,
-                                                  QString type)
+QCoro::Task<bool> PlaylistRepository::addPlaylist(QString name, QString username, QString password,
+                                                  QString url, QString type)
 {
     const QJsonArray held = m_link.heldPlaylists ? m_link.heldPlaylists() : QJsonArray();
-    const QByteArray payload = portal_payloads::addPlaylist(appValues().macAddress, held,
-                                                            {name, username, password, url, type});
-    const PortalReply reply = co_await postPortalEnvelope(m_http, appValues().apiUrl + QStringLiteral("/update_playlist"),
-                                                          m_dataEncode.customEncode(QString::fromUtf8(payload)),
-                                                          m_timeouts);
+    const QByteArray payload =
+        portal_payloads::addPlaylist(appValues().macAddress, held, {name, username, password, url, type});
+    const PortalReply reply =
+        co_await postPortalEnvelope(m_http, appValues().apiUrl + QStringLiteral("/update_playlist"),
+                                    m_dataEncode.customEncode(QString::fromUtf8(payload)), m_timeouts);
     if (!reply.isJsonObject || !reply.body.contains(kData))
         co_return false;
     const auto decoded = m_dataEncode.customDecode(reply.body.value(kData).toString());
@@ -167,8 +169,8 @@ QCoro::Task<bool> PlaylistRepository::addPlaylist(QString name, QString username
     const QJsonArray playlists = decoded->toArray();
     for (const QJsonValue &entry : playlists) {
         const QJsonObject object = entry.toObject();
-        if (!entry.isObject() || !object.value(QLatin1String("id")).isString()
-            || !object.value(QLatin1String("url")).isString())
+        if (!entry.isObject() || !object.value(QLatin1String("id")).isString() ||
+            !object.value(QLatin1String("url")).isString())
             co_return false;
     }
     if (m_link.replacePlaylists)
@@ -179,9 +181,9 @@ QCoro::Task<bool> PlaylistRepository::addPlaylist(QString name, QString username
 QCoro::Task<bool> PlaylistRepository::deletePlaylist(QString id)
 {
     const QByteArray payload = portal_payloads::deletePlaylist(appValues().macAddress, id);
-    const PortalReply reply = co_await postPortalEnvelope(m_http, appValues().apiUrl + QStringLiteral("/update_playlist"),
-                                                          m_dataEncode.customEncode(QString::fromUtf8(payload)),
-                                                          m_timeouts);
+    const PortalReply reply =
+        co_await postPortalEnvelope(m_http, appValues().apiUrl + QStringLiteral("/update_playlist"),
+                                    m_dataEncode.customEncode(QString::fromUtf8(payload)), m_timeouts);
     if (!reply.isJsonObject || !reply.body.contains(kData))
         co_return false;
 
@@ -208,7 +210,8 @@ QCoro::Task<bool> PlaylistRepository::deletePlaylist(QString id)
         if (m_link.selectPlaylist)
             m_link.selectPlaylist(plan.neighbourId);
         break;
-    case PlaylistDeletion::Selection::Keep: break;
+    case PlaylistDeletion::Selection::Keep:
+        break;
     }
     if (m_link.removePlaylist)
         m_link.removePlaylist(id);

@@ -35,7 +35,8 @@ public:
     QCoro::Task<bool> loadData(bool isFromLocal, QJsonObject data);
 
     // `type` is "xc" (provider account) or "general" (a playlist address).
-    QCoro::Task<bool> addPlaylist(QString name, QString username, QString password, QString url, QString type);
+    QCoro::Task<bool> addPlaylist(QString name, QString username, QString password, QString url,
+                                  QString type);
     QCoro::Task<bool> deletePlaylist(QString id);
 
     void setStateLink(PlaylistStateLink link) { m_link = std::move(link); }

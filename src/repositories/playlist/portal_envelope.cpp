@@ -22,24 +22,24 @@ constexpr const char *kTooLarge = "mireloTooLarge";
 bool isJsonContentType(const QVariant &header)
 {
     const QString type = header.toString().section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    return type == QLatin1String("application/json") || type == QLatin1String("text/json")
-        || type.endsWith(QLatin1String("+json"));
+    return type == QLatin1String("application/json") || type == QLatin1String("text/json") ||
+           type.endsWith(QLatin1String("+json"));
 }
 
 } // namespace
 
-QCoro::Task<PortalReply> postPortalEnvelope(QNetworkAccessManager &http, QString url, QString scrambledPayload,
-                                            PortalTimeouts timeouts)
+QCoro::Task<PortalReply> postPortalEnvelope(QNetworkAccessManager &http, QString url,
+                                            QString scrambledPayload, PortalTimeouts timeouts)
 {
     PortalReply result;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(int(timeouts.idle.count()));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("data"), scrambledPayload}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("data"), scrambledPayload}}).toJson(QJsonDocument::Compact);
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(http.post(request, body),
-                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        http.post(request, body), [](QNetworkReply *r) { r->deleteLater(); });
     QNetworkReply *raw = reply.get();
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
         if (received > kMaxAnswerBytes) {

@@ -24,5 +24,5 @@ struct PortalReply {
 // POSTs the portal's envelope {"data": scrambledPayload} as JSON to `url`. Never throws; a connection
 // failure, an HTTP error status, a time-out or an answer that is not a JSON object all give
 // isJsonObject false.
-QCoro::Task<PortalReply> postPortalEnvelope(QNetworkAccessManager &http, QString url, QString scrambledPayload,
-                                            PortalTimeouts timeouts);
+QCoro::Task<PortalReply> postPortalEnvelope(QNetworkAccessManager &http, QString url,
+                                            QString scrambledPayload, PortalTimeouts timeouts);

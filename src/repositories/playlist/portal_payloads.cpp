@@ -32,9 +32,9 @@ QByteArray addPlaylist(const QString &macAddress, const QJsonArray &held, const 
 {
     // The member order of a playlist record's toJson.
     static const QStringList recordMembers = {
-        QStringLiteral("id"),           QStringLiteral("playlist_name"), QStringLiteral("username"),
-        QStringLiteral("password"),     QStringLiteral("playlist_type"), QStringLiteral("origin_url"),
-        QStringLiteral("url"),          QStringLiteral("origin_type"),
+        QStringLiteral("id"),       QStringLiteral("playlist_name"), QStringLiteral("username"),
+        QStringLiteral("password"), QStringLiteral("playlist_type"), QStringLiteral("origin_url"),
+        QStringLiteral("url"),      QStringLiteral("origin_type"),
     };
     QList<json_text::OrderedObject> playlists;
     for (const QJsonValue &entry : held) {

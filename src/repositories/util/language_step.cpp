@@ -32,7 +32,8 @@ bool apply(StorageRepository &storage, const QJsonArray &languages)
         else
             qCWarning(lcLanguage) << "a language entry that is not an object was left out";
     }
-    storage.saveCoreData(store_keys::languages, QString::fromUtf8(QJsonDocument(objects).toJson(QJsonDocument::Compact)));
+    storage.saveCoreData(store_keys::languages,
+                         QString::fromUtf8(QJsonDocument(objects).toJson(QJsonDocument::Compact)));
 
     QString code = storage.getCoreData(store_keys::languageCode).toLower();
     if (code.isEmpty() || !find(objects, code, true)) {
@@ -54,7 +55,8 @@ bool apply(StorageRepository &storage, const QJsonArray &languages)
 std::optional<QJsonArray> stored(const StorageRepository &storage)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(storage.getCoreData(store_keys::languages).toUtf8(), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(storage.getCoreData(store_keys::languages).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
     return document.array();

@@ -45,7 +45,10 @@ QString UtilRepository::getText(const QString &key, const QString &defaultText) 
     return LanguageStrings::data().value(key, defaultText);
 }
 
-void UtilRepository::setWords(QHash<QString, QString> words) { LanguageStrings::data() = std::move(words); }
+void UtilRepository::setWords(QHash<QString, QString> words)
+{
+    LanguageStrings::data() = std::move(words);
+}
 
 QString UtilRepository::deriveDeviceId()
 {
@@ -73,8 +76,8 @@ QCoro::Task<bool> UtilRepository::changePinCode(QString pin)
     const AppValues &values = appValues();
     const QString scrambled =
         m_dataEncode.customEncode(QString::fromUtf8(portal_payloads::changePin(values.macAddress, pin)));
-    const PortalReply reply =
-        co_await postPortalEnvelope(m_http, values.apiUrl + QStringLiteral("/changeParentPin"), scrambled, m_timeouts);
+    const PortalReply reply = co_await postPortalEnvelope(
+        m_http, values.apiUrl + QStringLiteral("/changeParentPin"), scrambled, m_timeouts);
     if (!reply.isJsonObject || !reply.body.contains(QLatin1String("data")))
         co_return false;
     co_return m_dataEncode.customDecode(reply.body.value(QLatin1String("data")).toString()).has_value();
