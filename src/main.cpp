@@ -1,3 +1,4 @@
+#include "app/my_app.h"
 #include "shared/config/app_values.h"
 #include "shared/config/env_asset.h"
 #include "shared/config/service_registry.h"
@@ -6,11 +7,13 @@
 
 #include <QCoroTask>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -19,17 +22,15 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
 
-    const StartupResult started =
-        QCoro::waitFor(runStartup(ServiceRegistry::instance(), StartupOptions{env_asset::kBundledPath}));
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    const StartupResult started = QCoro::waitFor(runStartup(registry, StartupOptions{env_asset::kBundledPath}));
     if (!started.ok) {
         std::fprintf(stderr, "mirelo: cannot start: %s\n", qPrintable(started.error));
         return 1;
     }
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mirelo/app/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    MyApp root(registry);
+    QQuickWindow *window = root.load();
     if (!window) {
         std::fprintf(stderr, "mirelo: cannot load the user interface\n");
         return 1;

@@ -5,10 +5,20 @@ import Mirelo
 // The program's one window. Start-up gives it its title, size and place before showing it.
 Window {
     id: root
+
+    required property LocalizationBloc localizationBloc
+    required property ThemeBloc themeBloc
+    required property string macAddress
+    required property string deviceKey
+
     visible: false
-    color: "#101014"
+    color: "black"
 
     SplashScreen {
         anchors.fill: parent
+        macAddress: root.macAddress
+        deviceKey: root.deviceKey
     }
+
+    ToastHost {}
 }

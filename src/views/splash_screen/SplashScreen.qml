@@ -1,44 +1,48 @@
 import QtQuick
+import Mirelo
 
-// Shown while the program connects; the full splash screen replaces this placeholder.
-Rectangle {
-    color: "#101014"
+// Shown while the program reaches the device portal and loads the selected playlist.
+BackgroundWidget {
+    id: splash
+
+    // As stored at start; values that arrive from the portal later are not redrawn here.
+    property string macAddress
+    property string deviceKey
+
+    useDefaultPicture: true
 
     Column {
         anchors.centerIn: parent
-        spacing: 24
-
-        Text {
+        spacing: 20
+        Image {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Mirelo"
-            color: "#ffb020"
-            font.pixelSize: 64
-            font.bold: true
+            source: "qrc:/assets/images/logo.png"
+            width: 250
+            fillMode: Image.PreserveAspectFit
         }
-
-        BusyIndicatorDots {
+        AnimatedImage {
             anchors.horizontalCenter: parent.horizontalCenter
+            source: "qrc:/assets/images/loader3.gif"
+            height: 50
+            fillMode: Image.PreserveAspectFit
         }
     }
 
-    component BusyIndicatorDots: Row {
+    Column {
+        x: 20
+        y: 30
         spacing: 10
-        Repeater {
-            model: 3
-            Rectangle {
-                required property int index
-                width: 12
-                height: 12
-                radius: 6
-                color: "#ff7a1a"
-                SequentialAnimation on opacity {
-                    loops: Animation.Infinite
-                    PauseAnimation { duration: index * 200 }
-                    NumberAnimation { from: 0.2; to: 1; duration: 400 }
-                    NumberAnimation { from: 1; to: 0.2; duration: 400 }
-                    PauseAnimation { duration: (2 - index) * 200 }
-                }
-            }
+        Text {
+            objectName: "macAddressText"
+            text: "Mac Address: " + splash.macAddress
+            color: AppColors.amber
+            font: AppFonts.bodyLarge
+        }
+        Text {
+            objectName: "deviceKeyText"
+            text: "Device Key: " + splash.deviceKey
+            color: AppColors.amber
+            font: AppFonts.bodyLarge
         }
     }
 }

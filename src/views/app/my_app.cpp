@@ -1,0 +1,27 @@
+#include "app/my_app.h"
+
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registry.h"
+
+#include <QQuickWindow>
+
+MyApp::MyApp(ServiceRegistry &registry)
+    : m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>())
+{
+}
+
+QQuickWindow *MyApp::load()
+{
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine.setInitialProperties({
+        {QStringLiteral("localizationBloc"), QVariant::fromValue(&m_localizationBloc)},
+        {QStringLiteral("themeBloc"), QVariant::fromValue(&m_themeBloc)},
+        {QStringLiteral("macAddress"), appValues().macAddress},
+        {QStringLiteral("deviceKey"), appValues().deviceKey},
+    });
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mirelo/app/Main.qml")));
+    const auto roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Makes the state holders of the core library known to QML by name; the application creates them.
+#include "blocs/localization/localization_bloc.h"
+#include "blocs/theme/theme_bloc.h"
+
+#include <QtQml/qqml.h>
+
+struct ThemeBlocForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeBloc)
+    QML_NAMED_ELEMENT(ThemeBloc)
+    QML_UNCREATABLE("owned by the application")
+};
+
+struct LocalizationBlocForeign {
+    Q_GADGET
+    QML_FOREIGN(LocalizationBloc)
+    QML_NAMED_ELEMENT(LocalizationBloc)
+    QML_UNCREATABLE("owned by the application")
+};

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Mirelo
+
+// Modal: a dark box with a centred title, a white rule and the content. A click outside or Escape closes it.
+Popup {
+    id: dialog
+
+    property Component content
+    property string title
+    property real dialogWidth: 400
+    property real dialogHeight: 300
+    property rect contentPadding: Qt.rect(15, 30, 15, 20) // left, top, right, bottom
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    width: dialogWidth
+    height: dialogHeight
+    padding: 0
+    Overlay.modal: Rectangle { color: AppColors.barrier }
+    background: Rectangle { color: AppColors.darkGrey }
+
+    contentItem: Column {
+        Text {
+            width: parent.width
+            height: 50
+            text: dialog.title
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.family: AppFonts.family
+            font.pixelSize: 20
+            font.weight: AppFonts.fontWeightBold
+            color: "white"
+        }
+        Rectangle { width: parent.width; height: 1.5; color: "white" }
+        Loader {
+            id: body
+            x: dialog.contentPadding.x
+            y: dialog.contentPadding.y
+            width: parent.width - dialog.contentPadding.x - dialog.contentPadding.width
+            height: dialog.height - 51.5 - dialog.contentPadding.y - dialog.contentPadding.height
+            sourceComponent: dialog.content
+            focus: true
+            // The content closes the dialog through this.
+            property var dialog: dialog
+        }
+    }
+}

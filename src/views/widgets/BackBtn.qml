@@ -1,0 +1,26 @@
+import QtQuick
+import Mirelo
+
+// An arrow back; the title is for accessibility only.
+Text {
+    id: back
+
+    property string title: "Back"
+    signal clicked()
+
+    text: "arrow_back"
+    font.family: AppFonts.iconFamily
+    font.pixelSize: 25
+    color: hover.hovered || activeFocus ? AppColors.orangeAccent : "white"
+    activeFocusOnTab: true
+    Accessible.name: title
+    Accessible.role: Accessible.Button
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            back.clicked()
+            event.accepted = true
+        }
+    }
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: back.clicked() }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Mirelo
+
+// A text with a small copy button; copying may confirm itself with a toast.
+Row {
+    id: row
+
+    property string text
+    property string toastText
+    property real leadingWidth: 0
+    property font textFont: AppFonts.bodyLarge
+
+    spacing: 8
+
+    Item { width: row.leadingWidth; height: 1 }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.text
+        font: row.textFont
+        color: "white"
+        horizontalAlignment: Text.AlignRight
+    }
+    Text {
+        id: copyButton
+        anchors.verticalCenter: parent.verticalCenter
+        text: "content_copy"
+        font.family: AppFonts.iconFamily
+        font.pixelSize: 15
+        color: copyHover.hovered ? AppColors.orangeAccent : "white"
+        HoverHandler { id: copyHover; cursorShape: Qt.PointingHandCursor }
+        TapHandler {
+            onTapped: {
+                Ui.copyToClipboard(row.text)
+                if (row.toastText !== "")
+                    Ui.showToast(row.toastText)
+            }
+        }
+    }
+}

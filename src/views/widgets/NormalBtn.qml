@@ -1,0 +1,57 @@
+import QtQuick
+import Mirelo
+
+// A box with an optional leading piece, a centred title and an optional trailing piece.
+// Filled with the accent colour while the pointer is over it; acts on click, Enter and Space.
+FocusScope {
+    id: button
+
+    property string title
+    property real radius: 0
+    property color fillColor: "transparent"
+    property color borderColor: "white"
+    property font textFont: AppFonts.bodyMedium
+    property color textColor: "white"
+    property Component leading
+    property Component trailing
+    readonly property bool hovered: hover.hovered
+
+    signal clicked()
+
+    implicitWidth: 120
+    implicitHeight: 40
+    activeFocusOnTab: true
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            button.clicked()
+            event.accepted = true
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: button.radius
+        color: button.hovered ? AppColors.orangeAccent : button.fillColor
+        border.width: button.activeFocus ? 2 : 1
+        border.color: button.activeFocus ? AppColors.amber : button.borderColor
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 6
+        Loader { sourceComponent: button.leading; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.title
+            font: button.textFont
+            color: button.textColor
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+        }
+        Loader { sourceComponent: button.trailing; anchors.verticalCenter: parent.verticalCenter }
+    }
+
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: button.clicked() }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Mirelo
+
+// Shows the toasts asked for through Ui.showToast, one at a time, over everything else.
+Item {
+    id: host
+    anchors.fill: parent
+    z: 1000
+
+    Rectangle {
+        id: toast
+        objectName: "toast"
+        property real bottomPadding: -1
+        visible: false
+        x: (host.width - width) / 2
+        y: host.height - height - (bottomPadding >= 0 ? bottomPadding : host.height / 2 - 30)
+        height: label.implicitHeight + 30
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.3)
+        Text {
+            id: label
+            objectName: "toastText"
+            anchors.fill: parent
+            anchors.margins: 15
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            font: AppFonts.bodyMedium
+            color: "white"
+        }
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 1000
+        onTriggered: toast.visible = false
+    }
+
+    Connections {
+        target: Ui
+        function onToastRequested(text, width, bottomPadding) {
+            label.text = text
+            toast.width = width
+            toast.bottomPadding = bottomPadding
+            toast.visible = true
+            hideTimer.restart()
+        }
+    }
+}

@@ -1,0 +1,52 @@
+pragma Singleton
+import QtQuick
+import Mirelo
+
+// Toasts, the two modal dialogs and small window helpers shared by every screen.
+QtObject {
+    id: ui
+
+    // Received by the ToastHost of the window.
+    signal toastRequested(string text, real width, real bottomPadding)
+
+    // A short message for one second, `width` wide and centred; its lower edge `bottomPadding` above the
+    // window's bottom, or about the middle of the window when no padding is given (negative).
+    function showToast(text, width, bottomPadding) {
+        toastRequested(text, width === undefined ? 300 : width, bottomPadding === undefined ? -1 : bottomPadding)
+    }
+
+    function copyToClipboard(text) {
+        Clipboard.setText(text)
+    }
+
+    // True when the window is taller than the 720 it opens with; screens then use larger type.
+    function isFullScreen(item) {
+        return item && item.Window.window ? item.Window.window.height > 720 : false
+    }
+
+    // A dark dialog with a centred title over a rule; `content` (a Component) fills the rest and closes it.
+    function showAlertDialog1(content, context, height, title, width, contentPadding) {
+        return open("AlertDialog1.qml", context, {
+            content: content, dialogHeight: height, title: title, dialogWidth: width,
+            contentPadding: contentPadding === undefined ? Qt.rect(15, 30, 15, 20) : contentPadding
+        })
+    }
+
+    // A white dialog, 400 wide, with a black title bar and a close button.
+    function showAlertDialog(content, context, height, title) {
+        return open("AlertDialog.qml", context, { content: content, dialogHeight: height, title: title })
+    }
+
+    // By address, so that this singleton does not depend on the dialogs at load time.
+    function open(file, context, properties) {
+        const component = Qt.createComponent(file)
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        const popup = component.createObject(context.Window.window.contentItem, properties)
+        popup.closed.connect(() => popup.destroy())
+        popup.open()
+        return popup
+    }
+}
