@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char *argv[])
 {
@@ -28,6 +29,13 @@ int main(int argc, char *argv[])
     }
     std::printf("http://%s:%d\n", options->host.toUtf8().constData(), port);
     std::fflush(stdout);
+    if (options->parentWatch) {
+        std::thread([&server] {
+            while (std::fgetc(stdin) != EOF) {
+            }
+            server.stop();
+        }).detach();
+    }
     server.run();
     return 0;
 }

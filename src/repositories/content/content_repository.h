@@ -1,17 +1,72 @@
 #pragma once
 
+#include "models/category_model.h"
+#include "models/channel_model.h"
+#include "models/content_model.h"
+#include "models/contents_type.h"
+#include "models/program_model.h"
+#include "repositories/content/m3u_parser.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 
 class StorageRepository;
 class UtilRepository;
 
-// The provider API client with its saved copies, and the M3U loader.
+// The provider API client with its saved copies, and the M3U loader. Every operation gives an empty
+// result on failure; nothing is thrown to the caller.
 class ContentRepository {
 public:
-    ContentRepository(StorageRepository &storage, UtilRepository &util) : m_storage(storage), m_util(util) {}
+    using Clock = std::function<QDateTime()>; // local time
+
+    ContentRepository(StorageRepository &storage, UtilRepository &util);
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // A provider request fails when no data arrives for this long; a big catalogue that keeps flowing is not cut.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+
+    struct SavedData {
+        QString key;                    // empty: the kind has no saved copy
+        std::optional<QByteArray> data; // the copy (JSON text; for m3u the playlist text), "" to fetch again
+    };
+    // Gives the saved copy of a list, or "" when it is empty or its own refresh time is 24 hours old (or
+    // missing); in that case the refresh time is renewed.
+    SavedData getSavedData(ContentsType kind, bool isCategory);
+
+    QCoro::Task<QList<CategoryPtr>> getCategories(ContentsType kind);
+    QCoro::Task<QList<ContentPtr>> getContents(ContentsType kind);
+    QCoro::Task<QList<ChannelPtr>> getChannels();
+    QCoro::Task<QJsonObject> getDetails(ContentsType kind, QString id);
+
+    struct ProgramGuide {
+        std::optional<QList<ProgramPtr>> programs; // absent: the empty object (no guide, or a failure)
+        ProgramPtr currentProgram;
+    };
+    QCoro::Task<ProgramGuide> getPrograms(QString channelId);
+
+    // Null on a failure of the whole operation (download, a body that is not text).
+    QCoro::Task<std::optional<M3uCatalogue>> parseM3U(QString address);
+
+    static QString savedKey(ContentsType kind, bool isCategory);
+    static QByteArray jsonStringEncode(const QString &text);
+    static std::optional<QString> jsonStringDecode(const QByteArray &json);
 
 private:
+    QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what);
+    QString now(const char *pattern) const;
+
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;
     UtilRepository &m_util;
+    Clock m_clock;
+    std::chrono::milliseconds m_idleTimeout{30000};
 };

@@ -1,0 +1,490 @@
+#include "repositories/content/content_repository.h"
+
+#include "models/json_fields.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "repositories/util/util_repository.h"
+#include "shared/config/app_values.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QSet>
+#include <QStringDecoder>
+#include <QtConcurrent>
+
+Q_LOGGING_CATEGORY(lcContent, "mirelo.content")
+Q_LOGGING_CATEGORY(lcM3u, "mirelo.m3u")
+
+namespace {
+
+const char *const kDatePattern = "yyyy-MM-dd HH";
+
+QString actionFor(ContentsType kind, bool isCategory)
+{
+    switch (kind) {
+    case ContentsType::movie: return isCategory ? "get_vod_categories" : "get_vod_streams";
+    case ContentsType::series: return isCategory ? "get_series_categories" : "get_series";
+    case ContentsType::channel: return isCategory ? "get_live_categories" : "get_live_streams";
+    default: return {};
+    }
+}
+
+// The list answer as an array; nullopt when the text is no JSON list.
+std::optional<QJsonArray> decodeList(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    return doc.array();
+}
+
+QHash<QString, double> progressIndex(const QStringList &list)
+{
+    QHash<QString, double> index;
+    for (const QString &entry : list) {
+        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+        if (dash < 0)
+            continue;
+        const QString key = entry.left(dash);
+        if (!index.contains(key))
+            index.insert(key, entry.mid(entry.lastIndexOf(QLatin1Char('-')) + 1).toDouble());
+    }
+    return index;
+}
+
+CategoryPtr pseudo(const char *id, const QString &title)
+{
+    auto c = std::make_shared<CategoryModel>();
+    c->id = QString::fromLatin1(id);
+    c->title = title;
+    return c;
+}
+
+// A value of the provider's object, with the default when absent (or null).
+QJsonValue sourceValue(const QJsonObject &o, QLatin1String key, const QJsonValue &fallback, bool asText)
+{
+    const auto it = o.constFind(key);
+    if (it == o.constEnd() || it->isNull())
+        return fallback;
+    return asText ? QJsonValue(json_fields::textForm(*it)) : *it;
+}
+
+struct BuiltList {
+    bool isList = false;
+    bool empty = true;
+    bool failed = false;
+    QList<ContentPtr> contents;
+    QList<ChannelPtr> channels;
+    QList<CategoryPtr> categories;
+};
+
+struct Marks {
+    QSet<QString> liked, watched;
+    QHash<QString, double> progress;
+};
+
+BuiltList buildCategories(const QByteArray &bytes)
+{
+    BuiltList out;
+    const auto list = decodeList(bytes);
+    if (!list)
+        return out;
+    out.isList = true;
+    out.empty = list->isEmpty();
+    out.categories.reserve(list->size());
+    for (const QJsonValue &v : *list) {
+        const QJsonObject src = v.toObject();
+        const QJsonObject normal{{QStringLiteral("id"), json_fields::textForm(src.value(QLatin1String("category_id")))},
+                                 {QStringLiteral("title"), src.value(QLatin1String("category_name"))}};
+        auto c = v.isObject() ? CategoryModel::fromJson(normal) : nullptr;
+        if (!c) {
+            out.failed = true;
+            out.categories.clear();
+            return out;
+        }
+        out.categories.append(std::move(c));
+    }
+    return out;
+}
+
+BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks)
+{
+    BuiltList out;
+    const auto list = decodeList(bytes);
+    if (!list)
+        return out;
+    out.isList = true;
+    out.empty = list->isEmpty();
+    out.contents.reserve(list->size());
+    const QLatin1String idKey = movies ? QLatin1String("stream_id") : QLatin1String("series_id");
+    const QLatin1String iconKey = movies ? QLatin1String("stream_icon") : QLatin1String("cover");
+    const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
+    const QJsonValue empty = QString(), zero = QStringLiteral("0");
+    for (const QJsonValue &v : *list) {
+        if (!v.isObject()) {
+            out.failed = true;
+            break;
+        }
+        const QJsonObject src = v.toObject();
+        const QString id = json_fields::textForm(src.value(idKey));
+        const QJsonObject normal{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("category_id"), sourceValue(src, QLatin1String("category_id"), empty, true)},
+            {QStringLiteral("title"), sourceValue(src, QLatin1String("name"), QStringLiteral("Unknown"), false)},
+            {QStringLiteral("icon"), sourceValue(src, iconKey, empty, false)},
+            {QStringLiteral("rating"), sourceValue(src, QLatin1String("rating"), zero, true)},
+            {QStringLiteral("rating5"), sourceValue(src, QLatin1String("rating_5based"), zero, true)},
+            {QStringLiteral("extension"), sourceValue(src, QLatin1String("container_extension"), QStringLiteral("mp4"), false)},
+            {QStringLiteral("trailer"), sourceValue(src, trailerKey, empty, false)},
+            {QStringLiteral("added"), sourceValue(src, QLatin1String("added"), empty, true)}};
+        auto record = ContentModel::fromJson(normal);
+        if (!record) {
+            out.failed = true;
+            break;
+        }
+        record->liked = marks.liked.contains(id);
+        record->watched = marks.watched.contains(id);
+        record->progress = movies ? marks.progress.value(id, 0.0) : 0.0;
+        out.contents.append(std::move(record));
+    }
+    if (out.failed)
+        out.contents.clear();
+    return out;
+}
+
+BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
+{
+    BuiltList out;
+    const auto list = decodeList(bytes);
+    if (!list)
+        return out;
+    out.isList = true;
+    out.empty = list->isEmpty();
+    out.channels.reserve(list->size());
+    for (const QJsonValue &v : *list) {
+        auto record = v.isObject() ? ChannelModel::fromJson(v.toObject()) : nullptr;
+        if (!record) {
+            out.failed = true;
+            out.channels.clear();
+            break;
+        }
+        record->liked = marks.liked.contains(record->id);
+        record->watched = marks.watched.contains(record->id);
+        out.channels.append(std::move(record));
+    }
+    return out;
+}
+
+} // namespace
+
+ContentRepository::ContentRepository(StorageRepository &storage, UtilRepository &util)
+    : m_storage(storage), m_util(util), m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+QString ContentRepository::now(const char *pattern) const { return m_clock().toString(QLatin1String(pattern)); }
+
+QString ContentRepository::savedKey(ContentsType kind, bool isCategory)
+{
+    switch (kind) {
+    case ContentsType::movie: return isCategory ? store_keys::savedMovieCategories : store_keys::savedMovies;
+    case ContentsType::series: return isCategory ? store_keys::savedSeriesCategories : store_keys::savedSeries;
+    case ContentsType::channel: return isCategory ? store_keys::savedChannelCategories : store_keys::savedChannels;
+    case ContentsType::m3u: return store_keys::savedM3uData;
+    default: return {};
+    }
+}
+
+QByteArray ContentRepository::jsonStringEncode(const QString &text)
+{
+    // A one-element array is the one thing QJsonDocument writes; its brackets come off.
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+std::optional<QString> ContentRepository::jsonStringDecode(const QByteArray &json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "]", &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1
+        || !doc.array().first().isString())
+        return std::nullopt;
+    return doc.array().first().toString();
+}
+
+ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, bool isCategory)
+{
+    SavedData out;
+    out.key = savedKey(kind, isCategory);
+    if (out.key.isEmpty())
+        return out;
+    const QString dateKey = out.key + store_keys::updateDateSuffix;
+    const QString stamp = m_storage.getStringData(dateKey);
+    QByteArray copy = m_storage.getStringBytes(out.key);
+
+    auto renew = [&]() {
+        const QString current = now(kDatePattern);
+        m_storage.saveStringData(dateKey, current);
+        m_storage.saveCoreData(store_keys::savedContentUpdateDate, current);
+        out.data = QByteArray();
+    };
+    if (stamp.isEmpty()) {
+        renew();
+        return out;
+    }
+    const QDateTime refreshed = QDateTime::fromString(stamp, QLatin1String(kDatePattern));
+    if (!refreshed.isValid()) {
+        qCWarning(lcContent) << "unreadable refresh time of" << out.key << "- fetching again";
+        renew();
+        return out;
+    }
+    const qint64 hours = refreshed.msecsTo(m_clock()) / 3600000;
+    if (hours >= 24 || copy.isEmpty()) {
+        renew();
+        return out;
+    }
+    if (kind == ContentsType::m3u) {
+        const auto text = jsonStringDecode(copy);
+        if (!text) {
+            qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
+            renew();
+            return out;
+        }
+        out.data = text->toUtf8();
+        return out;
+    }
+    out.data = std::move(copy);
+    return out;
+}
+
+QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url, const QString &what)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(int(m_idleTimeout.count()));
+    QNetworkReply *reply = m_http.get(request);
+    co_await reply;
+    reply->deleteLater();
+    // The address carries the account: log what was asked and how it failed, never the address.
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcContent).noquote() << what << "failed with network error" << int(reply->error()) << "HTTP"
+                                       << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        co_return std::nullopt;
+    }
+    co_return reply->readAll();
+}
+
+QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType kind)
+{
+    const QString action = actionFor(kind, true);
+    if (action.isEmpty())
+        co_return {};
+    const SavedData saved = getSavedData(kind, true);
+    const bool fromCopy = saved.data && !saved.data->isEmpty();
+    QByteArray bytes;
+    if (fromCopy) {
+        bytes = *saved.data;
+    } else {
+        auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
+        if (!body)
+            co_return {};
+        bytes = std::move(*body);
+    }
+    // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
+    auto building = QtConcurrent::run([bytes] { return buildCategories(bytes); });
+    BuiltList built = co_await building;
+    if (!built.isList) {
+        qCWarning(lcContent).noquote() << action << "did not answer a list";
+        co_return {};
+    }
+    if (!fromCopy && !built.empty)
+        m_storage.saveStringBytes(saved.key, bytes);
+    if (built.failed || built.categories.isEmpty())
+        co_return {};
+    QList<CategoryPtr> out;
+    out.reserve(built.categories.size() + 3);
+    if (kind == ContentsType::movie)
+        out.append(pseudo("continue-watching", m_util.getText("continue_watching", "Continue Watching")));
+    else
+        out.append(pseudo("recent", m_util.getText("recently_viewed", "Recently Viewed")));
+    out.append(pseudo("favorites", m_util.getText("favorites", "Favorites")));
+    out.append(pseudo("all", m_util.getText("all", "ALL")));
+    out.append(built.categories);
+    co_return out;
+}
+
+QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
+{
+    if (kind != ContentsType::movie && kind != ContentsType::series)
+        co_return {};
+    const QString action = actionFor(kind, false);
+    const SavedData saved = getSavedData(kind, false);
+    const bool fromCopy = saved.data && !saved.data->isEmpty();
+    QByteArray bytes;
+    if (fromCopy) {
+        bytes = *saved.data;
+    } else {
+        auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
+        if (!body)
+            co_return {};
+        bytes = std::move(*body);
+    }
+    Marks marks;
+    const QStringList liked = m_storage.getFavoriteContents(kind);
+    const QStringList watched = m_storage.getWatchedContents(kind);
+    marks.liked = QSet<QString>(liked.begin(), liked.end());
+    marks.watched = QSet<QString>(watched.begin(), watched.end());
+    if (kind == ContentsType::movie)
+        marks.progress = progressIndex(m_storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(',')));
+    const bool movies = kind == ContentsType::movie;
+    auto building = QtConcurrent::run([bytes, movies, marks] { return buildContents(bytes, movies, marks); });
+    BuiltList built = co_await building;
+    if (!built.isList) {
+        qCWarning(lcContent).noquote() << action << "did not answer a list";
+        co_return {};
+    }
+    if (!fromCopy && !built.empty)
+        m_storage.saveStringBytes(saved.key, bytes);
+    if (built.failed)
+        qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
+    co_return built.contents;
+}
+
+QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels()
+{
+    const QString action = actionFor(ContentsType::channel, false);
+    const SavedData saved = getSavedData(ContentsType::channel, false);
+    const bool fromCopy = saved.data && !saved.data->isEmpty();
+    QByteArray bytes;
+    if (fromCopy) {
+        bytes = *saved.data;
+    } else {
+        auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
+        if (!body)
+            co_return {};
+        bytes = std::move(*body);
+    }
+    Marks marks;
+    const QStringList liked = m_storage.getFavoriteContents(ContentsType::channel);
+    const QStringList watched = m_storage.getWatchedContents(ContentsType::channel);
+    marks.liked = QSet<QString>(liked.begin(), liked.end());
+    marks.watched = QSet<QString>(watched.begin(), watched.end());
+    auto building = QtConcurrent::run([bytes, marks] { return buildChannels(bytes, marks); });
+    BuiltList built = co_await building;
+    if (!built.isList) {
+        qCWarning(lcContent).noquote() << action << "did not answer a list";
+        co_return {};
+    }
+    if (!fromCopy && !built.empty)
+        m_storage.saveStringBytes(saved.key, bytes);
+    if (built.failed)
+        qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
+    co_return built.channels;
+}
+
+QCoro::Task<QJsonObject> ContentRepository::getDetails(ContentsType kind, QString id)
+{
+    const QString action = kind == ContentsType::movie ? QStringLiteral("get_vod_info&vod_id")
+                                                       : QStringLiteral("get_series_info&series_id");
+    auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
+                             action.section(QLatin1Char('&'), 0, 0));
+    if (!body)
+        co_return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(*body);
+    co_return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QString channelId)
+{
+    auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=get_simple_data_table&stream_id=")
+                                 + channelId,
+                             QStringLiteral("get_simple_data_table"));
+    if (!body)
+        co_return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(*body);
+    if (!doc.isObject())
+        co_return {};
+    const QJsonValue listings = doc.object().value(QLatin1String("epg_listings"));
+    if (listings.isUndefined() || listings.isNull())
+        co_return {};
+    if (!listings.isArray())
+        co_return {};
+    const qint64 nowSecs = m_clock().toMSecsSinceEpoch() / 1000;
+    const qint64 offset = appValues().serverTimeOffset;
+    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    ProgramGuide guide;
+    QList<ProgramPtr> programs;
+    for (const QJsonValue &v : listings.toArray()) {
+        QJsonObject entry = v.toObject();
+        const QDateTime start = QDateTime::fromString(entry.value(QLatin1String("start")).toString(), pattern);
+        const QDateTime stop = QDateTime::fromString(entry.value(QLatin1String("end")).toString(), pattern);
+        if (!v.isObject() || !start.isValid() || !stop.isValid())
+            co_return {};
+        const qint64 startSecs = start.toMSecsSinceEpoch() / 1000 + offset;
+        const qint64 stopSecs = stop.toMSecsSinceEpoch() / 1000 + offset;
+        entry.insert(QStringLiteral("start_timestamp"), QString::number(startSecs));
+        entry.insert(QStringLiteral("stop_timestamp"), QString::number(stopSecs));
+        auto program = ProgramModel::fromJson(entry);
+        if (!program)
+            co_return {};
+        if (!guide.currentProgram && startSecs < nowSecs && nowSecs < stopSecs)
+            guide.currentProgram = program;
+        programs.append(std::move(program));
+    }
+    guide.programs = std::move(programs);
+    co_return guide;
+}
+
+QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString address)
+{
+    const SavedData saved = getSavedData(ContentsType::m3u, false);
+    QByteArray text = saved.data.value_or(QByteArray());
+    if (text.isEmpty()) {
+        auto body = co_await get(address, QStringLiteral("playlist download"));
+        if (!body) {
+            qCWarning(lcM3u) << "the playlist could not be downloaded";
+            co_return std::nullopt;
+        }
+        auto decoder = QStringDecoder(QStringDecoder::Utf8);
+        const QString decoded = decoder.decode(*body);
+        if (decoder.hasError()) {
+            qCWarning(lcM3u) << "the playlist is not text";
+            co_return std::nullopt;
+        }
+        if (!decoded.isEmpty())
+            m_storage.saveStringData(store_keys::savedM3uData, QString::fromUtf8(jsonStringEncode(decoded)));
+        text = std::move(*body);
+    }
+
+    M3uUserLists lists;
+    lists.favoriteMovies = m_storage.getFavoriteContents(ContentsType::movie);
+    lists.favoriteSeries = m_storage.getFavoriteContents(ContentsType::series);
+    lists.favoriteEpisods = m_storage.getFavoriteContents(ContentsType::episod);
+    lists.favoriteChannels = m_storage.getFavoriteContents(ContentsType::channel);
+    lists.watchedMovies = m_storage.getWatchedContents(ContentsType::movie);
+    lists.watchedSeries = m_storage.getWatchedContents(ContentsType::series);
+    lists.watchedEpisods = m_storage.getWatchedContents(ContentsType::episod);
+    lists.watchedChannels = m_storage.getWatchedContents(ContentsType::channel);
+    lists.continueMovies = m_storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(','));
+    lists.continueEpisods = m_storage.getStringData(store_keys::continueWatchEpisods).split(QLatin1Char(','));
+    M3uTitles titles;
+    const QString favorites = m_util.getText("favorites", "Favorites");
+    titles.continueWatchingMovies =
+        m_util.getText("continue_watching", "Continue Watching") + QLatin1Char(' ') + m_util.getText("movies", "Movies");
+    titles.recentSeries =
+        m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') + m_util.getText("series", "Series");
+    titles.recentLive =
+        m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') + m_util.getText("live_tv", "Live TV");
+    titles.favorites = favorites;
+
+    // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
+    auto parsing = QtConcurrent::run([text, lists, titles] { return M3uParser::parse(text, lists, titles); });
+    M3uCatalogue catalogue = co_await parsing;
+    for (const QString &line : catalogue.diagnostics)
+        qCWarning(lcM3u).noquote() << line;
+    co_return catalogue;
+}

@@ -1,0 +1,305 @@
+#include "demo_provider_process.h"
+#include "repositories/content/content_repository.h"
+#include "repositories/data_encode/data_encode_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "repositories/util/util_repository.h"
+#include "shared/config/app_values.h"
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+const char *const kCatalogueActions[] = {"get_vod_categories", "get_series_categories", "get_live_categories",
+                                         "get_vod_streams",    "get_series",            "get_live_streams"};
+
+QStringList ids(const QList<CategoryPtr> &list)
+{
+    QStringList out;
+    for (const auto &c : list)
+        out << c->id;
+    return out;
+}
+} // namespace
+
+class TestContentRepository : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        TestFolders folders;
+        KeyValueStores stores;
+        std::unique_ptr<StorageRepository> storage;
+        DataEncodeRepository encode;
+        std::unique_ptr<UtilRepository> util;
+        std::unique_ptr<ContentRepository> content;
+        QDateTime now = QDateTime(QDate(2024, 3, 7), QTime(21, 59));
+
+        Fixture()
+        {
+            stores.init(folders.path("data"));
+            storage = std::make_unique<StorageRepository>(stores, std::make_unique<ValueProtector>(folders.path("key")));
+            QCoro::waitFor(storage->initCoreStorage());
+            QCoro::waitFor(storage->initDataStroage("p1"));
+            util = std::make_unique<UtilRepository>(*storage, encode);
+            content = std::make_unique<ContentRepository>(*storage, *util);
+            content->setClock([this] { return now; });
+        }
+        // The six lists in the content state's order.
+        QList<qsizetype> loadAll()
+        {
+            return {QCoro::waitFor(content->getCategories(ContentsType::movie)).size(),
+                    QCoro::waitFor(content->getCategories(ContentsType::series)).size(),
+                    QCoro::waitFor(content->getCategories(ContentsType::channel)).size(),
+                    QCoro::waitFor(content->getContents(ContentsType::movie)).size(),
+                    QCoro::waitFor(content->getContents(ContentsType::series)).size(),
+                    QCoro::waitFor(content->getChannels()).size()};
+        }
+    };
+
+    static int catalogueRequests(const QJsonObject &stats)
+    {
+        int n = 0;
+        for (const char *a : kCatalogueActions)
+            n += stats.value(QLatin1String(a)).toInt();
+        return n;
+    }
+
+private slots:
+    void savedCopiesAndRefreshTimes()
+    {
+        DemoProviderProcess provider;
+        QVERIFY(provider.start({"--movies", "30", "--series", "5", "--channels", "20"}));
+        appValues().playerApiUrl = provider.playerApiUrl();
+        Fixture f;
+
+        // First start: every list fetched and saved, refresh times written.
+        const auto counts = f.loadAll();
+        QCOMPARE(counts, (QList<qsizetype>{2 + 3, 2 + 3, 2 + 3, 30, 5, 20}));
+        QCOMPARE(catalogueRequests(provider.stats(true)), 6);
+        QCOMPARE(f.storage->getCoreData(store_keys::savedContentUpdateDate), QString("2024-03-07 21"));
+        QCOMPARE(f.storage->getStringData("saved-movies-update-date"), QString("2024-03-07 21"));
+        QVERIFY(f.storage->getStringData(store_keys::savedChannels).startsWith("[{"));
+
+        const auto movieCats = QCoro::waitFor(f.content->getCategories(ContentsType::movie));
+        QCOMPARE(ids(movieCats).mid(0, 3), QStringList({"continue-watching", "favorites", "all"}));
+        QCOMPARE(movieCats[0]->title, QString("Continue Watching"));
+        QCOMPARE(movieCats[2]->title, QString("ALL"));
+        QCOMPARE(ids(QCoro::waitFor(f.content->getCategories(ContentsType::series))).mid(0, 3),
+                 QStringList({"recent", "favorites", "all"}));
+        provider.stats(true);
+
+        // Two hours later: all from the saved copies.
+        f.now = f.now.addSecs(2 * 3600);
+        QCOMPARE(f.loadAll(), counts);
+        QCOMPARE(catalogueRequests(provider.stats(true)), 0);
+
+        // 24 hours after the hour of the refresh (21:00 next day): every list is fetched again, each on its own time.
+        f.now = QDateTime(QDate(2024, 3, 8), QTime(21, 0));
+        QCOMPARE(f.loadAll(), counts);
+        QCOMPARE(catalogueRequests(provider.stats(true)), 6);
+        QCOMPARE(f.storage->getStringData("saved-series-update-date"), QString("2024-03-08 21"));
+
+        // One copy older than the others: only it is fetched.
+        f.storage->saveStringData("saved-live-streams-update-date", "x");
+        f.storage->saveStringData("saved-channels-update-date", "2024-03-07 10");
+        f.now = QDateTime(QDate(2024, 3, 8), QTime(23, 0));
+        QCOMPARE(f.loadAll(), counts);
+        const QJsonObject stats = provider.stats(true);
+        QCOMPARE(catalogueRequests(stats), 1);
+        QCOMPARE(stats.value("get_live_streams").toInt(), 1);
+    }
+
+    void recordsAndMarks()
+    {
+        DemoProviderProcess provider;
+        QVERIFY(provider.start({"--movies", "12", "--channels", "4"}));
+        appValues().playerApiUrl = provider.playerApiUrl();
+        Fixture f;
+        f.storage->saveStringData(store_keys::continueWatchMovies, "1012-0.40,1007-0.25,1007-0.90");
+        f.storage->saveStringData(store_keys::favoriteMovies, "1001");
+        f.storage->saveStringData(store_keys::watchedChannels, "2");
+        f.storage->saveStringData(store_keys::favoriteSeries, "1");
+        const auto movies = QCoro::waitFor(f.content->getContents(ContentsType::movie));
+        QCOMPARE(movies.size(), 12);
+        QCOMPARE(movies[7]->id, QString("1007"));
+        QCOMPARE(movies[7]->progress, 0.25);
+        QVERIFY(movies[1]->liked);
+        QCOMPARE(movies[9]->extension, QString("mp4")); // the simulator leaves it out of every tenth movie
+        QVERIFY(!movies[0]->icon.isEmpty());
+        QVERIFY(QCoro::waitFor(f.content->getContents(ContentsType::series))[0]->liked);
+        const auto series = QCoro::waitFor(f.content->getContents(ContentsType::series));
+        QCOMPARE(series[0]->progress, 0.0);
+        const auto channels = QCoro::waitFor(f.content->getChannels());
+        QCOMPARE(channels[1]->id, QString("2")); // a number in the answer
+        QVERIFY(channels[1]->watched);
+        QCOMPARE(channels[0]->extension, QString("ts"));
+
+        // Kinds without such a list give nothing and ask nothing.
+        provider.stats(true);
+        QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::episod)).isEmpty());
+        QVERIFY(QCoro::waitFor(f.content->getContents(ContentsType::channel)).isEmpty());
+        QCOMPARE(provider.stats().value("total").toInt(), 0);
+
+        const QJsonObject details = QCoro::waitFor(f.content->getDetails(ContentsType::series, "1"));
+        QVERIFY(details.value("episodes").isObject());
+        QVERIFY(QCoro::waitFor(f.content->getDetails(ContentsType::movie, "1003")).value("info").isObject());
+    }
+
+    void wrongAnswersGiveEmptyLists()
+    {
+        // A server that answers an object, an empty list, or bad records.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray body;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s, &body] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p").arg(server.serverPort());
+        Fixture f;
+
+        body = R"({"user_info":{"auth":0}})";
+        QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
+        body = "[]";
+        QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::series)).isEmpty());
+        QVERIFY(f.storage->getStringData(store_keys::savedSeriesCategories).isEmpty()); // empty answer not saved
+        body = R"([{"stream_id":1,"category_id":7}])"; // category_id must be text
+        QVERIFY(QCoro::waitFor(f.content->getChannels()).isEmpty());
+        body = R"([{"stream_id":1,"name":"A","stream_icon":5}])";
+        QVERIFY(QCoro::waitFor(f.content->getContents(ContentsType::movie)).isEmpty());
+        body = "not json";
+        QVERIFY(QCoro::waitFor(f.content->getContents(ContentsType::series)).isEmpty());
+        QVERIFY(QCoro::waitFor(f.content->getDetails(ContentsType::movie, "1")).isEmpty());
+    }
+
+    void programmeGuide()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray body;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s, &body] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
+                             + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p").arg(server.serverPort());
+        Fixture f;
+        f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
+        auto listing = [](const char *id, const char *start, const char *end) {
+            return QStringLiteral(R"({"id":"%1","title":"VGl0bGU=","start":"%2","end":"%3","has_archive":1,"start_timestamp":"1"})")
+                .arg(id, start, end);
+        };
+        body = ("{\"epg_listings\":[" + listing("1", "2024-03-07 10:00:00", "2024-03-07 11:00:00") + ","
+                + listing("2", "2024-03-07 12:00:00", "2024-03-07 13:00:00") + ","
+                + listing("3", "2024-03-07 11:00:00", "2024-03-07 12:30:00") + "]}")
+                   .toUtf8();
+        appValues().serverTimeOffset = 0;
+        auto guide = QCoro::waitFor(f.content->getPrograms("5"));
+        QVERIFY(guide.programs);
+        QCOMPARE(guide.programs->size(), 3);
+        QVERIFY(guide.currentProgram);
+        QCOMPARE(guide.currentProgram->id, QString("3")); // entry 2 starts exactly now: not current
+        QCOMPARE(guide.programs->at(0)->startTime,
+                 QString::number(QDateTime(QDate(2024, 3, 7), QTime(10, 0)).toSecsSinceEpoch()));
+        QCOMPARE(guide.programs->at(0)->title, QString("VGl0bGU="));
+        QVERIFY(guide.programs->at(0)->hasArchive);
+
+        // At 12:15 entry 2 is on air; with the provider's clock an hour behind, its times are corrected and
+        // entry 3 (11:00-12:30 becomes 12:00-13:30) is the first on air.
+        f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 15));
+        guide = QCoro::waitFor(f.content->getPrograms("5"));
+        QVERIFY(guide.currentProgram);
+        QCOMPARE(guide.currentProgram->id, QString("2"));
+        appValues().serverTimeOffset = 3600;
+        guide = QCoro::waitFor(f.content->getPrograms("5"));
+        QVERIFY(guide.currentProgram);
+        QCOMPARE(guide.currentProgram->id, QString("3"));
+        QCOMPARE(guide.programs->at(0)->startTime,
+                 QString::number(QDateTime(QDate(2024, 3, 7), QTime(11, 0)).toSecsSinceEpoch()));
+        appValues().serverTimeOffset = 0;
+
+        f.now = QDateTime(QDate(2024, 3, 8), QTime(12, 0));
+        guide = QCoro::waitFor(f.content->getPrograms("5"));
+        QCOMPARE(guide.programs->size(), 3);
+        QVERIFY(!guide.currentProgram);
+
+        body = R"({"epg_listings":[]})";
+        guide = QCoro::waitFor(f.content->getPrograms("5"));
+        QVERIFY(guide.programs && guide.programs->isEmpty());
+        body = R"({"epg_listings":null})";
+        QVERIFY(!QCoro::waitFor(f.content->getPrograms("5")).programs);
+        body = R"([1])";
+        QVERIFY(!QCoro::waitFor(f.content->getPrograms("5")).programs);
+    }
+
+    void stalledProviderTimesOut()
+    {
+        DemoProviderProcess provider;
+        QVERIFY(provider.start({"--stall", "get_vod_categories"}));
+        appValues().playerApiUrl = provider.playerApiUrl();
+        Fixture f;
+        f.content->setIdleTimeout(std::chrono::milliseconds(300));
+        QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
+        QCOMPARE(QCoro::waitFor(f.content->getCategories(ContentsType::series)).size(), 2 + 3);
+
+        // A dead server fails at once.
+        provider.stop();
+        QVERIFY(QCoro::waitFor(f.content->getChannels()).isEmpty());
+    }
+
+    void m3uPlaylist()
+    {
+        DemoProviderProcess provider;
+        QVERIFY(provider.start({"--channels", "3", "--movies", "2", "--series", "2", "--seasons", "2", "--episodes", "2"}));
+        Fixture f;
+        const QString address = provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts";
+        f.storage->saveStringData(store_keys::continueWatchMovies, "3-0.50");
+        auto catalogue = QCoro::waitFor(f.content->parseM3U(address));
+        QVERIFY(catalogue);
+        QCOMPARE(catalogue->channels.size(), 3);
+        QCOMPARE(catalogue->movies.size(), 2);
+        QCOMPARE(catalogue->series.size(), 2);
+        QCOMPARE(catalogue->series[0]->episods->size(), 4);
+        QCOMPARE(catalogue->movies[0]->progress, 0.5); // position 3
+        QCOMPARE(catalogue->channelCategories[0]->title, QString("Recently Viewed Live TV"));
+        QCOMPARE(provider.stats(true).value("get.php").toInt(), 1);
+        QVERIFY(!f.storage->getStringData(store_keys::savedM3uData).isEmpty());
+
+        // Within 24 hours the saved text is used.
+        f.now = f.now.addSecs(3600);
+        catalogue = QCoro::waitFor(f.content->parseM3U(address));
+        QCOMPARE(catalogue->channels.size(), 3);
+        QCOMPARE(provider.stats().value("get.php").toInt(), 0);
+
+        // A download that fails gives the empty object.
+        f.now = f.now.addDays(2);
+        QVERIFY(!QCoro::waitFor(f.content->parseM3U(provider.base() + "/get.php?username=x&password=y")));
+    }
+
+    void jsonStringRoundTrip()
+    {
+        const QString text = "#EXTM3U\r\n\"quoted\" \\ ü\t\n";
+        const QByteArray json = ContentRepository::jsonStringEncode(text);
+        QVERIFY(json.startsWith('"') && json.endsWith('"'));
+        QCOMPARE(ContentRepository::jsonStringDecode(json), std::optional<QString>(text));
+        QVERIFY(!ContentRepository::jsonStringDecode("[1]"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContentRepository)
+#include "tst_content_repository.moc"
