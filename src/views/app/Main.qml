@@ -8,6 +8,7 @@ Window {
 
     required property LocalizationBloc localizationBloc
     required property ThemeBloc themeBloc
+    required property PlaylistRepository playlistRepository
     required property string macAddress
     required property string deviceKey
 
@@ -18,6 +19,12 @@ Window {
         anchors.fill: parent
         macAddress: root.macAddress
         deviceKey: root.deviceKey
+        themeBloc: root.themeBloc
+    }
+
+    Connections {
+        target: root.playlistRepository
+        function onToast(message) { Ui.showToast(message) }
     }
 
     ToastHost {}

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
@@ -8,16 +9,21 @@
 #include <QQuickWindow>
 
 MyApp::MyApp(ServiceRegistry &registry)
-    : m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>())
+    : m_registry(registry), m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>())
 {
 }
 
 QQuickWindow *MyApp::load()
 {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The splash screen shows the identity stored by the last start.
+    const StorageRepository &storage = m_registry.get<StorageRepository>();
+    appValues().macAddress = storage.getCoreData(store_keys::macAddress);
+    appValues().deviceKey = storage.getCoreData(store_keys::deviceKey);
     m_engine.setInitialProperties({
         {QStringLiteral("localizationBloc"), QVariant::fromValue(&m_localizationBloc)},
         {QStringLiteral("themeBloc"), QVariant::fromValue(&m_themeBloc)},
+        {QStringLiteral("playlistRepository"), QVariant::fromValue(&m_registry.get<PlaylistRepository>())},
         {QStringLiteral("macAddress"), appValues().macAddress},
         {QStringLiteral("deviceKey"), appValues().deviceKey},
     });

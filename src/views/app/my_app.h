@@ -17,6 +17,7 @@ public:
     QQuickWindow *load();
 
 private:
+    ServiceRegistry &m_registry;
     LocalizationBloc m_localizationBloc;
     ThemeBloc m_themeBloc;
     QQmlApplicationEngine m_engine;

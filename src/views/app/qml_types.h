@@ -3,6 +3,7 @@
 // Makes the state holders of the core library known to QML by name; the application creates them.
 #include "blocs/localization/localization_bloc.h"
 #include "blocs/theme/theme_bloc.h"
+#include "repositories/playlist/playlist_repository.h"
 
 #include <QtQml/qqml.h>
 
@@ -18,4 +19,11 @@ struct LocalizationBlocForeign {
     QML_FOREIGN(LocalizationBloc)
     QML_NAMED_ELEMENT(LocalizationBloc)
     QML_UNCREATABLE("owned by the application")
+};
+
+struct PlaylistRepositoryForeign {
+    Q_GADGET
+    QML_FOREIGN(PlaylistRepository)
+    QML_NAMED_ELEMENT(PlaylistRepository)
+    QML_UNCREATABLE("a service of the registry")
 };

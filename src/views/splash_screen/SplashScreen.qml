@@ -8,6 +8,12 @@ BackgroundWidget {
     // As stored at start; values that arrive from the portal later are not redrawn here.
     property string macAddress
     property string deviceKey
+    property ThemeBloc themeBloc
+
+    SplashFlow {
+        themeBloc: splash.themeBloc
+        Component.onCompleted: start()
+    }
 
     useDefaultPicture: true
 

@@ -1,0 +1,23 @@
+#include "splash_flow.h"
+
+#include "blocs/theme/theme_bloc.h"
+#include "repositories/playlist/playlist_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "repositories/util/util_repository.h"
+#include "shared/config/service_registry.h"
+
+#include <QPointer>
+
+void SplashFlow::start() { [[maybe_unused]] auto running = run(); }
+
+QCoro::Task<> SplashFlow::run()
+{
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    QPointer<SplashFlow> self(this);
+    if (!co_await registry.get<UtilRepository>().getDeviceId() || !self)
+        co_return;
+    if (m_themeBloc)
+        m_themeBloc->selectTheme(registry.get<StorageRepository>().getCoreData(store_keys::theme));
+    co_await registry.get<PlaylistRepository>().load();
+}
