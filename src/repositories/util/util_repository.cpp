@@ -82,3 +82,24 @@ QCoro::Task<bool> UtilRepository::changePinCode(QString pin)
         co_return false;
     co_return m_dataEncode.customDecode(reply.body.value(QLatin1String("data")).toString()).has_value();
 }
+
+QString UtilRepository::getTimeFormat() const
+{
+    return m_storage.getCoreData(store_keys::timeFormat) == QLatin1String("24-hour") ? QStringLiteral("HH:mm a")
+                                                                                      : QStringLiteral("hh:mm a");
+}
+
+QString UtilRepository::getTimeStrFromSeconds(qint64 seconds)
+{
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    QString text;
+    if (seconds >= 3600)
+        text = two(seconds / 3600) + QStringLiteral(" : ");
+    return text + two(seconds % 3600 / 60) + QStringLiteral(" : ") + two(seconds % 60);
+}
+
+QString UtilRepository::decodeBase64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? QString::fromUtf8(*decoded) : QString();
+}

@@ -33,6 +33,15 @@ public:
 
     void setPortalTimeouts(PortalTimeouts timeouts) { m_timeouts = timeouts; }
 
+    // "hh:mm a", or "HH:mm a" when the core key "time-format" holds "24-hour".
+    QString getTimeFormat() const;
+    // "01 : 02 : 05" for 3725, "02 : 05" for 125: hours only from one hour on.
+    static QString getTimeStrFromSeconds(qint64 seconds);
+    // The UTF-8 text of Base64 input ("" when it is not Base64).
+    static QString decodeBase64(const QString &text);
+    // The window opens 720 high; taller means maximised or full screen, where screens use larger type.
+    static bool isFullScreen(int windowHeight) { return windowHeight > 720; }
+
 private:
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;

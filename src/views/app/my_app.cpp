@@ -5,12 +5,17 @@
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registry.h"
+#include "widgets/ui_util.h"
 
 #include <QQuickWindow>
 
 MyApp::MyApp(ServiceRegistry &registry)
     : m_registry(registry), m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>())
 {
+    // Texts on screen follow the word table whenever it is replaced.
+    QObject::connect(&m_localizationBloc, &LocalizationBloc::stateChanged, &UiUtil::instance(), &UiUtil::refreshWords);
+    QObject::connect(&m_registry.get<PlaylistRepository>(), &PlaylistRepository::dataLoaded, &UiUtil::instance(),
+                     &UiUtil::refreshWords);
 }
 
 QQuickWindow *MyApp::load()

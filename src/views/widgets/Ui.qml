@@ -6,6 +6,13 @@ import Mirelo
 QtObject {
     id: ui
 
+    // The text of word `key` in the selected language, or `defaultText`. Bindings that use it follow a
+    // language change.
+    function text(key, defaultText) {
+        const word = Util.words[key]
+        return word === undefined ? defaultText : word
+    }
+
     // Received by the ToastHost of the window.
     signal toastRequested(string text, real width, real bottomPadding)
 
@@ -21,7 +28,7 @@ QtObject {
 
     // True when the window is taller than the 720 it opens with; screens then use larger type.
     function isFullScreen(item) {
-        return item && item.Window.window ? item.Window.window.height > 720 : false
+        return item && item.Window.window ? item.Window.height > 720 : false
     }
 
     // A dark dialog with a centred title over a rule; `content` (a Component) fills the rest and closes it.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJSEngine>
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqml.h>
+
+// The helpers of UtilRepository for the screens, and the word table as a property so that every text
+// bound to it follows a language change.
+class UiUtil : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Util)
+    QML_SINGLETON
+    Q_PROPERTY(QVariantMap words READ words NOTIFY wordsChanged)
+public:
+    static UiUtil &instance();
+    static UiUtil *create(QQmlEngine *, QJSEngine *)
+    {
+        QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+        return &instance();
+    }
+
+    QVariantMap words() const;
+    // The word table was replaced.
+    void refreshWords() { emit wordsChanged(); }
+
+    Q_INVOKABLE QString getTimeFormat() const;
+    Q_INVOKABLE QString getTimeStrFromSeconds(qint64 seconds) const;
+    Q_INVOKABLE QString decodeBase64(const QString &text) const;
+
+signals:
+    void wordsChanged();
+
+private:
+    using QObject::QObject;
+};

@@ -1,0 +1,118 @@
+import QtQuick
+import QtTest
+import Mirelo
+
+// The scene is the window's root; a TestCase itself is never visible.
+Item {
+    id: scene
+    width: 1280
+    height: 720
+
+TestCase {
+    id: testCase
+    name: "Controls"
+    when: windowShown
+
+    Component { id: lockInput; LockInputWidget { width: 300 } }
+    Component { id: normalInput; NormalInputWidget { width: 300; title: "Name" } }
+    Component { id: toastHost; ToastHost {} }
+    Component { id: dialogContent; Item { objectName: "dialogBody" } }
+
+    function test_lockFieldTakesFourHiddenCharacters() {
+        const field = createTemporaryObject(lockInput, scene)
+        field.forceActiveFocus()
+        keyClick(Qt.Key_1); keyClick(Qt.Key_2); keyClick(Qt.Key_3); keyClick(Qt.Key_4); keyClick(Qt.Key_5)
+        compare(field.text, "1234")
+        compare(field.displayText, "••••")
+        compare(field.background.border.color, Qt.color("white"))
+        field.valid = false
+        compare(field.background.border.color, AppColors.red)
+
+        let submitted = ""
+        field.submitted.connect((text) => submitted = text)
+        keyClick(Qt.Key_Return)
+        compare(submitted, "1234")
+        verify(!field.activeFocus)
+    }
+
+    function test_inputShowsValidityAndHidesText() {
+        const input = createTemporaryObject(normalInput, scene)
+        let changes = []
+        input.changed.connect((text) => changes.push(text))
+        input.field.forceActiveFocus()
+        keyClick(Qt.Key_A); keyClick(Qt.Key_B)
+        compare(changes, ["a", "ab"])
+        compare(input.field.displayText, "ab")
+        compare(input.field.background.border.color, Qt.rgba(1, 1, 1, 0.3))
+        input.valid = false
+        compare(input.field.background.border.color, AppColors.amber)
+        input.hiddenText = true
+        compare(input.field.displayText, "••")
+    }
+
+    function test_toastSizeAndPlacement_data() {
+        return [
+            { tag: "defaults", width: undefined, padding: undefined, expectedWidth: 300, fromBottom: 720 / 2 - 30 },
+            { tag: "given width and padding", width: 500, padding: 40, expectedWidth: 500, fromBottom: 40 },
+        ]
+    }
+
+    function test_toastSizeAndPlacement(data) {
+        const host = createTemporaryObject(toastHost, scene)
+        const toast = findChild(host, "toast")
+        Ui.showToast("Saved", data.width, data.padding)
+        verify(toast.visible)
+        compare(findChild(host, "toastText").text, "Saved")
+        compare(toast.width, data.expectedWidth)
+        compare(toast.x, (1280 - data.expectedWidth) / 2)
+        compare(toast.y + toast.height, 720 - data.fromBottom)
+        tryCompare(toast, "visible", false, 2000) // gone after a second
+    }
+
+    SignalSpy { id: closedSpy; signalName: "closed" }
+
+    function openAndWatch(dialog) {
+        tryCompare(dialog, "opened", true)
+        closedSpy.clear()
+        closedSpy.target = dialog
+        return dialog
+    }
+
+    function test_dialogsCloseOnEscapeAndOutsideClick() {
+        let dialog = openAndWatch(Ui.showAlertDialog1(dialogContent, scene, 200, "Title", 300))
+        compare(dialog.width, 300)
+        compare(dialog.height, 200)
+        keyClick(Qt.Key_Escape)
+        closedSpy.wait()
+
+        dialog = openAndWatch(Ui.showAlertDialog(dialogContent, scene, 250, "Title"))
+        compare(dialog.width, 400)
+        mouseClick(scene, 10, 10) // outside the box
+        closedSpy.wait()
+
+        dialog = openAndWatch(Ui.showAlertDialog(dialogContent, scene, 250, "Title"))
+        mouseClick(findChild(dialog.contentItem, "closeButton"))
+        closedSpy.wait()
+    }
+
+    function test_timeTexts_data() {
+        return [
+            { tag: "59 s", seconds: 59, text: "00 : 59" },
+            { tag: "125 s", seconds: 125, text: "02 : 05" },
+            { tag: "one hour", seconds: 3600, text: "01 : 00 : 00" },
+            { tag: "3725 s", seconds: 3725, text: "01 : 02 : 05" },
+            { tag: "a day", seconds: 86399, text: "23 : 59 : 59" },
+        ]
+    }
+
+    function test_timeTexts(data) {
+        compare(Util.getTimeStrFromSeconds(data.seconds), data.text)
+    }
+
+    function test_wordsFallBackToDefaults() {
+        compare(Ui.text("no_such_word_key", "Default text"), "Default text")
+        compare(Util.decodeBase64("SGVsbG8gd29ybGQ="), "Hello world")
+        compare(Util.decodeBase64("not base64!"), "")
+    }
+}
+}
