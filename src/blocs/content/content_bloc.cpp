@@ -1,0 +1,270 @@
+#include "blocs/content/content_bloc.h"
+
+#include "repositories/content/content_repository.h"
+#include "repositories/player/player_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcContentBloc, "mirelo.content.bloc")
+
+using namespace std::chrono_literals;
+using S = ContentProcessStatus;
+
+namespace {
+template <class List> typename List::value_type findById(const List &list, const QString &id)
+{
+    for (const auto &record : list) {
+        if (record->id == id)
+            return record;
+    }
+    return nullptr;
+}
+} // namespace
+
+ContentBloc::ContentBloc(ContentRepository &content, PlayerRepository &player, StorageRepository &storage,
+                         QObject *parent)
+    : QObject(parent), m_content(content), m_player(player), m_storage(storage)
+{
+}
+
+void ContentBloc::emitState(ContentState next)
+{
+    if (next == m_state)
+        return;
+    m_state = std::move(next);
+    emit stateChanged();
+}
+
+QCoro::Task<> ContentBloc::add(ContentEvent event)
+{
+    return std::visit([this](auto &&e) { return on(std::move(e)); }, std::move(event));
+}
+
+QCoro::Task<> ContentBloc::on(LoadContents e)
+{
+    ContentState loading = m_state.copyWith(S::LOADING);
+    loading.movieCategories.clear();
+    loading.seriesCategories.clear();
+    loading.channelCategories.clear();
+    loading.movies.clear();
+    loading.series.clear();
+    loading.channels.clear();
+    loading.searchTitle.clear();
+    emitState(std::move(loading));
+
+    QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
+    QList<ContentPtr> movies, series;
+    QList<ChannelPtr> channels;
+    if (!e.m3uUrl.isEmpty()) {
+        if (auto catalogue = co_await m_content.parseM3U(e.m3uUrl)) {
+            movieCategories = std::move(catalogue->movieCategories);
+            seriesCategories = std::move(catalogue->seriesCategories);
+            channelCategories = std::move(catalogue->channelCategories);
+            movies = std::move(catalogue->movies);
+            series = std::move(catalogue->series);
+            channels = std::move(catalogue->channels);
+        }
+    } else {
+        // Movie categories first: with a fresh playlist they write the refresh time the others follow.
+        movieCategories = co_await m_content.getCategories(ContentsType::movie);
+        seriesCategories = co_await m_content.getCategories(ContentsType::series);
+        channelCategories = co_await m_content.getCategories(ContentsType::channel);
+        movies = co_await m_content.getContents(ContentsType::movie);
+        series = co_await m_content.getContents(ContentsType::series);
+        channels = co_await m_content.getChannels();
+    }
+    ContentState loaded = m_state.copyWith(S::LOADED);
+    loaded.movieCategories = std::move(movieCategories);
+    loaded.seriesCategories = std::move(seriesCategories);
+    loaded.channelCategories = std::move(channelCategories);
+    loaded.movies = std::move(movies);
+    loaded.series = std::move(series);
+    loaded.channels = std::move(channels);
+    emitState(std::move(loaded));
+}
+
+QCoro::Task<> ContentBloc::on(SearchContentTitle e)
+{
+    emitState(m_state.copyWith(S::SEARCH));
+    co_await QCoro::sleepFor(10ms);
+    ContentState next = m_state.copyWith(S::SEARCHED);
+    next.searchTitle = e.searchTitle;
+    emitState(std::move(next));
+}
+
+QCoro::Task<> ContentBloc::on(ClearContentSearch)
+{
+    emitState(m_state.copyWith(S::SEARCH));
+    co_await QCoro::sleepFor(10ms);
+    ContentState next = m_state.copyWith(S::SEARCHED);
+    next.searchTitle.clear();
+    next.selectedChannelIndex = -1;
+    next.selectedChannelCategoryIndex = -1;
+    emitState(std::move(next));
+}
+
+QCoro::Task<> ContentBloc::on(LikedContent e)
+{
+    emitState(m_state.copyWith(S::LIKE));
+    co_await m_player.liked(e.contentType, e.id);
+    ContentState next = m_state.copyWith(S::LIKED);
+    switch (e.contentType) {
+    case ContentsType::movie:
+    case ContentsType::series: {
+        const auto record = findById(e.contentType == ContentsType::movie ? next.movies : next.series, e.id);
+        if (!record)
+            co_return;
+        record->liked = e.liked;
+        break;
+    }
+    case ContentsType::channel: {
+        const auto record = findById(next.channels, e.id);
+        if (!record)
+            co_return;
+        record->liked = e.liked;
+        break;
+    }
+    default: co_return;
+    }
+    emitState(std::move(next));
+}
+
+QCoro::Task<> ContentBloc::on(WatchedContent e)
+{
+    emitState(m_state.copyWith(S::WATCH));
+    co_await m_player.watched(e.contentType, e.id);
+    ContentState next = m_state.copyWith(S::WATCHED);
+    switch (e.contentType) {
+    case ContentsType::movie:
+    case ContentsType::series: {
+        const auto record = findById(e.contentType == ContentsType::movie ? next.movies : next.series, e.id);
+        if (!record)
+            co_return;
+        record->watched = true;
+        break;
+    }
+    case ContentsType::channel: {
+        const auto record = findById(next.channels, e.id);
+        if (!record)
+            co_return;
+        record->watched = true;
+        break;
+    }
+    default: break;
+    }
+    emitState(std::move(next));
+}
+
+QCoro::Task<> ContentBloc::on(AddToContinueMovies e)
+{
+    emitState(m_state.copyWith(S::WATCH));
+    co_await m_player.saveToContinueWatching(ContentsType::movie, e.id, e.progress);
+    ContentState next = m_state.copyWith(S::WATCHED);
+    const auto record = findById(next.movies, e.id);
+    if (!record)
+        co_return;
+    record->progress = e.progress;
+    emitState(std::move(next));
+}
+
+QCoro::Task<> ContentBloc::on(ClearLocalContent e)
+{
+    emitState(m_state.copyWith(S::CLEAR));
+    const QStringList ids = m_playlistIds ? m_playlistIds() : QStringList();
+    const bool everything = e.contentType != ContentsType::movie && e.contentType != ContentsType::series;
+    if (everything)
+        m_storage.clearCoreData(); // not awaited: the store empties its memory at once
+    for (const QString &id : ids) {
+        QString error;
+        auto store = co_await m_storage.stores().open(StorageRepository::setBoxName(id), &error);
+        if (!store) {
+            qCWarning(lcContentBloc).noquote() << "clearing playlist" << id << "failed:" << error;
+            co_return;
+        }
+        if (e.contentType == ContentsType::movie) {
+            m_storage.writeValue(*store, store_keys::watchedMovies, QString());
+            m_storage.writeValue(*store, store_keys::continueWatchMovies, QString());
+        } else if (e.contentType == ContentsType::series) {
+            m_storage.writeValue(*store, store_keys::watchedSeries, QString());
+            m_storage.writeValue(*store, store_keys::watchedEpisods, QString());
+        } else {
+            store->clear();
+        }
+    }
+    ContentState next = m_state.copyWith(S::CLEARED);
+    if (e.contentType == ContentsType::movie) {
+        for (const auto &m : next.movies) {
+            m->watched = false;
+            m->progress = 0.0;
+        }
+    } else if (e.contentType == ContentsType::series) {
+        for (const auto &s : next.series) {
+            s->watched = false;
+            s->progress = 0.0;
+        }
+    } else {
+        for (const auto &c : next.channels)
+            c->watched = c->liked = false;
+        for (const auto *list : {&next.movies, &next.series}) {
+            for (const auto &m : *list) {
+                m->liked = m->watched = false;
+                m->progress = 0.0;
+            }
+        }
+    }
+    emitState(std::move(next));
+}
+
+QCoro::Task<> ContentBloc::on(SelectChannel e)
+{
+    if (e.isCategory) {
+        if (e.index != m_state.selectedChannelCategoryIndex) {
+            ContentState next = m_state.copyWith(S::SELECTED_CATEGORY);
+            next.selectedChannelCategoryIndex = e.index;
+            next.selectedChannelIndex = -1;
+            emitState(std::move(next));
+        }
+    } else if (e.index != m_state.selectedChannelIndex) {
+        ContentState next = m_state.copyWith(S::SELECTED_CONTENT);
+        next.selectedChannelIndex = e.index;
+        emitState(std::move(next));
+    }
+    co_return;
+}
+
+QCoro::Task<> ContentBloc::on(UpdatePrograms e)
+{
+    emitState(m_state.copyWith(S::UPDATE_PROGRAMS));
+    ContentState next = m_state.copyWith(S::UPDATED_PROGRAMS);
+    next.programs = std::move(e.programs);
+    next.selectedProgramIndex = -1;
+    emitState(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ContentBloc::on(SelectProgram e)
+{
+    emitState(m_state.copyWith(S::SELECT_PROGRAM));
+    ContentState next = m_state.copyWith(S::SELECTED_PROGRAM);
+    next.selectedProgramIndex = e.index;
+    emitState(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ContentBloc::on(ClearContents)
+{
+    ContentState next = m_state.copyWith(S::INIT);
+    next.movieCategories.clear();
+    next.seriesCategories.clear();
+    next.channelCategories.clear();
+    next.movies.clear();
+    next.series.clear();
+    next.channels.clear();
+    emitState(std::move(next));
+    co_return;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/category_model.h"
+#include "models/channel_model.h"
+#include "models/content_model.h"
+#include "models/program_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+enum class ContentProcessStatus {
+    INIT,
+    LOADING,
+    LOADED,
+    SELECTED_CATEGORY,
+    SELECTED_CONTENT,
+    SEARCH,
+    SEARCHED,
+    LIKE,
+    LIKED,
+    WATCH,
+    WATCHED,
+    CLEAR,
+    CLEARED,
+    UPDATE_PROGRAMS,
+    UPDATED_PROGRAMS,
+    SELECT_PROGRAM,
+    SELECTED_PROGRAM,
+};
+
+// One snapshot of the selected playlist's catalogue. Lists compare their records by identity; `programs`
+// and `selectedProgramIndex` take no part in equality.
+struct ContentState {
+    ContentProcessStatus status = ContentProcessStatus::INIT;
+    QList<CategoryPtr> movieCategories;
+    QList<CategoryPtr> seriesCategories;
+    QList<CategoryPtr> channelCategories;
+    QList<ContentPtr> movies;
+    QList<ContentPtr> series;
+    QList<ChannelPtr> channels;
+    QString searchTitle;
+    int selectedChannelCategoryIndex = -1;
+    int selectedChannelIndex = -1;
+    std::optional<QList<ProgramPtr>> programs;
+    int selectedProgramIndex = -1;
+
+    // A copy with another status; the caller then sets the fields that change.
+    ContentState copyWith(ContentProcessStatus newStatus) const
+    {
+        ContentState next = *this;
+        next.status = newStatus;
+        return next;
+    }
+
+    bool operator==(const ContentState &o) const
+    {
+        return status == o.status && movieCategories == o.movieCategories && seriesCategories == o.seriesCategories
+               && channelCategories == o.channelCategories && movies == o.movies && series == o.series
+               && channels == o.channels && searchTitle == o.searchTitle
+               && selectedChannelCategoryIndex == o.selectedChannelCategoryIndex
+               && selectedChannelIndex == o.selectedChannelIndex;
+    }
+};

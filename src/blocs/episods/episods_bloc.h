@@ -1,0 +1,63 @@
+#pragma once
+
+#include "blocs/episods/episods_event.h"
+#include "blocs/episods/episods_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class ContentBloc;
+class PlayerRepository;
+class StorageRepository;
+class UtilRepository;
+
+// Holds the series open in the detail screen. Watched marks and resume positions go to the store first
+// (through the player service), then to the record, then into a new state. Events run as they arrive.
+class EpisodsBloc : public QObject {
+    Q_OBJECT
+public:
+    EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage, QObject *parent = nullptr);
+
+    const EpisodsState &state() const { return m_state; }
+
+    // The content state told when the first episode of a series is watched.
+    void setContentBloc(ContentBloc *contentBloc) { m_contentBloc = contentBloc; }
+
+    QCoro::Task<> add(EpisodsEvent event);
+
+    QCoro::Task<> loadEpisods(ContentPtr content, QJsonObject details)
+    {
+        return add(LoadEpisods{std::move(content), std::move(details)});
+    }
+    QCoro::Task<> watched(QString key) { return add(WatchedEpisod{std::move(key)}); }
+    QCoro::Task<> selectEpisod(bool isSeason, int index) { return add(SelectEpisod{isSeason, index}); }
+    QCoro::Task<> searchTitle(QString text) { return add(SearchEpisodsTitle{std::move(text)}); }
+    QCoro::Task<> clear() { return add(ClearEpisods{}); }
+    QCoro::Task<> addToContinueEpisods(QString key, double fraction)
+    {
+        return add(AddToContinueEpisods{std::move(key), fraction});
+    }
+
+signals:
+    void stateChanged();
+
+private:
+    void emitState(EpisodsState next);
+    // The seasons and episodes of a provider's series details; false when the details cannot be read.
+    bool buildFromDetails(const ContentModel &series, const QJsonObject &details, QList<SeasonPtr> &seasons,
+                          QList<EpisodPtr> &episods, QString &error) const;
+
+    QCoro::Task<> on(LoadEpisods e);
+    QCoro::Task<> on(WatchedEpisod e);
+    QCoro::Task<> on(SelectEpisod e);
+    QCoro::Task<> on(SearchEpisodsTitle e);
+    QCoro::Task<> on(ClearEpisods e);
+    QCoro::Task<> on(AddToContinueEpisods e);
+
+    UtilRepository &m_util;
+    PlayerRepository &m_player;
+    StorageRepository &m_storage;
+    QPointer<ContentBloc> m_contentBloc;
+    EpisodsState m_state;
+};
