@@ -14,6 +14,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -1,0 +1,31 @@
+#include "player/mpv_options.h"
+
+QList<std::pair<QByteArray, QByteArray>> mpvOptions(const PlayerOutput &output)
+{
+    QList<std::pair<QByteArray, QByteArray>> options{
+        {"vo", output.video ? "libmpv" : "null"},
+        // Stay alive between items instead of quitting at the end of one.
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        // No youtube-dl hook probing failed addresses, no hardware decoder probing.
+        {"ytdl", "no"},
+        {"hwdec", "no"},
+        {"gpu-hwdec-interop", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"osc", "no"},
+        // The control bar offers 0 to 200 %.
+        {"volume-max", "200"},
+        // A live MPEG-TS stream over HTTP has no length, so FFmpeg treats it as "streamed" and gives up at
+        // the first dropped connection. Reconnect those too, including failed connects, with waits of 0, 1
+        // and 3 seconds: a drop of up to about 4 seconds is bridged, a stream that really ended is given up
+        // after those three tries. An HTTP error such as 404 is not retried.
+        {"stream-lavf-o", "reconnect_streamed=1,reconnect_on_network_error=1,reconnect_delay_max=4"},
+        // A connection that stays silent counts as broken after 10 seconds instead of a minute; the
+        // player's own stall watchdog usually acts before that.
+        {"network-timeout", "10"},
+    };
+    if (!output.audio)
+        options.append(std::pair<QByteArray, QByteArray>("ao", "null"));
+    return options;
+}
