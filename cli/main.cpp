@@ -1,3 +1,4 @@
+#include "catalogue_command.h"
 #include "cli_command.h"
 #include "m3u_command.h"
 #include "portal_command.h"
@@ -40,9 +41,12 @@ int main(int argc, char *argv[])
         return runStoreCommand(args);
     if (command == QLatin1String("m3u"))
         return runM3uCommand(args);
+    if (command == QLatin1String("catalogue"))
+        return runCatalogueCommand(args);
     if (command == QLatin1String("portal"))
         return runPortalCommand(args);
     return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-\n"
                       "       mirelo-cli m3u parse FILE [--summary]\n"
+                      "       mirelo-cli catalogue SERVER USER   (password on standard input)\n"
                       "       mirelo-cli portal encode TEXT|- | portal decode TEXT|-");
 }

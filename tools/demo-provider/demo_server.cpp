@@ -20,7 +20,8 @@ QString param(const httplib::Request &req, const char *name)
 
 void sendJson(httplib::Response &res, const QByteArray &json)
 {
-    res.set_content(json.constData(), size_t(json.size()), "application/json");
+    // With a charset httplib leaves the answer uncompressed: its on-the-fly gzip is far slower than loopback.
+    res.set_content(json.constData(), size_t(json.size()), "application/json; charset=utf-8");
 }
 
 const QByteArray kDenied = R"({"user_info":{"auth":0}})";
@@ -30,6 +31,8 @@ const QByteArray kDenied = R"({"user_info":{"auth":0}})";
 DemoServer::DemoServer(DemoOptions options) : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    // Headers and body leave in separate writes; without this each answer waits out a delayed ACK.
+    m_server->set_tcp_nodelay(true);
     routes();
 }
 
