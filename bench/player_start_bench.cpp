@@ -1,0 +1,236 @@
+// Start-up of playback: the time from open to the first drawn frame, for a movie and for live streams
+// served over HTTP by the provider simulator on loopback. Our player draws through libmpv's render API
+// into an offscreen OpenGL framebuffer (the path of the video item, without a window); the mpv
+// command-line player opens the same address without video or sound output, and its own log gives the
+// time from opening the address to its first video frame. Prints both, their ratio, and the command-line
+// player's time from process start as well.
+//
+// Needs OpenGL: on a machine without a display run it as `xvfb-run -a bench/player_start_bench [RUNS]`.
+// Looks for mirelo-demo-provider in ../bin and the media in ../media next to the benchmark, or in
+// MIRELO_BIN_DIR and MIRELO_MEDIA_DIR.
+
+#include "player/mpv_gl_renderer.h"
+#include "player/mpv_player.h"
+#include "player/mpv_setup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr QSize kFrame(640, 360);
+constexpr int kTimeoutMs = 30000;
+
+QString locate(const char *variable, const QString &fallback)
+{
+    const QString set = qEnvironmentVariable(variable);
+    return set.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(fallback) : set;
+}
+
+// An offscreen GL context with one colour framebuffer of kFrame size.
+class GlTarget {
+public:
+    bool create()
+    {
+        m_surface.create();
+        if (!m_context.create() || !m_context.makeCurrent(&m_surface))
+            return false;
+        m_gl.initializeOpenGLFunctions();
+        m_gl.glGenRenderbuffers(1, &m_colour);
+        m_gl.glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+        m_gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kFrame.width(), kFrame.height());
+        m_gl.glGenFramebuffers(1, &m_fbo);
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        m_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+        return m_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    unsigned int fbo() const { return m_fbo; }
+
+    // True when more than a tenth of the framebuffer is not black: a picture, not the empty background.
+    bool showsPicture()
+    {
+        m_pixels.resize(size_t(kFrame.width()) * kFrame.height() * 4);
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        m_gl.glReadPixels(0, 0, kFrame.width(), kFrame.height(), GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+        size_t lit = 0;
+        for (size_t i = 0; i < m_pixels.size(); i += 4)
+            lit += (m_pixels[i] > 40 || m_pixels[i + 1] > 40 || m_pixels[i + 2] > 40);
+        return lit * 10 > m_pixels.size() / 4;
+    }
+
+private:
+    QOffscreenSurface m_surface;
+    QOpenGLContext m_context;
+    QOpenGLFunctions m_gl;
+    GLuint m_fbo = 0;
+    GLuint m_colour = 0;
+    std::vector<unsigned char> m_pixels;
+};
+
+// Milliseconds from open() to the first frame with a picture in it.
+std::optional<double> ourStart(GlTarget &target, const QString &address)
+{
+    MpvPlayer player(PlayerOutput{true, false});
+    QObject receiver;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    std::optional<double> result;
+    MpvGlRenderer *rendererRef = nullptr;
+    auto draw = [&] {
+        if (result || !rendererRef)
+            return;
+        rendererRef->render(target.fbo(), kFrame);
+        if (target.showsPicture()) {
+            result = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    };
+    MpvGlRenderer renderer(player.core(), [&receiver, &draw] {
+        QMetaObject::invokeMethod(&receiver, draw, Qt::QueuedConnection);
+    });
+    if (!renderer.isValid())
+        return std::nullopt;
+    rendererRef = &renderer;
+    QObject::connect(&player, &MpvPlayer::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    clock.start();
+    player.open(address);
+    loop.exec();
+    rendererRef = nullptr;
+    return result;
+}
+
+struct CliStart {
+    double openToFrame; // from its own log: opening the address to the first video frame
+    double processToFrame;
+};
+
+// The address goes in a playlist file, not on the command line, as it holds the account's password.
+std::optional<CliStart> cliStart(const QString &address)
+{
+    QTemporaryDir dir;
+    QFile list(dir.filePath(QStringLiteral("start.m3u")));
+    if (!list.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    list.write(address.toUtf8() + '\n');
+    list.close();
+
+    QProcess mpv;
+    mpv.setProcessChannelMode(QProcess::MergedChannels);
+    mpv.setProgram(QStringLiteral("mpv"));
+    mpv.setArguments({"--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--load-scripts=no", "--msg-time",
+                      "--msg-level=all=error,cplayer=v,ffmpeg=v", "--frames=1",
+                      "--playlist=" + list.fileName()});
+    QElapsedTimer clock;
+    clock.start();
+    mpv.start();
+    if (!mpv.waitForStarted(5000))
+        return std::nullopt;
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\s*([0-9.]+)\\]"));
+    std::optional<double> opened;
+    std::optional<CliStart> result;
+    while (!result && clock.elapsed() < kTimeoutMs) {
+        if (!mpv.canReadLine() && !mpv.waitForReadyRead(kTimeoutMs))
+            break;
+        while (mpv.canReadLine() && !result) {
+            const QString line = QString::fromUtf8(mpv.readLine());
+            const auto match = stamp.match(line);
+            if (!match.hasMatch())
+                continue;
+            const double at = match.captured(1).toDouble() * 1000;
+            if (!opened && line.contains(QLatin1String("Opening http")))
+                opened = at;
+            else if (opened && line.contains(QLatin1String("first video frame after restart shown")))
+                result = CliStart{at - *opened, clock.nsecsElapsed() / 1e6};
+        }
+    }
+    mpv.kill();
+    mpv.waitForFinished(5000);
+    return result;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    QString error;
+    if (!prepareMpv(&error)) {
+        std::fprintf(stderr, "player_start_bench: %s\n", qPrintable(error));
+        return 1;
+    }
+    GlTarget target;
+    if (!target.create()) {
+        std::fprintf(stderr, "player_start_bench: no OpenGL here; run it under xvfb-run -a\n");
+        return 2;
+    }
+
+    QProcess provider;
+    provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    provider.start(locate("MIRELO_BIN_DIR", QStringLiteral("../bin")) +
+                       QStringLiteral("/mirelo-demo-provider"),
+                   {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
+                    QStringLiteral("--media"), locate("MIRELO_MEDIA_DIR", QStringLiteral("../media"))});
+    if (!provider.waitForStarted(10000) || !provider.waitForReadyRead(20000)) {
+        std::fprintf(stderr, "player_start_bench: the provider simulator did not start\n");
+        return 1;
+    }
+    const QString base = QString::fromUtf8(provider.readLine()).trimmed();
+
+    const struct {
+        const char *label;
+        QString path;
+    } cases[] = {
+        {"movie (MP4 over HTTP)", QStringLiteral("/movie/demo/demo/1.mp4")},
+        {"live channel (MPEG-TS)", QStringLiteral("/live/demo/demo/1.ts")},
+        {"live channel (HLS)", QStringLiteral("/live/demo/demo/1.m3u8")},
+    };
+
+    std::printf("Open to first drawn frame, median of %d runs, milliseconds\n", runs);
+    std::printf("%-24s %10s %10s %8s %16s\n", "address", "mirelo", "mpv", "ratio", "mpv from launch");
+    int status = 0;
+    for (const auto &c : cases) {
+        std::vector<double> ours, cli, launch;
+        for (int i = 0; i < runs; ++i) {
+            if (const auto t = ourStart(target, base + c.path))
+                ours.push_back(*t);
+            if (const auto t = cliStart(base + c.path)) {
+                cli.push_back(t->openToFrame);
+                launch.push_back(t->processToFrame);
+            }
+        }
+        if (ours.empty() || cli.empty()) {
+            std::printf("%-24s %10s\n", c.label, ours.empty() ? "no frame (mirelo)" : "no frame (mpv)");
+            status = 1;
+            continue;
+        }
+        const double a = median(ours), b = median(cli);
+        std::printf("%-24s %10.1f %10.1f %7.2fx %16.1f\n", c.label, a, b, a / b, median(launch));
+    }
+    provider.kill();
+    provider.waitForFinished(5000);
+    return status;
+}
