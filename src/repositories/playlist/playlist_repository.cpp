@@ -4,16 +4,26 @@
 #include "repositories/data_encode/json_text.h"
 #include "repositories/playlist/playlist_deletion.h"
 #include "repositories/playlist/portal_payloads.h"
+#include "repositories/playlist/provider_address.h"
+#include "repositories/playlist/provider_login.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/language_step.h"
 #include "shared/config/app_values.h"
 
+#include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QPointer>
+
+using namespace std::chrono_literals;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPortal)
+Q_LOGGING_CATEGORY(lcSelection, "mirelo.playlist")
 
 namespace {
 
@@ -120,8 +130,15 @@ QCoro::Task<bool> PlaylistRepository::loadData(bool isFromLocal, QJsonObject dat
         const QJsonValue languages = source.value(QLatin1String("languages"));
         ok = languages.isArray() && language_step::apply(m_storage, languages.toArray());
     }
-    if (ok && source.contains(QLatin1String("urls")))
+    if (ok && source.contains(QLatin1String("urls"))) {
         ok = co_await loadPlaylists(source.value(QLatin1String("urls")));
+    } else if (ok && m_link.loadPlaylists) {
+        // No list at all is a device without playlists, not a reason to keep the splash screen.
+        QPointer<PlaylistRepository> self(this);
+        ok = co_await m_link.loadPlaylists(QJsonArray());
+        if (!self)
+            co_return false;
+    }
     emit dataLoaded(ok);
     co_return ok;
 }
@@ -150,6 +167,134 @@ QCoro::Task<bool> PlaylistRepository::loadPlaylists(const QJsonValue &urls)
     if (!m_link.loadPlaylists)
         co_return true;
     co_return co_await m_link.loadPlaylists(usable);
+}
+
+QCoro::Task<bool> PlaylistRepository::applyPlaylists(QJsonArray usable)
+{
+    QList<PlayListModel> records;
+    for (const QJsonValue &entry : usable) {
+        QString error;
+        const auto record = PlayListModel::fromJson(entry.toObject(), &error);
+        if (!record) {
+            qCWarning(lcSelection).noquote() << "a portal playlist cannot be read:" << error;
+            co_return false;
+        }
+        records.append(*record);
+    }
+    if (m_link.updatePlayList)
+        m_link.updatePlayList(records);
+    // The state publishes the list 50 ms after the update; select() reads it from there.
+    QPointer<PlaylistRepository> self(this);
+    co_await QCoro::sleepFor(100ms);
+    if (!self)
+        co_return false;
+    if (records.isEmpty()) {
+        emit homeScreenRequested(true);
+        co_return true;
+    }
+    co_return co_await select(QString(), true);
+}
+
+QCoro::Task<bool> PlaylistRepository::select(QString id, bool fromSplash)
+{
+    const quint64 selection = ++m_selections;
+    const QList<PlayListModel> playlists = m_link.playlists ? m_link.playlists() : QList<PlayListModel>();
+    if (playlists.isEmpty()) {
+        qCWarning(lcSelection) << "there is no playlist to select";
+        co_return false;
+    }
+    QString wanted = id;
+    if (wanted.isEmpty())
+        wanted = m_storage.getCoreData(store_keys::recentPlaylistId);
+    if (wanted.isEmpty())
+        wanted = playlists.first().id;
+    const auto found = std::find_if(playlists.cbegin(), playlists.cend(),
+                                    [&wanted](const PlayListModel &p) { return p.id == wanted; });
+    const PlayListModel chosen = found == playlists.cend() ? playlists.first() : *found;
+
+    setStreamFormat(chosen.url);
+    m_storage.saveCoreData(store_keys::recentPlaylistId, chosen.id);
+    QPointer<PlaylistRepository> self(this);
+    const bool opened = co_await m_storage.initDataStroage(chosen.id);
+    if (!self)
+        co_return false;
+    if (!opened) {
+        // Going on would keep the previous playlist's store in use for this one's favourites and history.
+        qCWarning(lcSelection) << "the store of the chosen playlist cannot be opened; the selection stops";
+        co_return false;
+    }
+    if (fromSplash && m_link.showSelection)
+        m_link.showSelection(chosen.id);
+
+    const bool xtreme = co_await checkIsXtreme(chosen.url);
+    if (!self)
+        co_return false;
+    if (selection != m_selections) {
+        // A newer selection has opened its store and set its provider values; this one's catalogue would
+        // land on top of them.
+        qCInfo(lcSelection) << "a newer selection replaced this one before its catalogue load";
+        co_return false;
+    }
+    appValues().isM3u = !xtreme;
+    if (m_link.loadContents)
+        m_link.loadContents(xtreme ? QString() : chosen.url);
+
+    if (fromSplash) {
+        co_await QCoro::sleepFor(5s);
+        if (!self)
+            co_return false;
+        emit homeScreenRequested(false);
+    }
+    co_return true;
+}
+
+void PlaylistRepository::setStreamFormat(const QString &url)
+{
+    appValues().streamFormat = streamFormatOf(url);
+}
+
+QCoro::Task<bool> PlaylistRepository::checkIsXtreme(QString url)
+{
+    const ProviderAddress address = ProviderAddress::fromPlaylistUrl(url);
+    AppValues &values = appValues();
+    values.serverUrl = address.server;
+    values.xtreamUsername = address.username;
+    values.xtreamPassword = address.password;
+    values.playerApiUrl = address.playerApiUrl();
+    co_return co_await login();
+}
+
+QCoro::Task<bool> PlaylistRepository::login()
+{
+    const QString address = appValues().playerApiUrl;
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(int(m_loginIdleTimeout.count()));
+    QPointer<PlaylistRepository> self(this);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        m_http.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    if (!self)
+        co_return false;
+    // The address carries the account: the log says how the login failed, never where it went.
+    if (reply->error() != QNetworkReply::NoError) {
+        qCInfo(lcSelection) << "provider login failed with network error" << int(reply->error()) << "HTTP"
+                            << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        co_return false;
+    }
+    if (appValues().playerApiUrl != address) {
+        qCInfo(lcSelection) << "the provider values changed during the login; its answer is dropped";
+        co_return false;
+    }
+    QString error;
+    const auto answer = ProviderLogin::fromAnswer(reply->readAll(), &error);
+    if (!answer) {
+        qCInfo(lcSelection).noquote() << "provider login failed:" << error;
+        co_return false;
+    }
+    appValues().serverTimeOffset = answer->serverTimeOffset;
+    if (m_link.updateExpired)
+        m_link.updateExpired(answer->expDate);
+    co_return answer->isActiveAt(QDateTime::currentSecsSinceEpoch());
 }
 
 QCoro::Task<bool> PlaylistRepository::addPlaylist(QString name, QString username, QString password,

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
+
 class StorageRepository;
 class UtilRepository;
 class DataEncodeRepository;
@@ -39,12 +41,35 @@ public:
                                   QString type);
     QCoro::Task<bool> deletePlaylist(QString id);
 
+    // The playlist step of the start-up: the usable portal playlist objects become the playlist state's
+    // list; 100 ms later, when the list is in the state, the playlist used last is selected. Without any
+    // playlist, asks for the home screen with the Playlists section at once.
+    QCoro::Task<bool> applyPlaylists(QJsonArray usable);
+    // Selects playlist `id` ("" for the one used last, or the first): opens its store, classifies it as a
+    // provider account or an M3U address and starts loading its catalogues. `fromSplash`: the state is told
+    // of the selection, and 5 seconds after the catalogue load started the home screen is asked for.
+    // False when nothing could be selected; the flow stops there.
+    QCoro::Task<bool> select(QString id, bool fromSplash);
+    // streamFormat from the address's "output=" parameter.
+    static void setStreamFormat(const QString &url);
+    // Sets the provider values from a playlist address and logs in; true when the playlist is to be used
+    // through the player API.
+    QCoro::Task<bool> checkIsXtreme(QString url);
+    // Logs in at playerApiUrl: sets serverTimeOffset and hands the expiry to the user state. True when the
+    // account answered and has not expired; any failure gives false.
+    QCoro::Task<bool> login();
+
     void setStateLink(PlaylistStateLink link) { m_link = std::move(link); }
     void setPortalTimeouts(PortalTimeouts timeouts) { m_timeouts = timeouts; }
+    // A provider login fails when no data arrives for this long.
+    void setLoginIdleTimeout(std::chrono::milliseconds timeout) { m_loginIdleTimeout = timeout; }
 
 signals:
     void toast(const QString &message);
     void dataLoaded(bool ok);
+    // Time to replace the splash screen by the home screen. `showPlaylists`: the device has no playlist, so
+    // the home screen opens its Playlists section (with only the add tile) instead of live TV.
+    void homeScreenRequested(bool showPlaylists);
 
 private:
     bool storeAnswer(const QJsonObject &answer);
@@ -57,4 +82,6 @@ private:
     InstallationSettings m_settings;
     PlaylistStateLink m_link;
     PortalTimeouts m_timeouts;
+    std::chrono::milliseconds m_loginIdleTimeout{30000};
+    quint64 m_selections = 0; // counts select() calls, so that a later selection supersedes an earlier one
 };

@@ -1,0 +1,75 @@
+#include "blocs/app_blocs.h"
+
+#include "repositories/playlist/playlist_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "shared/config/service_registry.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAppBlocs, "mirelo.blocs")
+
+AppBlocs::AppBlocs(ServiceRegistry &registry)
+    : m_playlistRepository(registry.get<PlaylistRepository>()),
+      m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>()),
+      m_playListBloc(m_playlistRepository)
+{
+    linkPlaylistRepository();
+}
+
+AppBlocs::~AppBlocs()
+{
+    // The service outlives the state holders; it must not reach them any more.
+    m_playlistRepository.setStateLink({});
+}
+
+void AppBlocs::linkPlaylistRepository()
+{
+    PlaylistRepository *repository = &m_playlistRepository;
+    PlayListBloc *playlists = &m_playListBloc;
+    const auto records = [playlists] {
+        return playlists->state().playlists.value_or(QList<PlayListModel>());
+    };
+
+    PlaylistStateLink link;
+    link.playlists = records;
+    link.heldPlaylists = [records] {
+        QJsonArray held;
+        for (const PlayListModel &playlist : records())
+            held.append(playlist.toJson());
+        return held;
+    };
+    link.selectedPlaylistId = [playlists] { return playlists->selectedPlaylistId(); };
+    link.loadPlaylists = [repository](QJsonArray usable) {
+        return repository->applyPlaylists(std::move(usable));
+    };
+    link.updatePlayList = [playlists](QList<PlayListModel> list) { playlists->updatePlayList(list); };
+    link.replacePlaylists = [playlists](QJsonArray portalPlaylists) {
+        QList<PlayListModel> list;
+        for (const QJsonValue &entry : portalPlaylists) {
+            QString error;
+            if (auto record = PlayListModel::fromJson(entry.toObject(), &error))
+                list.append(*record);
+            else
+                qCWarning(lcAppBlocs).noquote() << "a portal playlist is left out:" << error;
+        }
+        playlists->updatePlayList(list);
+    };
+    link.removePlaylist = [playlists, records](QString id) {
+        QList<PlayListModel> list = records();
+        list.removeIf([&id](const PlayListModel &playlist) { return playlist.id == id; });
+        playlists->updatePlayList(list);
+    };
+    link.selectPlaylist = [playlists](QString id) { playlists->selectPlayList(id, false); };
+    link.showSelection = [playlists](QString id) { playlists->selectPlayList(id, true); };
+    link.updateExpired = [user = &m_userBloc](QString expireAt) { user->updateExpired(expireAt); };
+    link.loadContents = [this](QString m3uUrl) {
+        if (m_catalogueHooks.loadContents)
+            m_catalogueHooks.loadContents(m3uUrl);
+    };
+    link.clearContents = [this] {
+        if (m_catalogueHooks.clearContents)
+            m_catalogueHooks.clearContents();
+    };
+    m_playlistRepository.setStateLink(std::move(link));
+}

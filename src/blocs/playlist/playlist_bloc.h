@@ -1,0 +1,45 @@
+#pragma once
+
+#include "blocs/playlist/playlist_event.h"
+#include "blocs/playlist/playlist_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariantList>
+
+class PlaylistRepository;
+
+// Holds the device's playlists and which one is selected.
+class PlayListBloc : public QObject {
+    Q_OBJECT
+    // Each playlist as a map with "id", "title", "username" and "playlistType" (never the password or the
+    // address, which may carry it); empty until the first update.
+    Q_PROPERTY(QVariantList playlists READ playlists NOTIFY stateChanged)
+    Q_PROPERTY(QString selectedPlaylistId READ selectedPlaylistId NOTIFY stateChanged)
+    // "INIT", "UPDATE", "UPDATED" or "SELECTED".
+    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+public:
+    explicit PlayListBloc(PlaylistRepository &repository, QObject *parent = nullptr);
+
+    const PlayListState &state() const { return m_state; }
+    QVariantList playlists() const;
+    QString selectedPlaylistId() const { return m_state.selectedPlaylistId.value_or(QString()); }
+    QString status() const;
+
+    // Each task ends when the event's last state is published.
+    QCoro::Task<> add(UpdatePlayList event);
+    QCoro::Task<> add(SelectPlayList event);
+    void updatePlayList(const QList<PlayListModel> &playlists);
+    Q_INVOKABLE void selectPlayList(const QString &id, bool alreadySelected);
+
+    static QString statusName(PlayListProcessStatus status);
+
+signals:
+    void stateChanged(const PlayListState &state);
+
+private:
+    void publish(const PlayListState &state);
+
+    PlaylistRepository &m_repository;
+    PlayListState m_state;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "blocs/app_blocs.h"
+#include "repositories/playlist/playlist_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "repositories/util/util_repository.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registration.h"
+#include "shared/config/service_registry.h"
+#include "shared/utils/language_strings.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <memory>
+
+// The program's services and state holders over a store folder of their own, registered as the program
+// registers them, with the installation settings naming `apiBases`. `dataDir` may be used by two
+// fixtures in turn to play a second start of the same installation.
+class AppFixture {
+public:
+    AppFixture(const QString &dataDir, const QStringList &apiBases)
+    {
+        // A new start: the app-wide values and the word table begin empty.
+        appValues() = AppValues{};
+        LanguageStrings::data().clear();
+        const QString config = dataDir + QStringLiteral("/../mirelo.conf");
+        QDir().mkpath(dataDir);
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[portal]\napiBases=\"" + apiBases.join(QLatin1Char(',')).toUtf8() + "\"\n");
+        file.close();
+        qputenv("MIRELO_CONFIG", config.toUtf8());
+
+        registry = std::make_unique<ServiceRegistry>();
+        QCoro::waitFor(registerServices(*registry));
+        appValues().apiUrl = apiBases.value(0);
+        registry->keyValueStores().init(dataDir);
+        ready = QCoro::waitFor(storage().initCoreStorage());
+        blocs = std::make_unique<AppBlocs>(*registry);
+        blocs->setCatalogueHooks({[this](const QString &m3uUrl) {
+                                      catalogueLoads.append(m3uUrl);
+                                      sinceCatalogueLoad.start();
+                                  },
+                                  [this] { ++catalogueClears; }});
+    }
+
+    ~AppFixture()
+    {
+        // State holders first: the services outlive them in the program too.
+        blocs.reset();
+        registry.reset();
+    }
+
+    StorageRepository &storage() { return registry->get<StorageRepository>(); }
+    PlaylistRepository &playlists() { return registry->get<PlaylistRepository>(); }
+    PlayListBloc &playListBloc() { return blocs->playListBloc(); }
+    UserBloc &userBloc() { return blocs->userBloc(); }
+    QString core(const QString &key) { return storage().getCoreData(key); }
+    // The store the selection opened, "" before any.
+    QString openPlaylistStore() { return storage().dataHive() ? storage().dataHive()->name() : QString(); }
+
+    // What the splash screen does: the device identifier, then the start-up request.
+    bool start()
+    {
+        QCoro::waitFor(registry->get<UtilRepository>().getDeviceId());
+        return QCoro::waitFor(playlists().load());
+    }
+
+    std::unique_ptr<ServiceRegistry> registry;
+    std::unique_ptr<AppBlocs> blocs;
+    bool ready = false;
+    QStringList catalogueLoads;
+    QElapsedTimer sinceCatalogueLoad;
+    int catalogueClears = 0;
+};

@@ -1,0 +1,142 @@
+#include "app_fixture.h"
+#include "demo_provider_process.h"
+#include "portal_process.h"
+#include "scripted_http_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+// From the start-up request to the home screen, against a real mirelo-portal and mirelo-demo-provider.
+class TestPlaylistFlow : public QObject {
+    Q_OBJECT
+
+private:
+    TestFolders m_folders;
+    PortalProcess m_portal;
+    DemoProviderProcess m_provider;
+
+    QString portalDb() const { return m_folders.path("portal.db"); }
+
+    std::unique_ptr<AppFixture> install(const QString &name, const QStringList &bases)
+    {
+        auto app = std::make_unique<AppFixture>(m_folders.path(name + "/data"), bases);
+        if (app->ready && app->core(store_keys::windowsDeviceId).isEmpty())
+            app->storage().saveCoreData(store_keys::windowsDeviceId, "WINDOWS-" + name.toUpper());
+        return app;
+    }
+
+    bool addPlaylist(const QString &device, const QStringList &options, const QByteArray &password = {})
+    {
+        const CommandResult added = runPortalCommand(
+            QStringList{"add-playlist", "--db", portalDb(), "--device-id", device} + options, password);
+        return added.exitCode == 0;
+    }
+
+    static QList<PlayListProcessStatus> statuses(const QSignalSpy &spy)
+    {
+        QList<PlayListProcessStatus> list;
+        for (const QList<QVariant> &arguments : spy)
+            list.append(arguments.at(0).value<PlayListState>().status);
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_portal.start(portalDb()));
+        QVERIFY(m_provider.start());
+    }
+
+    void startReachesTheHomeScreenAfterTheCatalogueLoadStarts()
+    {
+        const QString device = QStringLiteral("WINDOWS-FLOW");
+        QVERIFY(addPlaylist(device,
+                            {"--name", "Demo provider", "--url", m_provider.base() + "/", "--type", "xc",
+                             "--username", "demo", "--password", "-"},
+                            "demo\n"));
+        QVERIFY(addPlaylist(device, {"--name", "Not usable", "--url", "rtmp://elsewhere/x"}));
+        QVERIFY(
+            addPlaylist(device, {"--name", "Demo list", "--url",
+                                 m_provider.base() + "/get.php?username=demo&password=wrong&output=m3u8"}));
+
+        QString listId;
+        {
+            auto app = install("flow", {refusedBase(), m_portal.apiBase()});
+            QVERIFY(app->ready);
+            QSignalSpy states(&app->playListBloc(), &PlayListBloc::stateChanged);
+            QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
+            qint64 homeAfter = -1;
+            connect(&app->playlists(), &PlaylistRepository::homeScreenRequested, this,
+                    [&] { homeAfter = app->sinceCatalogueLoad.elapsed(); });
+
+            QVERIFY(app->start());
+            QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
+            QCOMPARE(home.at(0).at(0).toBool(), false);
+
+            // The languages came first, then the usable playlists, then the selection of the first.
+            QCOMPARE(appValues().languageCode, QStringLiteral("en"));
+            QCOMPARE(statuses(states), (QList<PlayListProcessStatus>{PlayListProcessStatus::UPDATE,
+                                                                     PlayListProcessStatus::UPDATED,
+                                                                     PlayListProcessStatus::SELECTED}));
+            const QList<PlayListModel> playlists = app->playListBloc().state().playlists.value();
+            QCOMPARE(playlists.size(), 2);
+            QCOMPARE(playlists.at(0).title, QStringLiteral("Demo provider"));
+            QCOMPARE(playlists.at(0).url, m_provider.base() + "/get.php?username=demo&password=demo");
+            QCOMPARE(playlists.at(1).title, QStringLiteral("Demo list"));
+            listId = playlists.at(1).id;
+            const QString providerId = playlists.at(0).id;
+            QCOMPARE(app->playListBloc().selectedPlaylistId(), providerId);
+            QCOMPARE(app->core(store_keys::recentPlaylistId), providerId);
+            QCOMPARE(app->openPlaylistStore(), "mirelo-" + providerId);
+            QCOMPARE(QJsonDocument::fromJson(app->core(store_keys::playlists).toUtf8()).array().size(), 3);
+
+            // A provider account that logs in: its catalogues come through the player API.
+            QCOMPARE(app->catalogueLoads, QStringList{QString()});
+            QCOMPARE(appValues().isM3u, false);
+            QCOMPARE(appValues().serverUrl, m_provider.base());
+            QCOMPARE(app->userBloc().state().status, UserProcessStatus::EXPIRE_UPDATED);
+            // Five seconds from the catalogue load to the home screen (coarse timers may be 5 % early).
+            QVERIFY2(homeAfter >= 4750, qPrintable(QString::number(homeAfter)));
+
+            // Switching from the playlists section: the same selection without the home screen.
+            QCoro::waitFor(app->playListBloc().add(SelectPlayList{listId, false}));
+            QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
+            QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
+            QCOMPARE(app->catalogueLoads, (QStringList{QString(), playlists.at(1).url}));
+            QCOMPARE(appValues().isM3u, true);
+            QCOMPARE(appValues().streamFormat, QStringLiteral("m3u8"));
+            QCOMPARE(home.count(), 1);
+        }
+
+        // The next start, offline, takes the stored copy and selects the playlist used last.
+        auto app = install("flow", {refusedBase()});
+        QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
+        QVERIFY(!app->start());
+        QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
+        QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
+        QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
+        QCOMPARE(app->catalogueLoads.size(), 1);
+    }
+
+    void deviceWithoutPlaylistsOpensThePlaylistsSection()
+    {
+        auto app = install("empty", {m_portal.apiBase()});
+        QSignalSpy states(&app->playListBloc(), &PlayListBloc::stateChanged);
+        QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
+
+        QVERIFY(app->start());
+        QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
+        QCOMPARE(home.at(0).at(0).toBool(), true);
+        QCOMPARE(statuses(states), (QList<PlayListProcessStatus>{PlayListProcessStatus::UPDATE,
+                                                                 PlayListProcessStatus::UPDATED}));
+        QVERIFY(app->playListBloc().state().playlists.has_value());
+        QVERIFY(app->playListBloc().state().playlists->isEmpty());
+        QVERIFY(app->catalogueLoads.isEmpty());
+        QCOMPARE(app->openPlaylistStore(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaylistFlow)
+#include "tst_playlist_flow.moc"
