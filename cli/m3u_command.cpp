@@ -8,7 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -18,6 +25,25 @@ template <class List> QJsonArray toArray(const List &records)
     for (const auto &r : records)
         array.append(r->toJson());
     return array;
+}
+
+// The records of a big playlist take several times the file's size in small allocations. Growing the heap in
+// one step, backed by huge pages where the system allows, spares tens of thousands of page faults.
+void reserveHeapInHugePages(size_t bytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    bytes = std::min(bytes, size_t(1) << 30);
+    if (bytes < kHuge * 4)
+        return;
+    mallopt(M_TOP_PAD, int(bytes));
+    char *before = static_cast<char *>(sbrk(0));
+    void *probe = std::malloc(64);
+    char *after = static_cast<char *>(sbrk(0));
+    std::free(probe);
+    const uintptr_t lo = (reinterpret_cast<uintptr_t>(before) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t hi = reinterpret_cast<uintptr_t>(after) & ~(kHuge - 1);
+    if (hi > lo)
+        madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -33,19 +59,22 @@ int runM3uCommand(const QStringList &args)
     QFile file(rest[1]);
     if (!file.open(QIODevice::ReadOnly))
         return cli::fail(QStringLiteral("cannot read %1: %2").arg(rest[1], file.errorString()));
-    // Mapping keeps the file out of the heap; the parser reads it in place.
+    // Mapped with its pages read in one go: the parser reads the file in place, without a heap copy.
     const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    void *mapped = size > 0 ? mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0)
+                            : MAP_FAILED;
     QByteArray buffer;
     QByteArrayView text;
-    if (mapped) {
-        text = QByteArrayView(reinterpret_cast<const char *>(mapped), size);
+    if (mapped != MAP_FAILED) {
+        text = QByteArrayView(static_cast<const char *>(mapped), size);
     } else {
         buffer = file.readAll();
         text = buffer;
     }
 
-    const M3uCatalogue catalogue = M3uParser::parse(text);
+    reserveHeapInHugePages(size_t(size) * 6);
+    // Kept to the end of the process on purpose: freeing 100,000 records one by one only delays the exit.
+    const M3uCatalogue &catalogue = *new M3uCatalogue(M3uParser::parse(text));
     for (const QString &line : catalogue.diagnostics)
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     if (catalogue.skippedEntries > catalogue.diagnostics.size())

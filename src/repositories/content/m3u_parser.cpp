@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -71,15 +73,18 @@ class Interner {
 public:
     const QString &get(View v)
     {
-        const QByteArray key(v.data(), qsizetype(v.size()));
-        auto it = m_strings.find(key);
+        auto it = m_strings.find(v);
         if (it == m_strings.end())
-            it = m_strings.insert(key, toQString(v));
-        return it.value();
+            it = m_strings.emplace(std::string(v), toQString(v)).first;
+        return it->second;
     }
 
 private:
-    QHash<QByteArray, QString> m_strings;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(View v) const { return std::hash<View>{}(v); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_strings;
 };
 
 CategoryPtr category(const QString &id, const QString &title)
@@ -124,6 +129,8 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     QSet<QString> movieCategoryIds, seriesCategoryIds, channelCategoryIds;
     QList<SeasonPtr> currentSeasons;
     QList<EpisodPtr> currentEpisods;
+    View currentSeriesTitle;
+    int currentSeasonValue = -1;
     const QString uncategorized = QStringLiteral("Uncategorized");
     const QString unknown = QStringLiteral("Unknown");
     const QString zeroRating = QStringLiteral("0.0");
@@ -149,6 +156,14 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             from = at + 1;
         }
     };
+
+    // Growing lists of 100,000 pointers leave big freed blocks that slow every later small allocation down:
+    // room for every entry is taken at once.
+    qsizetype markers = 0;
+    for (size_t at = text.find(kMarker); at != View::npos; at = text.find(kMarker, at + kMarker.size()))
+        ++markers;
+    out.channels.reserve(markers);
+    out.movies.reserve(markers);
 
     qsizetype position = -1;
     size_t marker = nextMarker(0);
@@ -223,53 +238,61 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             }
             const View seriesTitle = name.substr(0, markerAt);
             const int seasonValue = (name[markerAt + 1] - '0') * 10 + (name[markerAt + 2] - '0');
-            const QString seasonNumber = QString::number(seasonValue);
-            QString seriesId = toQString(seriesTitle);
-            seriesId.remove(QLatin1Char(' '));
-            seriesId.remove(QLatin1Char('-'));
-
-            auto season = std::make_shared<SeasonModel>();
-            season->title = QStringLiteral("Season ") + seasonNumber;
-            season->number = seasonNumber;
-
-            const QString episodKey = seriesId + QLatin1Char('-') + id;
-            auto episod = std::make_shared<EpisodModel>();
-            episod->id = id;
-            episod->seriesId = seriesId;
-            episod->title = toQString(name);
-            episod->icon = toQString(logo);
-            episod->season = seasonNumber;
-            episod->extension = mp4;
-            episod->m3uUrl = toQString(address);
-            episod->liked = favEpisods.contains(episodKey);
-            episod->watched = seenEpisods.contains(episodKey);
-            episod->progress = episodProgress.value(seriesId + QLatin1Char(':') + id, 0.0);
 
             if (!seriesCategoryIds.contains(shortGroup)) {
                 seriesCategoryIds.insert(shortGroup);
                 out.seriesCategories.append(category(shortGroup, shortGroup));
             }
 
-            const bool newSeries = out.series.isEmpty() || out.series.last()->id != seriesId;
-            if (newSeries) {
-                if (!out.series.isEmpty()) {
-                    out.series.last()->seasons = std::move(currentSeasons);
-                    out.series.last()->episods = std::move(currentEpisods);
-                    currentSeasons = {};
-                    currentEpisods = {};
+            // Episodes of one series follow each other: the identifier is built once per run.
+            if (out.series.isEmpty() || seriesTitle != currentSeriesTitle) {
+                QString seriesId = toQString(seriesTitle);
+                seriesId.remove(QLatin1Char(' '));
+                seriesId.remove(QLatin1Char('-'));
+                if (out.series.isEmpty() || out.series.last()->id != seriesId) {
+                    if (!out.series.isEmpty()) {
+                        out.series.last()->seasons = std::move(currentSeasons);
+                        out.series.last()->episods = std::move(currentEpisods);
+                        currentSeasons = {};
+                        currentEpisods = {};
+                    }
+                    auto series = std::make_shared<ContentModel>();
+                    series->id = seriesId;
+                    series->categoryId = shortGroup;
+                    series->title = seriesTitle.empty() ? unknown : toQString(seriesTitle);
+                    series->rating = zeroRating;
+                    series->addedAt = zeroAdded;
+                    series->liked = favSeries.contains(seriesId);
+                    series->watched = seenSeries.contains(seriesId);
+                    out.series.append(std::move(series));
                 }
-                auto series = std::make_shared<ContentModel>();
-                series->id = seriesId;
-                series->categoryId = shortGroup;
-                series->title = seriesTitle.empty() ? unknown : toQString(seriesTitle);
-                series->rating = zeroRating;
-                series->addedAt = zeroAdded;
-                series->liked = favSeries.contains(seriesId);
-                series->watched = seenSeries.contains(seriesId);
-                out.series.append(std::move(series));
+                currentSeriesTitle = seriesTitle;
             }
-            if (currentSeasons.isEmpty() || currentSeasons.last()->number != seasonNumber)
+            const QString &seriesId = out.series.last()->id;
+
+            if (currentSeasons.isEmpty() || currentSeasonValue != seasonValue) {
+                auto season = std::make_shared<SeasonModel>();
+                season->number = QString::number(seasonValue);
+                season->title = QStringLiteral("Season ") + season->number;
                 currentSeasons.append(std::move(season));
+                currentSeasonValue = seasonValue;
+            }
+
+            auto episod = std::make_shared<EpisodModel>();
+            episod->id = id;
+            episod->seriesId = seriesId;
+            episod->title = toQString(name);
+            episod->icon = toQString(logo);
+            episod->season = currentSeasons.last()->number;
+            episod->extension = mp4;
+            episod->m3uUrl = toQString(address);
+            if (!favEpisods.isEmpty() || !seenEpisods.isEmpty()) {
+                const QString episodKey = seriesId + QLatin1Char('-') + id;
+                episod->liked = favEpisods.contains(episodKey);
+                episod->watched = seenEpisods.contains(episodKey);
+            }
+            if (!episodProgress.isEmpty())
+                episod->progress = episodProgress.value(seriesId + QLatin1Char(':') + id, 0.0);
             currentEpisods.append(std::move(episod));
             continue;
         }
