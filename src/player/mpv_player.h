@@ -80,6 +80,7 @@ public:
     int stallTimeout() const { return m_stallTimer.interval(); }
     void setStallTimeout(int ms);
 
+    // Seconds (libmpv's microseconds kept as a fraction); a live stream may have no duration (0).
     double position() const { return m_position; }
     double duration() const { return m_duration; }
     double volume() const { return m_volume; }
