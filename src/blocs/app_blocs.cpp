@@ -1,7 +1,10 @@
 #include "blocs/app_blocs.h"
 
+#include "repositories/content/content_repository.h"
+#include "repositories/player/player_repository.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
+#include "repositories/util/util_repository.h"
 #include "shared/config/service_registry.h"
 
 #include <QJsonObject>
@@ -12,8 +15,19 @@ Q_LOGGING_CATEGORY(lcAppBlocs, "mirelo.blocs")
 AppBlocs::AppBlocs(ServiceRegistry &registry)
     : m_playlistRepository(registry.get<PlaylistRepository>()),
       m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>()),
-      m_playListBloc(m_playlistRepository)
+      m_playListBloc(m_playlistRepository),
+      m_episodsBloc(registry.get<UtilRepository>(), registry.get<PlayerRepository>(),
+                    registry.get<StorageRepository>()),
+      m_contentBloc(registry.get<ContentRepository>(), registry.get<PlayerRepository>(),
+                    registry.get<StorageRepository>())
 {
+    m_episodsBloc.setContentBloc(&m_contentBloc);
+    m_contentBloc.setPlaylistIdsSource([playlists = &m_playListBloc] {
+        QStringList ids;
+        for (const PlayListModel &playlist : playlists->state().playlists.value_or(QList<PlayListModel>()))
+            ids.append(playlist.id);
+        return ids;
+    });
     linkPlaylistRepository();
 }
 
@@ -63,13 +77,10 @@ void AppBlocs::linkPlaylistRepository()
     link.selectPlaylist = [playlists](QString id) { playlists->selectPlayList(id, false); };
     link.showSelection = [playlists](QString id) { playlists->selectPlayList(id, true); };
     link.updateExpired = [user = &m_userBloc](QString expireAt) { user->updateExpired(expireAt); };
-    link.loadContents = [this](QString m3uUrl) {
-        if (m_catalogueHooks.loadContents)
-            m_catalogueHooks.loadContents(m3uUrl);
+    // The content state holder's tasks run on by themselves once started.
+    link.loadContents = [content = &m_contentBloc](QString m3uUrl) {
+        [[maybe_unused]] auto loading = content->loadContents(m3uUrl);
     };
-    link.clearContents = [this] {
-        if (m_catalogueHooks.clearContents)
-            m_catalogueHooks.clearContents();
-    };
+    link.clearContents = [content = &m_contentBloc] { [[maybe_unused]] auto clearing = content->clear(); };
     m_playlistRepository.setStateLink(std::move(link));
 }

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "blocs/content/content_bloc.h"
+#include "blocs/episods/episods_bloc.h"
 #include "blocs/localization/localization_bloc.h"
 #include "blocs/playlist/playlist_bloc.h"
 #include "blocs/theme/theme_bloc.h"
 #include "blocs/user/user_bloc.h"
 
-#include <QString>
-
-#include <functional>
-
 class ServiceRegistry;
 class PlaylistRepository;
 
 // The state holders of the whole run, created in the order the screens receive them, and their links to
-// the playlist service. The content state holder joins through the catalogue hooks until it is built here.
+// each other and to the playlist service.
 class AppBlocs {
 public:
     explicit AppBlocs(ServiceRegistry &registry);
@@ -24,17 +22,9 @@ public:
     LocalizationBloc &localizationBloc() { return m_localizationBloc; }
     ThemeBloc &themeBloc() { return m_themeBloc; }
     PlayListBloc &playListBloc() { return m_playListBloc; }
+    EpisodsBloc &episodsBloc() { return m_episodsBloc; }
     UserBloc &userBloc() { return m_userBloc; }
-
-    // What the playlist selection does to the catalogues. Set by the content state holder's owner; until
-    // then a selection loads no catalogue.
-    struct CatalogueHooks {
-        // Starts loading and returns at once: "" through the player API, otherwise that M3U address.
-        std::function<void(const QString &m3uUrl)> loadContents;
-        // Empties the loaded catalogues (the selected playlist was deleted).
-        std::function<void()> clearContents;
-    };
-    void setCatalogueHooks(CatalogueHooks hooks) { m_catalogueHooks = std::move(hooks); }
+    ContentBloc &contentBloc() { return m_contentBloc; }
 
 private:
     void linkPlaylistRepository();
@@ -43,6 +33,7 @@ private:
     LocalizationBloc m_localizationBloc;
     ThemeBloc m_themeBloc;
     PlayListBloc m_playListBloc;
+    EpisodsBloc m_episodsBloc;
     UserBloc m_userBloc;
-    CatalogueHooks m_catalogueHooks;
+    ContentBloc m_contentBloc;
 };

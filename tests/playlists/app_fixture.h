@@ -41,11 +41,15 @@ public:
         registry->keyValueStores().init(dataDir);
         ready = QCoro::waitFor(storage().initCoreStorage());
         blocs = std::make_unique<AppBlocs>(*registry);
-        blocs->setCatalogueHooks({[this](const QString &m3uUrl) {
-                                      catalogueLoads.append(m3uUrl);
-                                      sinceCatalogueLoad.start();
-                                  },
-                                  [this] { ++catalogueClears; }});
+        ContentBloc *content = &blocs->contentBloc();
+        QObject::connect(content, &ContentBloc::stateChanged, content, [this, content] {
+            if (content->state().status == ContentProcessStatus::LOADING) {
+                catalogueLoads.append(appValues().isM3u ? QStringLiteral("m3u") : QStringLiteral("api"));
+                sinceCatalogueLoad.start();
+            } else if (content->state().status == ContentProcessStatus::LOADED) {
+                ++cataloguesLoaded;
+            }
+        });
     }
 
     ~AppFixture()
@@ -59,6 +63,7 @@ public:
     PlaylistRepository &playlists() { return registry->get<PlaylistRepository>(); }
     PlayListBloc &playListBloc() { return blocs->playListBloc(); }
     UserBloc &userBloc() { return blocs->userBloc(); }
+    ContentBloc &contentBloc() { return blocs->contentBloc(); }
     QString core(const QString &key) { return storage().getCoreData(key); }
     // The store the selection opened, "" before any.
     QString openPlaylistStore() { return storage().dataHive() ? storage().dataHive()->name() : QString(); }
@@ -73,7 +78,8 @@ public:
     std::unique_ptr<ServiceRegistry> registry;
     std::unique_ptr<AppBlocs> blocs;
     bool ready = false;
+    // Each catalogue load the content state started: "api" through the player API, "m3u" from the address.
     QStringList catalogueLoads;
+    int cataloguesLoaded = 0;
     QElapsedTimer sinceCatalogueLoad;
-    int catalogueClears = 0;
 };

@@ -93,7 +93,10 @@ private slots:
             QCOMPARE(QJsonDocument::fromJson(app->core(store_keys::playlists).toUtf8()).array().size(), 3);
 
             // A provider account that logs in: its catalogues come through the player API.
-            QCOMPARE(app->catalogueLoads, QStringList{QString()});
+            QCOMPARE(app->catalogueLoads, QStringList{"api"});
+            QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 1, 30000);
+            QVERIFY(!app->contentBloc().state().channels.isEmpty());
+            QVERIFY(!app->contentBloc().state().movies.isEmpty());
             QCOMPARE(appValues().isM3u, false);
             QCOMPARE(appValues().serverUrl, m_provider.base());
             QCOMPARE(app->userBloc().state().status, UserProcessStatus::EXPIRE_UPDATED);
@@ -104,7 +107,8 @@ private slots:
             QCoro::waitFor(app->playListBloc().add(SelectPlayList{listId, false}));
             QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
             QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
-            QCOMPARE(app->catalogueLoads, (QStringList{QString(), playlists.at(1).url}));
+            QCOMPARE(app->catalogueLoads, (QStringList{"api", "m3u"}));
+            QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 2, 30000);
             QCOMPARE(appValues().isM3u, true);
             QCOMPARE(appValues().streamFormat, QStringLiteral("m3u8"));
             QCOMPARE(home.count(), 1);
@@ -117,7 +121,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
         QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
         QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
-        QCOMPARE(app->catalogueLoads.size(), 1);
+        QCOMPARE(app->catalogueLoads, QStringList{"m3u"});
     }
 
     void deviceWithoutPlaylistsOpensThePlaylistsSection()

@@ -312,6 +312,9 @@ private slots:
         QTest::addColumn<QString>("streamFormat");
         QTest::addColumn<bool>("isM3u");
         QTest::addColumn<QString>("expiry"); // "future", "past" or "" (the user state is not told)
+        // What the catalogue load asks of the provider: "api" (its player API), "m3u" (get.php), ""
+        // (nothing).
+        QTest::addColumn<QString>("catalogueRequests");
 
         const QString base = m_provider.base();
         const QString expired = m_expiredProvider.base();
@@ -322,34 +325,41 @@ private slots:
                                                          {"username", "demo"},
                                                          {"password", "demo"}}
                                           << base << "demo"
-                                          << "ts" << false << "future";
+                                          << "ts" << false << "future"
+                                          << "api";
         QTest::newRow("query form, output=m3u8")
             << QJsonObject{{"id", "q"},
                            {"url", base + "/get.php?username=demo&password=demo&type=m3u_plus&output=m3u8"}}
             << base << "demo"
-            << "m3u8" << false << "future";
+            << "m3u8" << false << "future"
+            << "api";
         QTest::newRow("path form") << QJsonObject{{"id", "p"}, {"url", base + "/playlist/demo/demo/m3u_plus"}}
                                    << base << "demo"
-                                   << "ts" << false << "future";
+                                   << "ts" << false << "future"
+                                   << "api";
         QTest::newRow("wrong password falls back to M3U")
             << QJsonObject{{"id", "w"}, {"url", base + "/get.php?username=demo&password=nope&output=hls"}}
             << base << "demo"
-            << "m3u8" << true << "";
+            << "m3u8" << true << ""
+            << "m3u";
         QTest::newRow("expired account falls back to M3U") << QJsonObject{{"id", "e"},
                                                                           {"url", expired + "/"},
                                                                           {"playlist_type", "xc"},
                                                                           {"username", "demo"},
                                                                           {"password", "demo"}}
                                                            << expired << "demo"
-                                                           << "ts" << true << "past";
+                                                           << "ts" << true << "past"
+                                                           << "";
         QTest::newRow("plain address")
             << QJsonObject{{"id", "m"}, {"url", base + "/lists/all.m3u"}} << base + "/lists/all.m3u"
             << ""
-            << "ts" << true << "";
+            << "ts" << true << ""
+            << "";
         QTest::newRow("dead server") << QJsonObject{{"id", "d"},
                                                     {"url", dead + "/get.php?username=a&password=b"}}
                                      << dead << "a"
-                                     << "ts" << true << "";
+                                     << "ts" << true << ""
+                                     << "";
     }
 
     void selectionAgainstTheProvider()
@@ -359,11 +369,15 @@ private slots:
         QFETCH(bool, isM3u);
         QFETCH(QString, expiry);
 
+        QFETCH(QString, catalogueRequests);
+
         const PlayListModel playlist = record(object);
         publish({general("other", m_provider.base() + "/lists/other.m3u"), playlist});
         appValues().serverTimeOffset = 999;
         appValues().isM3u = !isM3u;
         m_app->catalogueLoads.clear();
+        m_app->cataloguesLoaded = 0;
+        m_provider.stats(true);
         QSignalSpy userStates(&m_app->userBloc(), &UserBloc::stateChanged);
 
         QCoro::waitFor(m_app->playListBloc().add(SelectPlayList{playlist.id, false}));
@@ -377,7 +391,11 @@ private slots:
         QTEST(appValues().streamFormat, "streamFormat");
         QCOMPARE(appValues().playerApiUrl, ProviderAddress::fromPlaylistUrl(playlist.url).playerApiUrl());
         QCOMPARE(appValues().isM3u, isM3u);
-        QCOMPARE(m_app->catalogueLoads, QStringList{isM3u ? playlist.url : QString()});
+        QCOMPARE(m_app->catalogueLoads, QStringList{isM3u ? "m3u" : "api"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
+        const QJsonObject requests = m_provider.stats();
+        QCOMPARE(requests.contains("get_vod_categories"), catalogueRequests == QLatin1String("api"));
+        QCOMPARE(requests.contains("get.php"), catalogueRequests == QLatin1String("m3u"));
 
         if (expiry.isEmpty()) {
             // No login answer: the provider clock and the user state are left as they were.
@@ -429,11 +447,13 @@ private slots:
         publish(playlists);
         m_app->storage().saveCoreData(store_keys::recentPlaylistId, stored);
         m_app->catalogueLoads.clear();
+        m_app->cataloguesLoaded = 0;
 
         QVERIFY(QCoro::waitFor(m_app->playlists().select(requested, false)));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), chosen);
         QCOMPARE(m_app->openPlaylistStore(), "mirelo-" + chosen);
-        QCOMPARE(m_app->catalogueLoads, QStringList{m_provider.base() + "/lists/" + chosen + ".m3u"});
+        QCOMPARE(m_app->catalogueLoads, QStringList{"m3u"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
     }
 
     void selectionWithoutPlaylistsChangesNothing()
@@ -456,6 +476,7 @@ private slots:
             general("fast", m_provider.base() + "/get.php?username=demo&password=demo");
         publish({slowOne, fastOne});
         m_app->catalogueLoads.clear();
+        m_app->cataloguesLoaded = 0;
 
         bool slowDone = false, slowResult = true;
         QCoro::connect(m_app->playlists().select("slow", false), this, [&](bool ok) {
@@ -464,13 +485,14 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(slow.hasRequest(), 20000);
         QVERIFY(QCoro::waitFor(m_app->playlists().select("fast", false)));
-        QCOMPARE(m_app->catalogueLoads, QStringList{QString()});
+        QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
 
         const qint64 ts = 1718000000;
         slow.answer(loginAnswer(ts, localText(ts - 5400), ""));
         QTRY_VERIFY_WITH_TIMEOUT(slowDone, 20000);
         QVERIFY(!slowResult);
-        QCOMPARE(m_app->catalogueLoads, QStringList{QString()});
+        QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
         QCOMPARE(appValues().serverUrl, m_provider.base());
         QCOMPARE(appValues().serverTimeOffset, qint64(0));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), QStringLiteral("fast"));
