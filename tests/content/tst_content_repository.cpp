@@ -176,8 +176,18 @@ private slots:
         QVERIFY(QCoro::waitFor(f.content->getChannels()).isEmpty());
         body = R"([{"stream_id":1,"name":"A","stream_icon":5}])";
         QVERIFY(QCoro::waitFor(f.content->getContents(ContentsType::movie)).isEmpty());
+        // (the bad movie list above was a list, so it was saved: movies come from that copy for a day)
+        body = R"([{"series_id":7,"name":"","category_id":3,"added":null,"rating_5based":4.5}])";
+        const auto movies = QCoro::waitFor(f.content->getContents(ContentsType::series));
+        QCOMPARE(movies.size(), 1);
+        QCOMPARE(movies[0]->id, QString("7"));
+        QCOMPARE(movies[0]->title, QString("Unknown"));
+        QCOMPARE(movies[0]->categoryId, QString("3"));
+        QCOMPARE(movies[0]->rating, QString("0"));
+        QCOMPARE(movies[0]->extension, QString("mp4"));
+        QCOMPARE(movies[0]->addedAt, QString("0"));
         body = "not json";
-        QVERIFY(QCoro::waitFor(f.content->getContents(ContentsType::series)).isEmpty());
+        QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::channel)).isEmpty());
         QVERIFY(QCoro::waitFor(f.content->getDetails(ContentsType::movie, "1")).isEmpty());
     }
 

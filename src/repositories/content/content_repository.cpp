@@ -65,15 +65,6 @@ CategoryPtr pseudo(const char *id, const QString &title)
     return c;
 }
 
-// A value of the provider's object, with the default when absent (or null).
-QJsonValue sourceValue(const QJsonObject &o, QLatin1String key, const QJsonValue &fallback, bool asText)
-{
-    const auto it = o.constFind(key);
-    if (it == o.constEnd() || it->isNull())
-        return fallback;
-    return asText ? QJsonValue(json_fields::textForm(*it)) : *it;
-}
-
 struct BuiltList {
     bool isList = false;
     bool empty = true;
@@ -124,26 +115,27 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
     const QLatin1String idKey = movies ? QLatin1String("stream_id") : QLatin1String("series_id");
     const QLatin1String iconKey = movies ? QLatin1String("stream_icon") : QLatin1String("cover");
     const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
-    const QJsonValue empty = QString(), zero = QStringLiteral("0");
+    const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"), mp4 = QStringLiteral("mp4");
     for (const QJsonValue &v : *list) {
         if (!v.isObject()) {
             out.failed = true;
             break;
         }
         const QJsonObject src = v.toObject();
-        const QString id = json_fields::textForm(src.value(idKey));
-        const QJsonObject normal{
-            {QStringLiteral("id"), id},
-            {QStringLiteral("category_id"), sourceValue(src, QLatin1String("category_id"), empty, true)},
-            {QStringLiteral("title"), sourceValue(src, QLatin1String("name"), QStringLiteral("Unknown"), false)},
-            {QStringLiteral("icon"), sourceValue(src, iconKey, empty, false)},
-            {QStringLiteral("rating"), sourceValue(src, QLatin1String("rating"), zero, true)},
-            {QStringLiteral("rating5"), sourceValue(src, QLatin1String("rating_5based"), zero, true)},
-            {QStringLiteral("extension"), sourceValue(src, QLatin1String("container_extension"), QStringLiteral("mp4"), false)},
-            {QStringLiteral("trailer"), sourceValue(src, trailerKey, empty, false)},
-            {QStringLiteral("added"), sourceValue(src, QLatin1String("added"), empty, true)}};
-        auto record = ContentModel::fromJson(normal);
-        if (!record) {
+        // The provider's keys read straight into the record, with the same defaults and checks as
+        // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built for).
+        json_fields::Reader r(src);
+        auto record = std::make_shared<ContentModel>();
+        const QString id = r.text(idKey);
+        record->id = id;
+        record->categoryId = r.textOr(QLatin1String("category_id"), QString());
+        record->title = r.textOr(QLatin1String("name"), unknown, true);
+        record->icon = r.requiredText(iconKey, QString());
+        record->rating = r.textOr(QLatin1String("rating"), zero);
+        record->extension = r.requiredText(QLatin1String("container_extension"), mp4);
+        record->trailer = r.requiredText(trailerKey, QString());
+        record->addedAt = r.textOr(QLatin1String("added"), zero, true);
+        if (!r.ok()) {
             out.failed = true;
             break;
         }

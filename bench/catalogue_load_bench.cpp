@@ -1,0 +1,166 @@
+// Loads a provider account's catalogue (100,000 movies, 20,000 series, 20,000 channels) from its saved copies,
+// from LoadContents to LOADED, and compares it with decoding the same JSON bytes alone. Each figure comes from
+// a child process of its own so that its peak memory is its own.
+#include "bench_process.h"
+#include "blocs/content/content_bloc.h"
+#include "repositories/content/content_repository.h"
+#include "repositories/data_encode/data_encode_repository.h"
+#include "repositories/player/player_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/util/util_repository.h"
+#include "shared/config/app_values.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const kSavedKeys[] = {"saved-movie-categories", "saved-series-categories", "saved-channel-categories",
+                                  "saved-movies",           "saved-series",            "saved-channels"};
+
+struct Services {
+    KeyValueStores stores;
+    std::unique_ptr<StorageRepository> storage;
+    DataEncodeRepository encode;
+    std::unique_ptr<UtilRepository> util;
+    std::unique_ptr<ContentRepository> content;
+    std::unique_ptr<PlayerRepository> player;
+    std::unique_ptr<ContentBloc> bloc;
+
+    bool open(const QString &dir)
+    {
+        stores.init(dir + "/data");
+        storage = std::make_unique<StorageRepository>(stores, std::make_unique<ValueProtector>(dir + "/key"));
+        if (!QCoro::waitFor(storage->initCoreStorage()) || !QCoro::waitFor(storage->initDataStroage("bench")))
+            return false;
+        util = std::make_unique<UtilRepository>(*storage, encode);
+        content = std::make_unique<ContentRepository>(*storage, *util);
+        player = std::make_unique<PlayerRepository>(*util, *storage);
+        bloc = std::make_unique<ContentBloc>(*content, *player, *storage);
+        return true;
+    }
+
+    // LoadContents until LOADED; gives the time and the longest stretch the event loop did not turn.
+    std::pair<double, double> load()
+    {
+        QElapsedTimer clock;
+        double longestGap = 0;
+        qint64 lastTick = 0;
+        QTimer ticker;
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longestGap = std::max(longestGap, (now - lastTick) / 1e6);
+            lastTick = now;
+        });
+        clock.start();
+        ticker.start();
+        QCoro::waitFor(bloc->loadContents());
+        const double ms = clock.nsecsElapsed() / 1e6;
+        longestGap = std::max(longestGap, (clock.nsecsElapsed() - lastTick) / 1e6);
+        return {ms, longestGap};
+    }
+};
+
+int childLoad(const QString &dir)
+{
+    Services s;
+    if (!s.open(dir))
+        return 1;
+    const auto [ms, gap] = s.load();
+    const ContentState &st = s.bloc->state();
+    std::printf("%.1f %.1f %lld %lld %lld\n", ms, gap, (long long)st.movies.size(), (long long)st.series.size(),
+                (long long)st.channels.size());
+    return 0;
+}
+
+int childParse(const QString &dir)
+{
+    Services s;
+    if (!s.open(dir))
+        return 1;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype elements = 0, bytes = 0;
+    for (const char *key : kSavedKeys) {
+        const QByteArray json = s.storage->getStringBytes(QLatin1String(key));
+        bytes += json.size();
+        elements += QJsonDocument::fromJson(json).array().size();
+    }
+    std::printf("%.1f %lld %lld\n", clock.nsecsElapsed() / 1e6, (long long)elements, (long long)bytes);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "--load")
+        return childLoad(args[2]);
+    if (args.size() == 3 && args[1] == "--parse")
+        return childParse(args[2]);
+
+    QProcess provider;
+    provider.setProgram(QCoreApplication::applicationDirPath() + "/../bin/mirelo-demo-provider");
+    provider.setArguments({"serve", "--port", "0", "--parent-watch", "--movies", "100000", "--series", "20000",
+                           "--channels", "20000"});
+    provider.start();
+    if (!provider.waitForStarted() || !provider.waitForReadyRead(30000)) {
+        std::fprintf(stderr, "the provider simulator did not start\n");
+        return 1;
+    }
+    const QString base = QString::fromUtf8(provider.readLine()).trimmed();
+    appValues().playerApiUrl = base + "/player_api.php?username=demo&password=demo";
+
+    QTemporaryDir dir;
+    {
+        Services s;
+        if (!s.open(dir.path()))
+            return 1;
+        const auto [ms, gap] = s.load();
+        std::printf("first load over loopback (fetch and save): %.0f ms, longest event-loop stall %.0f ms\n", ms, gap);
+        s.stores.close(StorageRepository::setBoxName("bench"));
+        s.stores.close("hive-mirelo-box");
+    }
+    provider.kill();
+    provider.waitForFinished();
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString out = dir.filePath("child.txt");
+    auto readOut = [&out] {
+        QFile f(out);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(' ');
+    };
+    const ProcessFigures parse = runMeasured(self, {"--parse", dir.path()}, out);
+    const QStringList p = readOut();
+    const ProcessFigures load = runMeasured(self, {"--load", dir.path()}, out);
+    const QStringList l = readOut();
+    if (!parse.ok || !load.ok || p.size() < 3 || l.size() < 5) {
+        std::fprintf(stderr, "a measuring run failed\n");
+        return 1;
+    }
+    const double jsonMiB = p[2].toDouble() / 1048576.0;
+    std::printf("saved copies: %s elements, %.1f MiB of JSON\n", qPrintable(p[1]), jsonMiB);
+    std::printf("decode the JSON alone:   %7.0f ms   (process peak %.1f MiB)\n", p[0].toDouble(), parse.peakKiB / 1024.0);
+    std::printf("LoadContents -> LOADED:  %7.0f ms   (process peak %.1f MiB = %.2fx the JSON size)\n", l[0].toDouble(),
+                load.peakKiB / 1024.0, load.peakKiB / 1024.0 / jsonMiB);
+    std::printf("  %s movies, %s series, %s channels; longest event-loop stall %.0f ms\n", qPrintable(l[2]),
+                qPrintable(l[3]), qPrintable(l[4].trimmed()), l[1].toDouble());
+    std::printf("ratio load / decode alone: %.2f (goal: <= 2, stall <= 50 ms, peak < 3x the JSON)\n",
+                l[0].toDouble() / p[0].toDouble());
+    return 0;
+}
