@@ -2,29 +2,64 @@ import QtQuick
 import QtQuick.Window
 import Mirelo
 
-// The program's one window. Start-up gives it its title, size and place before showing it.
+// The program's one window (the root of the screen tree). Start-up gives it its title, size and place
+// before showing it. The splash screen gives way to the home screen when the playlist selection says so.
 Window {
     id: root
 
     required property LocalizationBloc localizationBloc
     required property ThemeBloc themeBloc
+    required property PlayListBloc playListBloc
+    required property UserBloc userBloc
     required property PlaylistRepository playlistRepository
     required property string macAddress
     required property string deviceKey
 
+    // The state holders every screen receives.
+    readonly property var blocs: ({
+        localizationBloc: localizationBloc,
+        themeBloc: themeBloc,
+        playListBloc: playListBloc,
+        userBloc: userBloc,
+        contentBloc: null,
+        episodsBloc: null,
+    })
+
     visible: false
     color: "black"
 
-    SplashScreen {
+    Loader {
+        id: screen
+        objectName: "screen"
         anchors.fill: parent
-        macAddress: root.macAddress
-        deviceKey: root.deviceKey
-        themeBloc: root.themeBloc
+        focus: true
+        sourceComponent: splash
+    }
+
+    Component {
+        id: splash
+        SplashScreen {
+            macAddress: root.macAddress
+            deviceKey: root.deviceKey
+            themeBloc: root.themeBloc
+        }
+    }
+
+    Component {
+        id: home
+        HomeScreen {
+            blocs: root.blocs
+        }
     }
 
     Connections {
         target: root.playlistRepository
         function onToast(message) { Ui.showToast(message) }
+        function onHomeScreenRequested(showPlaylists) {
+            screen.sourceComponent = home
+            if (showPlaylists)
+                screen.item.onClick(3)
+        }
     }
 
     ToastHost {}

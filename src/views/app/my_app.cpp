@@ -9,11 +9,11 @@
 
 #include <QQuickWindow>
 
-MyApp::MyApp(ServiceRegistry &registry)
-    : m_registry(registry), m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>())
+MyApp::MyApp(ServiceRegistry &registry) : m_registry(registry), m_blocs(registry)
 {
     // Texts on screen follow the word table whenever it is replaced.
-    QObject::connect(&m_localizationBloc, &LocalizationBloc::stateChanged, &UiUtil::instance(), &UiUtil::refreshWords);
+    QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, &UiUtil::instance(),
+                     &UiUtil::refreshWords);
     QObject::connect(&m_registry.get<PlaylistRepository>(), &PlaylistRepository::dataLoaded, &UiUtil::instance(),
                      &UiUtil::refreshWords);
 }
@@ -26,8 +26,10 @@ QQuickWindow *MyApp::load()
     appValues().macAddress = storage.getCoreData(store_keys::macAddress);
     appValues().deviceKey = storage.getCoreData(store_keys::deviceKey);
     m_engine.setInitialProperties({
-        {QStringLiteral("localizationBloc"), QVariant::fromValue(&m_localizationBloc)},
-        {QStringLiteral("themeBloc"), QVariant::fromValue(&m_themeBloc)},
+        {QStringLiteral("localizationBloc"), QVariant::fromValue(&m_blocs.localizationBloc())},
+        {QStringLiteral("themeBloc"), QVariant::fromValue(&m_blocs.themeBloc())},
+        {QStringLiteral("playListBloc"), QVariant::fromValue(&m_blocs.playListBloc())},
+        {QStringLiteral("userBloc"), QVariant::fromValue(&m_blocs.userBloc())},
         {QStringLiteral("playlistRepository"), QVariant::fromValue(&m_registry.get<PlaylistRepository>())},
         {QStringLiteral("macAddress"), appValues().macAddress},
         {QStringLiteral("deviceKey"), appValues().deviceKey},

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "blocs/localization/localization_bloc.h"
-#include "blocs/theme/theme_bloc.h"
+#include "blocs/app_blocs.h"
 
 #include <QQmlApplicationEngine>
 
@@ -18,7 +17,6 @@ public:
 
 private:
     ServiceRegistry &m_registry;
-    LocalizationBloc m_localizationBloc;
-    ThemeBloc m_themeBloc;
+    AppBlocs m_blocs;
     QQmlApplicationEngine m_engine;
 };

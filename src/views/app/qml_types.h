@@ -2,6 +2,8 @@
 
 // Makes the state holders of the core library known to QML by name; the application creates them.
 #include "blocs/localization/localization_bloc.h"
+#include "blocs/playlist/playlist_bloc.h"
+#include "blocs/user/user_bloc.h"
 #include "blocs/theme/theme_bloc.h"
 #include "repositories/playlist/playlist_repository.h"
 
@@ -26,4 +28,18 @@ struct PlaylistRepositoryForeign {
     QML_FOREIGN(PlaylistRepository)
     QML_NAMED_ELEMENT(PlaylistRepository)
     QML_UNCREATABLE("a service of the registry")
+};
+
+struct PlayListBlocForeign {
+    Q_GADGET
+    QML_FOREIGN(PlayListBloc)
+    QML_NAMED_ELEMENT(PlayListBloc)
+    QML_UNCREATABLE("owned by the application")
+};
+
+struct UserBlocForeign {
+    Q_GADGET
+    QML_FOREIGN(UserBloc)
+    QML_NAMED_ELEMENT(UserBloc)
+    QML_UNCREATABLE("owned by the application")
 };

@@ -11,6 +11,10 @@ Popup {
     property string title
     property real dialogHeight: 300
 
+    // Set for a dialog opened through Ui, which exists only while it shows.
+    property bool destroyOnClose: false
+    onClosed: if (destroyOnClose) destroy()
+
     parent: Overlay.overlay
     modal: true
     focus: true
@@ -60,7 +64,7 @@ Popup {
             anchors.bottomMargin: 15
             sourceComponent: dialog.content
             focus: true
-            property var dialog: dialog
+            onLoaded: if (item.hasOwnProperty("dialog")) item.dialog = dialog
         }
     }
 }

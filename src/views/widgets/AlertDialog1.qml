@@ -13,6 +13,10 @@ Popup {
     property real dialogHeight: 300
     property rect contentPadding: Qt.rect(15, 30, 15, 20) // left, top, right, bottom
 
+    // Set for a dialog opened through Ui, which exists only while it shows.
+    property bool destroyOnClose: false
+    onClosed: if (destroyOnClose) destroy()
+
     parent: Overlay.overlay
     modal: true
     focus: true
@@ -45,8 +49,8 @@ Popup {
             height: dialog.height - 51.5 - dialog.contentPadding.y - dialog.contentPadding.height
             sourceComponent: dialog.content
             focus: true
-            // The content closes the dialog through this.
-            property var dialog: dialog
+            // Content that declares "property var dialog" receives this popup, to close it.
+            onLoaded: if (item.hasOwnProperty("dialog")) item.dialog = dialog
         }
     }
 }

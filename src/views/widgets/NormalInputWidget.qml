@@ -25,6 +25,7 @@ Column {
 
     TextField {
         id: field
+        objectName: "field"
         width: input.width
         height: 40
         leftPadding: 15

@@ -44,6 +44,15 @@ QtObject {
         return open("AlertDialog.qml", context, { content: content, dialogHeight: height, title: title })
     }
 
+    // A box without title of its own: `content` (a Component) fills it and closes it.
+    function showPlainDialog(content, context, width, height, boxColor, contentPadding, payload) {
+        return open("PlainDialog.qml", context, {
+            content: content, dialogWidth: width, dialogHeight: height, payload: payload,
+            boxColor: boxColor === undefined ? "transparent" : boxColor,
+            contentPadding: contentPadding === undefined ? Qt.rect(0, 0, 0, 0) : contentPadding
+        })
+    }
+
     // By address, so that this singleton does not depend on the dialogs at load time.
     function open(file, context, properties) {
         const component = Qt.createComponent(file)
@@ -51,8 +60,8 @@ QtObject {
             console.warn(component.errorString())
             return null
         }
+        properties.destroyOnClose = true
         const popup = component.createObject(context.Window.window.contentItem, properties)
-        popup.closed.connect(() => popup.destroy())
         popup.open()
         return popup
     }

@@ -1,0 +1,32 @@
+import QtQuick
+import Mirelo
+
+// The body of a section that this version does not offer yet.
+Item {
+    id: section
+    property string title
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 12
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "construction"
+            font.family: AppFonts.iconFamily
+            font.pixelSize: 48
+            color: Qt.rgba(1, 1, 1, 0.5)
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: section.title
+            font: AppFonts.headlineSmall
+            color: "white"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "This section is not available in this version yet."
+            font: AppFonts.bodyLarge
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+    }
+}

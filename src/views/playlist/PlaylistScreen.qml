@@ -1,0 +1,133 @@
+import QtQuick
+import Mirelo
+
+// The Playlists section: a tile per playlist, the selected one marked, and a tile to add one.
+Item {
+    id: screen
+
+    property var blocs
+    readonly property PlayListBloc playListBloc: blocs ? blocs.playListBloc : null
+    property bool busy: false
+
+    PlaylistActions { id: actions }
+
+    Timer {
+        id: busyTimer
+        onTriggered: screen.busy = false
+    }
+    function busyFor(milliseconds) {
+        busy = true
+        busyTimer.interval = milliseconds
+        busyTimer.restart()
+    }
+
+    function connect(playlist) {
+        if (playlist.id === playListBloc.selectedPlaylistId)
+            return
+        playListBloc.selectPlayList(playlist.id, false)
+        busyFor(8000) // a switch loads the playlist's catalogues meanwhile
+    }
+
+    function remove(playlist) {
+        actions.deletePlaylist(playlist.id)
+        busyFor(5000)
+    }
+
+    // After an addition: the device's first playlist is selected at once.
+    function onAdded() {
+        const list = playListBloc.playlists
+        if (list.length === 1)
+            playListBloc.selectPlayList(list[0].id, false)
+    }
+
+    AnimatedImage {
+        visible: screen.busy
+        anchors.centerIn: parent
+        source: "qrc:/assets/images/loader3.gif"
+        height: 80
+        fillMode: Image.PreserveAspectFit
+        playing: visible
+    }
+
+    GridView {
+        id: grid
+        objectName: "playlistGrid"
+        visible: !screen.busy
+        anchors.fill: parent
+        anchors.topMargin: 40 + 20
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20 + 20
+        anchors.bottomMargin: 20 + 20
+        readonly property int columns: Ui.isFullScreen(screen) ? 4 : 3
+        cellWidth: width / columns
+        cellHeight: 110 + 10
+        clip: true
+        // The playlists, then the add tile (an entry without playlist).
+        model: (screen.playListBloc ? screen.playListBloc.playlists : []).concat([undefined])
+        delegate: PlaylistItem {
+            required property var modelData
+            objectName: modelData === undefined ? "addPlaylistTile" : "playlistTile:" + modelData.title
+            width: grid.cellWidth - 10
+            playlist: modelData
+            selected: modelData !== undefined && screen.playListBloc.selectedPlaylistId === modelData.id
+            onTapped: modelData === undefined ? screen.openAddDialog() : screen.openPlaylistDialog(modelData)
+        }
+    }
+
+    function openPlaylistDialog(playlist) {
+        Ui.showPlainDialog(playlistDialog, screen, 300, 300, undefined, undefined, playlist)
+    }
+
+    function openAddDialog() {
+        Ui.showPlainDialog(addDialog, screen, 500, 550, AppColors.darkGrey, Qt.rect(20, 30, 20, 30))
+    }
+
+    Component {
+        id: playlistDialog
+        Column {
+            id: column
+            property var dialog
+            readonly property var playlist: dialog ? dialog.payload : undefined
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: column.playlist ? column.playlist.title : ""
+                font: AppFonts.titleLarge
+                color: "white"
+            }
+            Item { width: 1; height: 50 }
+            NormalBtn {
+                objectName: "connectButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 250; height: 40; radius: 20
+                fillColor: AppColors.darkGrey
+                textFont: AppFonts.titleMedium
+                title: Ui.text("connect", "Connect")
+                onClicked: { const p = column.playlist; column.dialog.close(); screen.connect(p) }
+            }
+            Item { width: 1; height: 30 }
+            NormalBtn {
+                objectName: "deleteButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 250; height: 40; radius: 20
+                fillColor: AppColors.darkGrey
+                textFont: AppFonts.titleMedium
+                title: Ui.text("delete", "Delete")
+                onClicked: { const p = column.playlist; column.dialog.close(); screen.remove(p) }
+            }
+        }
+    }
+
+    Component {
+        id: addDialog
+        AddPlaylistView {
+            id: form
+            property var dialog
+            onAdded: (ok) => {
+                screen.onAdded()
+                form.dialog.close()
+                Ui.showToast(ok ? "Success to add playlist" : "Failed to add playlist")
+            }
+            onCancelled: form.dialog.close()
+        }
+    }
+}

@@ -1,0 +1,135 @@
+#include "app/my_app.h"
+#include "blocs/playlist/playlist_bloc.h"
+#include "shared/config/service_registry.h"
+#include "shared/config/startup.h"
+
+#include "../content/demo_provider_process.h"
+#include "../portal/portal_process.h"
+#include "quick_driver.h"
+#include "test_folders.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+
+namespace {
+
+// Rows of the portal's database, for checking what the screens sent.
+QStringList portalRows(const QString &database, const QString &query)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {database, query});
+    sqlite.waitForFinished(10000);
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString text(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+} // namespace
+
+// A new user's first run against a real portal and provider: no playlist yet, then adding, switching and
+// deleting playlists through the screens.
+class TestPlaylistScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunThroughThePlaylistScreens()
+    {
+        TestFolders folders;
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        const QString database = folders.path("portal.db");
+        PortalProcess portal;
+        QVERIFY(portal.start(database));
+        DemoProviderProcess provider;
+        QVERIFY(provider.start());
+
+        QFile config(folders.path("mirelo.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[portal]\napiBases=%1\nwebUrl=%2\n").arg(portal.apiBase(), portal.webBase()).toUtf8());
+        config.close();
+        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+        QFile asset(folders.path("asset.env"));
+        QVERIFY(asset.open(QIODevice::WriteOnly));
+        asset.write("APP_VERSION=9.9.9\n");
+        asset.close();
+
+        ServiceRegistry &registry = ServiceRegistry::instance();
+        const StartupResult started = QCoro::waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
+        QVERIFY2(started.ok, qPrintable(started.error));
+        MyApp app(registry);
+        QQuickWindow *window = app.load();
+        QVERIFY(window);
+        window->resize(1280, 720);
+        window->show();
+        QuickDriver ui(window);
+
+        // The splash screen shows no identity on a first start.
+        QCOMPARE(text(ui.find("macAddressText")), QStringLiteral("Mac Address: "));
+        QCOMPARE(text(ui.find("deviceKeyText")), QStringLiteral("Device Key: "));
+
+        // Without playlists the home screen opens on the Playlists section with only the add tile.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistGrid"), 30000);
+        QVERIFY(ui.find("topBar"));
+        QTRY_COMPARE(ui.findAll("addPlaylistTile").size(), 1);
+        QCOMPARE(ui.findAll("playlistTile:Demo M3U").size(), 0);
+
+        // Add a playlist address.
+        ui.click(ui.find("addPlaylistTile"));
+        QTRY_VERIFY(ui.find("nameInput"));
+        ui.type(ui.find("field", ui.find("nameInput")), "Demo M3U");
+        ui.type(ui.find("field", ui.find("addressInput")),
+                provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+        ui.click(ui.find("saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(text(ui.find("toastText")), QStringLiteral("Success to add playlist"), 30000);
+        QCOMPARE(portalRows(database, "select name, playlist_type from playlists"), QStringList{"Demo M3U|general"});
+        // The device's first playlist is selected at once.
+        QTRY_VERIFY(ui.find("playlistTile:Demo M3U"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("selectedMark"), 20000);
+
+        // A provider account without password sends nothing and marks the field.
+        ui.click(ui.find("addPlaylistTile"));
+        QTRY_VERIFY(ui.find("providerTab"));
+        ui.click(ui.find("providerTab"));
+        QTRY_VERIFY(ui.find("passwordInput"));
+        ui.type(ui.find("field", ui.find("nameInput")), "Demo account");
+        ui.type(ui.find("field", ui.find("addressInput")), provider.base());
+        ui.type(ui.find("field", ui.find("usernameInput")), "demo");
+        ui.click(ui.find("saveButton"));
+        QTRY_VERIFY(!ui.find("passwordInput")->property("valid").toBool());
+        QVERIFY(ui.find("usernameInput")->property("valid").toBool());
+        QCOMPARE(portalRows(database, "select count(*) from playlists"), QStringList{"1"});
+        ui.type(ui.find("field", ui.find("passwordInput")), "demo");
+        ui.click(ui.find("saveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("saveButton"), 30000);
+        QCOMPARE(text(ui.find("toastText")), QStringLiteral("Success to add playlist"));
+        QCOMPARE(portalRows(database, "select name, username, playlist_type from playlists order by id"),
+                 (QStringList{"Demo M3U||general", "Demo account|demo|xc"}));
+
+        // Switch to the provider account.
+        QTRY_VERIFY(ui.find("playlistTile:Demo account"));
+        ui.click(ui.find("playlistTile:Demo account"));
+        QTRY_VERIFY(ui.find("connectButton"));
+        ui.click(ui.find("connectButton"));
+        const QString accountId = portalRows(database, "select id from playlists where name = 'Demo account'").value(0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            window->property("playListBloc").value<PlayListBloc *>()->selectedPlaylistId(), accountId, 30000);
+
+        // Delete the playlist address.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistTile:Demo M3U"), 20000); // the screen is no longer busy
+        ui.click(ui.find("playlistTile:Demo M3U"));
+        QTRY_VERIFY(ui.find("deleteButton"));
+        ui.click(ui.find("deleteButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(portalRows(database, "select name from playlists"), QStringList{"Demo account"},
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistTile:Demo account"), 20000);
+        QVERIFY(!ui.find("playlistTile:Demo M3U"));
+        qunsetenv("MIRELO_CONFIG");
+    }
+};
+
+QTEST_MAIN(TestPlaylistScreens)
+#include "tst_playlist_screens.moc"
