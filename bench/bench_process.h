@@ -45,7 +45,8 @@ inline ProcessFigures runMeasured(const QString &program, const QStringList &arg
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid) {
-            figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            figures.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             figures.peakKiB = usage.ru_maxrss;
             figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }

@@ -1,6 +1,6 @@
-// Loads a provider account's catalogue (100,000 movies, 20,000 series, 20,000 channels) from its saved copies,
-// from LoadContents to LOADED, and compares it with decoding the same JSON bytes alone. Each figure comes from
-// a child process of its own so that its peak memory is its own.
+// Loads a provider account's catalogue (100,000 movies, 20,000 series, 20,000 channels) from its saved
+// copies, from LoadContents to LOADED, and compares it with decoding the same JSON bytes alone. Each figure
+// comes from a child process of its own so that its peak memory is its own.
 #include "bench_process.h"
 #include "blocs/content/content_bloc.h"
 #include "repositories/content/content_repository.h"
@@ -26,8 +26,9 @@
 
 namespace {
 
-const char *const kSavedKeys[] = {"saved-movie-categories", "saved-series-categories", "saved-channel-categories",
-                                  "saved-movies",           "saved-series",            "saved-channels"};
+const char *const kSavedKeys[] = {
+    "saved-movie-categories", "saved-series-categories", "saved-channel-categories", "saved-movies",
+    "saved-series",           "saved-channels"};
 
 struct Services {
     KeyValueStores stores;
@@ -80,8 +81,8 @@ int childLoad(const QString &dir)
         return 1;
     const auto [ms, gap] = s.load();
     const ContentState &st = s.bloc->state();
-    std::printf("%.1f %.1f %lld %lld %lld\n", ms, gap, (long long)st.movies.size(), (long long)st.series.size(),
-                (long long)st.channels.size());
+    std::printf("%.1f %.1f %lld %lld %lld\n", ms, gap, (long long)st.movies.size(),
+                (long long)st.series.size(), (long long)st.channels.size());
     return 0;
 }
 
@@ -115,8 +116,8 @@ int main(int argc, char *argv[])
 
     QProcess provider;
     provider.setProgram(QCoreApplication::applicationDirPath() + "/../bin/mirelo-demo-provider");
-    provider.setArguments({"serve", "--port", "0", "--parent-watch", "--movies", "100000", "--series", "20000",
-                           "--channels", "20000"});
+    provider.setArguments({"serve", "--port", "0", "--parent-watch", "--movies", "100000", "--series",
+                           "20000", "--channels", "20000"});
     provider.start();
     if (!provider.waitForStarted() || !provider.waitForReadyRead(30000)) {
         std::fprintf(stderr, "the provider simulator did not start\n");
@@ -131,7 +132,8 @@ int main(int argc, char *argv[])
         if (!s.open(dir.path()))
             return 1;
         const auto [ms, gap] = s.load();
-        std::printf("first load over loopback (fetch and save): %.0f ms, longest event-loop stall %.0f ms\n", ms, gap);
+        std::printf("first load over loopback (fetch and save): %.0f ms, longest event-loop stall %.0f ms\n",
+                    ms, gap);
         s.stores.close(StorageRepository::setBoxName("bench"));
         s.stores.close("hive-mirelo-box");
     }
@@ -155,9 +157,10 @@ int main(int argc, char *argv[])
     }
     const double jsonMiB = p[2].toDouble() / 1048576.0;
     std::printf("saved copies: %s elements, %.1f MiB of JSON\n", qPrintable(p[1]), jsonMiB);
-    std::printf("decode the JSON alone:   %7.0f ms   (process peak %.1f MiB)\n", p[0].toDouble(), parse.peakKiB / 1024.0);
-    std::printf("LoadContents -> LOADED:  %7.0f ms   (process peak %.1f MiB = %.2fx the JSON size)\n", l[0].toDouble(),
-                load.peakKiB / 1024.0, load.peakKiB / 1024.0 / jsonMiB);
+    std::printf("decode the JSON alone:   %7.0f ms   (process peak %.1f MiB)\n", p[0].toDouble(),
+                parse.peakKiB / 1024.0);
+    std::printf("LoadContents -> LOADED:  %7.0f ms   (process peak %.1f MiB = %.2fx the JSON size)\n",
+                l[0].toDouble(), load.peakKiB / 1024.0, load.peakKiB / 1024.0 / jsonMiB);
     std::printf("  %s movies, %s series, %s channels; longest event-loop stall %.0f ms\n", qPrintable(l[2]),
                 qPrintable(l[3]), qPrintable(l[4].trimmed()), l[1].toDouble());
     std::printf("ratio load / decode alone: %.2f (goal: <= 2, stall <= 50 ms, peak < 3x the JSON)\n",

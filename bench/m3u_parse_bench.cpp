@@ -4,8 +4,8 @@
 #include "repositories/content/m3u_parser.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -81,7 +81,8 @@ ProcessFigures best(const QString &program, const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
     QDir().mkpath(cache);
     const QString playlist = cache + "/bench-100k.m3u";
     if (!QFileInfo::exists(playlist))
@@ -95,8 +96,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "mirelo-cli m3u parse failed\n");
         return 1;
     }
-    std::printf("mirelo-cli m3u parse:  %8.0f ms  peak %7.1f MiB   (whole process: start, read, parse, exit)\n",
-                ours.ms, ours.peakKiB / 1024.0);
+    std::printf(
+        "mirelo-cli m3u parse:  %8.0f ms  peak %7.1f MiB   (whole process: start, read, parse, exit)\n",
+        ours.ms, ours.peakKiB / 1024.0);
     {
         QFile file(playlist);
         file.open(QIODevice::ReadOnly);
@@ -116,8 +118,8 @@ int main(int argc, char *argv[])
     const QString package = npmDir + "/node_modules/iptv-playlist-parser";
     if (!QFileInfo::exists(package + "/package.json")) {
         QDir().mkpath(npmDir);
-        const int rc = QProcess::execute("npm", {"install", "--prefix", npmDir, "--no-audit", "--no-fund", "--silent",
-                                                 "iptv-playlist-parser@0.15.2"});
+        const int rc = QProcess::execute("npm", {"install", "--prefix", npmDir, "--no-audit", "--no-fund",
+                                                 "--silent", "iptv-playlist-parser@0.15.2"});
         if (rc != 0) {
             std::printf("iptv-playlist-parser: not available (npm install failed), no comparison\n");
             return 0;
@@ -131,7 +133,8 @@ int main(int argc, char *argv[])
         std::printf("iptv-playlist-parser: the node run failed, no comparison\n");
         return 0;
     }
-    std::printf("iptv-playlist-parser:  %8.0f ms  peak %7.1f MiB   (node, npm 0.15.2)\n", node.ms, node.peakKiB / 1024.0);
+    std::printf("iptv-playlist-parser:  %8.0f ms  peak %7.1f MiB   (node, npm 0.15.2)\n", node.ms,
+                node.peakKiB / 1024.0);
     std::printf("ratio: %.1fx faster, %.2f of its peak memory (goal: >= 20x faster, <= 0.33 of the memory)\n",
                 node.ms / ours.ms, double(ours.peakKiB) / double(node.peakKiB));
     return 0;

@@ -56,9 +56,10 @@ QCoro::Task<int> run(QString server, QString user, QString password)
     co_await reply;
     reply->deleteLater();
     const QJsonObject login = QJsonDocument::fromJson(reply->readAll()).object();
-    const bool ok = reply->error() == QNetworkReply::NoError && login.contains(QLatin1String("user_info"))
-                    && login.contains(QLatin1String("server_info"));
-    out.insert(QStringLiteral("login"), QJsonObject{{QStringLiteral("ok"), ok}, {QStringLiteral("ms"), timer.elapsed()}});
+    const bool ok = reply->error() == QNetworkReply::NoError && login.contains(QLatin1String("user_info")) &&
+                    login.contains(QLatin1String("server_info"));
+    out.insert(QStringLiteral("login"),
+               QJsonObject{{QStringLiteral("ok"), ok}, {QStringLiteral("ms"), timer.elapsed()}});
     if (!ok) {
         cli::print(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact)));
         co_return cli::fail(QStringLiteral("the provider refused the login or did not answer"));
@@ -88,12 +89,14 @@ QCoro::Task<int> run(QString server, QString user, QString password)
 
 int runCatalogueCommand(const QStringList &args)
 {
-    const char *usageLine = "mirelo-cli catalogue SERVER USER [-]   (the password is read from standard input)";
+    const char *usageLine =
+        "mirelo-cli catalogue SERVER USER [-]   (the password is read from standard input)";
     if (args.size() < 2 || args.size() > 3)
         return cli::usage(usageLine);
     if (args.size() == 3 && args[2] != QLatin1String("-"))
-        return cli::fail(QStringLiteral("give the password on standard input, not as an argument (other users can "
-                                        "read a process's arguments)"));
+        return cli::fail(
+            QStringLiteral("give the password on standard input, not as an argument (other users can "
+                           "read a process's arguments)"));
     QTextStream in(stdin);
     const QString password = in.readLine();
     return QCoro::waitFor(run(args[0], args[1], password));

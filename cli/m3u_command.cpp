@@ -61,8 +61,9 @@ int runM3uCommand(const QStringList &args)
         return cli::fail(QStringLiteral("cannot read %1: %2").arg(rest[1], file.errorString()));
     // Mapped with its pages read in one go: the parser reads the file in place, without a heap copy.
     const qint64 size = file.size();
-    void *mapped = size > 0 ? mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0)
-                            : MAP_FAILED;
+    void *mapped = size > 0
+                       ? mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0)
+                       : MAP_FAILED;
     QByteArray buffer;
     QByteArrayView text;
     if (mapped != MAP_FAILED) {

@@ -16,4 +16,7 @@ std::shared_ptr<CategoryModel> CategoryModel::fromJson(const QJsonObject &object
     return record;
 }
 
-QJsonObject CategoryModel::toJson() const { return {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}}; }
+QJsonObject CategoryModel::toJson() const
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}};
+}

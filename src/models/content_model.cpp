@@ -31,18 +31,12 @@ std::shared_ptr<ContentModel> ContentModel::fromJson(const QJsonObject &object, 
 
 QJsonObject ContentModel::toJson() const
 {
-    QJsonObject o{{QStringLiteral("id"), id},
-                  {QStringLiteral("categoryId"), categoryId},
-                  {QStringLiteral("title"), title},
-                  {QStringLiteral("icon"), icon},
-                  {QStringLiteral("rating"), rating},
-                  {QStringLiteral("extension"), extension},
-                  {QStringLiteral("addedAt"), addedAt},
-                  {QStringLiteral("m3uUrl"), m3uUrl},
-                  {QStringLiteral("trailer"), trailer},
-                  {QStringLiteral("liked"), liked},
-                  {QStringLiteral("watched"), watched},
-                  {QStringLiteral("progress"), progress}};
+    QJsonObject o{{QStringLiteral("id"), id},           {QStringLiteral("categoryId"), categoryId},
+                  {QStringLiteral("title"), title},     {QStringLiteral("icon"), icon},
+                  {QStringLiteral("rating"), rating},   {QStringLiteral("extension"), extension},
+                  {QStringLiteral("addedAt"), addedAt}, {QStringLiteral("m3uUrl"), m3uUrl},
+                  {QStringLiteral("trailer"), trailer}, {QStringLiteral("liked"), liked},
+                  {QStringLiteral("watched"), watched}, {QStringLiteral("progress"), progress}};
     if (seasons) {
         QJsonArray list;
         for (const auto &s : *seasons)

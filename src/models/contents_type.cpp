@@ -3,10 +3,14 @@
 #include <array>
 
 namespace {
-constexpr std::array<const char *, 7> kNames = {"movie", "episod", "series", "channel", "program", "none", "m3u"};
+constexpr std::array<const char *, 7> kNames = {"movie",   "episod", "series", "channel",
+                                                "program", "none",   "m3u"};
 }
 
-QString contentsTypeName(ContentsType type) { return QString::fromLatin1(kNames[size_t(type)]); }
+QString contentsTypeName(ContentsType type)
+{
+    return QString::fromLatin1(kNames[size_t(type)]);
+}
 
 std::optional<ContentsType> contentsTypeFromName(const QString &name)
 {

@@ -10,17 +10,22 @@ namespace json_fields {
 QString textForm(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
+    case QJsonValue::String:
+        return value.toString();
     case QJsonValue::Double: {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
             return QString::number(qint64(d));
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default: return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QStringLiteral("null");
     }
 }
 
@@ -48,7 +53,10 @@ QString Reader::requiredTextOrIfEmpty(QLatin1String key, const QString &fallback
     return s.isEmpty() ? fallback : s;
 }
 
-QString Reader::text(QLatin1String key) const { return textForm(find(key)); }
+QString Reader::text(QLatin1String key) const
+{
+    return textForm(find(key));
+}
 
 QString Reader::textOr(QLatin1String key, const QString &fallback, bool emptyToo) const
 {
@@ -59,7 +67,10 @@ QString Reader::textOr(QLatin1String key, const QString &fallback, bool emptyToo
     return emptyToo && s.isEmpty() ? fallback : s;
 }
 
-bool Reader::flag(QLatin1String key) const { return find(key).toBool(false); }
+bool Reader::flag(QLatin1String key) const
+{
+    return find(key).toBool(false);
+}
 
 double Reader::real(QLatin1String key) const
 {

@@ -28,7 +28,8 @@ struct CatalogueFixture {
     CatalogueFixture()
     {
         stores.init(folders.path("data"));
-        storage = std::make_unique<StorageRepository>(stores, std::make_unique<ValueProtector>(folders.path("key")));
+        storage = std::make_unique<StorageRepository>(stores,
+                                                      std::make_unique<ValueProtector>(folders.path("key")));
         QCoro::waitFor(storage->initCoreStorage());
         QCoro::waitFor(storage->initDataStroage("p1"));
         util = std::make_unique<UtilRepository>(*storage, encode);

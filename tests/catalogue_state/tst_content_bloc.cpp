@@ -46,7 +46,8 @@ private slots:
     {
         CatalogueFixture f;
         m_provider.stats(true);
-        QCoro::waitFor(f.contentBloc->loadContents(m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
+        QCoro::waitFor(f.contentBloc->loadContents(
+            m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
         const QJsonObject stats = m_provider.stats(true);
         QCOMPARE(stats.value("player_api").toInt(), 0);
         QCOMPARE(stats.value("get.php").toInt(), 1);

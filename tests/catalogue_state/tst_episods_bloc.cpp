@@ -28,7 +28,10 @@ QJsonObject episode(const char *id, int season, const char *title = nullptr)
     return e;
 }
 
-QJsonObject season(int number) { return {{"season_number", number}, {"name", QString("S%1").arg(number)}, {"cover", "c"}}; }
+QJsonObject season(int number)
+{
+    return {{"season_number", number}, {"name", QString("S%1").arg(number)}, {"cover", "c"}};
+}
 
 QStringList numbers(const QList<SeasonPtr> &seasons)
 {
@@ -50,10 +53,11 @@ private slots:
         f.storage->saveStringData(store_keys::continueWatchEpisods, "55:902-0.10,55:901-0.42");
         f.storage->saveStringData(store_keys::watchedEpisods, "55-903");
         Recorder r(*f.episodsBloc);
-        const QJsonObject details{{"seasons", QJsonArray{season(1), season(2), season(3)}},
-                                  {"episodes", QJsonObject{{"3", QJsonArray{episode("903", 3, "C")}},
-                                                           {"1", QJsonArray{episode("901", 1, "A"), episode("902", 1)}},
-                                                           {"4", QJsonArray{episode("904", 4, "D")}}}}};
+        const QJsonObject details{
+            {"seasons", QJsonArray{season(1), season(2), season(3)}},
+            {"episodes", QJsonObject{{"3", QJsonArray{episode("903", 3, "C")}},
+                                     {"1", QJsonArray{episode("901", 1, "A"), episode("902", 1)}},
+                                     {"4", QJsonArray{episode("904", 4, "D")}}}}};
         QCoro::waitFor(f.episodsBloc->loadEpisods(show(), details));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         const EpisodsState &st = f.episodsBloc->state();
@@ -76,16 +80,16 @@ private slots:
         QTest::addColumn<QJsonObject>("details");
         QTest::newRow("empty details") << QJsonObject();
         QTest::newRow("no seasons") << QJsonObject{{"episodes", QJsonObject{}}};
-        QTest::newRow("key not a number")
-            << QJsonObject{{"seasons", QJsonArray{}}, {"episodes", QJsonObject{{"x", QJsonArray{episode("1", 1)}}}}};
+        QTest::newRow("key not a number") << QJsonObject{
+            {"seasons", QJsonArray{}}, {"episodes", QJsonObject{{"x", QJsonArray{episode("1", 1)}}}}};
         QJsonObject noInfo = episode("1", 1);
         noInfo.remove("info");
         QTest::newRow("episode without info")
             << QJsonObject{{"seasons", QJsonArray{}}, {"episodes", QJsonObject{{"1", QJsonArray{noInfo}}}}};
         QJsonObject numericId = episode("1", 1);
         numericId.insert("id", 1);
-        QTest::newRow("numeric episode id")
-            << QJsonObject{{"seasons", QJsonArray{}}, {"episodes", QJsonObject{{"1", QJsonArray{numericId}}}}};
+        QTest::newRow("numeric episode id") << QJsonObject{
+            {"seasons", QJsonArray{}}, {"episodes", QJsonObject{{"1", QJsonArray{numericId}}}}};
     }
     void loadFailures()
     {
@@ -102,7 +106,8 @@ private slots:
         CatalogueFixture f;
         f.util->setWords({{"season", "Staffel"}});
         QCoro::waitFor(f.episodsBloc->loadEpisods(
-            show(), QJsonObject{{"seasons", QJsonArray{}}, {"episodes", QJsonObject{{"2", QJsonArray{episode("9", 2)}}}}}));
+            show(), QJsonObject{{"seasons", QJsonArray{}},
+                                {"episodes", QJsonObject{{"2", QJsonArray{episode("9", 2)}}}}}));
         QCOMPARE(numbers(f.episodsBloc->state().seasons), QStringList({"2:Staffel 2"}));
     }
 
@@ -121,8 +126,9 @@ private slots:
     void watchedEpisodeMarksTheSeriesOnce()
     {
         CatalogueFixture f;
-        const QJsonObject details{{"seasons", QJsonArray{}},
-                                  {"episodes", QJsonObject{{"1", QJsonArray{episode("901", 1, "A"), episode("902", 1, "B")}}}}};
+        const QJsonObject details{
+            {"seasons", QJsonArray{}},
+            {"episodes", QJsonObject{{"1", QJsonArray{episode("901", 1, "A"), episode("902", 1, "B")}}}}};
         QCoro::waitFor(f.episodsBloc->loadEpisods(show(), details));
         Recorder r(*f.episodsBloc);
         QCoro::waitFor(f.episodsBloc->watched("55-901"));
@@ -178,14 +184,16 @@ private slots:
         CatalogueFixture f;
         const auto series = QCoro::waitFor(f.content->getContents(ContentsType::series));
         QCOMPARE(series.size(), 2);
-        const QJsonObject details = QCoro::waitFor(f.content->getDetails(ContentsType::series, series[0]->id));
+        const QJsonObject details =
+            QCoro::waitFor(f.content->getDetails(ContentsType::series, series[0]->id));
         QCoro::waitFor(f.episodsBloc->loadEpisods(series[0], details));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(st.status, S::LOADED);
         QCOMPARE(st.seasons.size(), 3);
         QCOMPARE(st.episods.size(), 12);
-        QCOMPARE(st.episods[3]->title, series[0]->title + "-4"); // the simulator leaves every fourth title empty
-        QCOMPARE(st.episods[2]->icon, series[0]->icon);          // and every third picture out
+        QCOMPARE(st.episods[3]->title,
+                 series[0]->title + "-4");              // the simulator leaves every fourth title empty
+        QCOMPARE(st.episods[2]->icon, series[0]->icon); // and every third picture out
     }
 };
 

@@ -19,7 +19,9 @@ public:
     bool start(const QStringList &options = {})
     {
         m_process.setProgram(binPath(QStringLiteral("mirelo-demo-provider")));
-        m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--parent-watch")} + options);
+        m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--port"),
+                                           QStringLiteral("0"), QStringLiteral("--parent-watch")} +
+                               options);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(10000))
@@ -41,17 +43,19 @@ public:
     }
 
     QString base() const { return m_base; }
-    QString playerApiUrl(const QString &user = QStringLiteral("demo"), const QString &password = QStringLiteral("demo")) const
+    QString playerApiUrl(const QString &user = QStringLiteral("demo"),
+                         const QString &password = QStringLiteral("demo")) const
     {
-        return m_base + QStringLiteral("/player_api.php?username=") + user + QStringLiteral("&password=") + password;
+        return m_base + QStringLiteral("/player_api.php?username=") + user + QStringLiteral("&password=") +
+               password;
     }
 
     // Requests the simulator served since the last reset, by action or path kind.
     QJsonObject stats(bool reset = false)
     {
         QNetworkAccessManager http;
-        QNetworkReply *reply =
-            http.get(QNetworkRequest(QUrl(m_base + QStringLiteral("/demo/stats") + (reset ? "?reset=1" : ""))));
+        QNetworkReply *reply = http.get(
+            QNetworkRequest(QUrl(m_base + QStringLiteral("/demo/stats") + (reset ? "?reset=1" : ""))));
         QCoro::waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
         reply->deleteLater();
         return QJsonDocument::fromJson(reply->readAll()).object();

@@ -12,8 +12,9 @@
 #include <QTest>
 
 namespace {
-const char *const kCatalogueActions[] = {"get_vod_categories", "get_series_categories", "get_live_categories",
-                                         "get_vod_streams",    "get_series",            "get_live_streams"};
+const char *const kCatalogueActions[] = {"get_vod_categories",  "get_series_categories",
+                                         "get_live_categories", "get_vod_streams",
+                                         "get_series",          "get_live_streams"};
 
 QStringList ids(const QList<CategoryPtr> &list)
 {
@@ -39,7 +40,8 @@ class TestContentRepository : public QObject {
         Fixture()
         {
             stores.init(folders.path("data"));
-            storage = std::make_unique<StorageRepository>(stores, std::make_unique<ValueProtector>(folders.path("key")));
+            storage = std::make_unique<StorageRepository>(
+                stores, std::make_unique<ValueProtector>(folders.path("key")));
             QCoro::waitFor(storage->initCoreStorage());
             QCoro::waitFor(storage->initDataStroage("p1"));
             util = std::make_unique<UtilRepository>(*storage, encode);
@@ -95,7 +97,8 @@ private slots:
         QCOMPARE(f.loadAll(), counts);
         QCOMPARE(catalogueRequests(provider.stats(true)), 0);
 
-        // 24 hours after the hour of the refresh (21:00 next day): every list is fetched again, each on its own time.
+        // 24 hours after the hour of the refresh (21:00 next day): every list is fetched again, each on its
+        // own time.
         f.now = QDateTime(QDate(2024, 3, 8), QTime(21, 0));
         QCOMPARE(f.loadAll(), counts);
         QCOMPARE(catalogueRequests(provider.stats(true)), 6);
@@ -158,20 +161,23 @@ private slots:
                 connect(s, &QTcpSocket::readyRead, s, [s, &body] {
                     if (!s->readAll().contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: "
+                             "close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
             }
         });
-        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p").arg(server.serverPort());
+        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p")
+                                       .arg(server.serverPort());
         Fixture f;
 
         body = R"({"user_info":{"auth":0}})";
         QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
         body = "[]";
         QVERIFY(QCoro::waitFor(f.content->getCategories(ContentsType::series)).isEmpty());
-        QVERIFY(f.storage->getStringData(store_keys::savedSeriesCategories).isEmpty()); // empty answer not saved
+        QVERIFY(
+            f.storage->getStringData(store_keys::savedSeriesCategories).isEmpty()); // empty answer not saved
         body = R"([{"stream_id":1,"category_id":7}])"; // category_id must be text
         QVERIFY(QCoro::waitFor(f.content->getChannels()).isEmpty());
         body = R"([{"stream_id":1,"name":"A","stream_icon":5}])";
@@ -201,22 +207,24 @@ private slots:
                 connect(s, &QTcpSocket::readyRead, s, [s, &body] {
                     if (!s->readAll().contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
-                             + "\r\n\r\n" + body);
+                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
             }
         });
-        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p").arg(server.serverPort());
+        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p")
+                                       .arg(server.serverPort());
         Fixture f;
         f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
         auto listing = [](const char *id, const char *start, const char *end) {
-            return QStringLiteral(R"({"id":"%1","title":"VGl0bGU=","start":"%2","end":"%3","has_archive":1,"start_timestamp":"1"})")
+            return QStringLiteral(
+                       R"({"id":"%1","title":"VGl0bGU=","start":"%2","end":"%3","has_archive":1,"start_timestamp":"1"})")
                 .arg(id, start, end);
         };
-        body = ("{\"epg_listings\":[" + listing("1", "2024-03-07 10:00:00", "2024-03-07 11:00:00") + ","
-                + listing("2", "2024-03-07 12:00:00", "2024-03-07 13:00:00") + ","
-                + listing("3", "2024-03-07 11:00:00", "2024-03-07 12:30:00") + "]}")
+        body = ("{\"epg_listings\":[" + listing("1", "2024-03-07 10:00:00", "2024-03-07 11:00:00") + "," +
+                listing("2", "2024-03-07 12:00:00", "2024-03-07 13:00:00") + "," +
+                listing("3", "2024-03-07 11:00:00", "2024-03-07 12:30:00") + "]}")
                    .toUtf8();
         appValues().serverTimeOffset = 0;
         auto guide = QCoro::waitFor(f.content->getPrograms("5"));
@@ -275,9 +283,11 @@ private slots:
     void m3uPlaylist()
     {
         DemoProviderProcess provider;
-        QVERIFY(provider.start({"--channels", "3", "--movies", "2", "--series", "2", "--seasons", "2", "--episodes", "2"}));
+        QVERIFY(provider.start(
+            {"--channels", "3", "--movies", "2", "--series", "2", "--seasons", "2", "--episodes", "2"}));
         Fixture f;
-        const QString address = provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts";
+        const QString address =
+            provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts";
         f.storage->saveStringData(store_keys::continueWatchMovies, "3-0.50");
         auto catalogue = QCoro::waitFor(f.content->parseM3U(address));
         QVERIFY(catalogue);

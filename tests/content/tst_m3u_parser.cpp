@@ -13,7 +13,10 @@ QByteArray entry(const QByteArray &attributes, const QByteArray &address)
 {
     return "#EXTINF:-1 " + attributes + ",display\n" + address + "\n";
 }
-M3uCatalogue parse(const QByteArray &text, const M3uUserLists &lists = {}) { return M3uParser::parse(text, lists); }
+M3uCatalogue parse(const QByteArray &text, const M3uUserLists &lists = {})
+{
+    return M3uParser::parse(text, lists);
+}
 } // namespace
 
 class TestM3uParser : public QObject {
@@ -44,8 +47,9 @@ private slots:
 
     void liveChannel()
     {
-        const auto c = parse("#EXTM3U\n" + entry("tvg-name=\"X\" group-title=\"A\"", "http://h/1.ts")
-                             + entry("tvg-name=\"News\" tvg-logo=\"http://i/n.png\" group-title=\"Info\"", "http://h/2.ts"));
+        const auto c = parse(
+            "#EXTM3U\n" + entry("tvg-name=\"X\" group-title=\"A\"", "http://h/1.ts") +
+            entry("tvg-name=\"News\" tvg-logo=\"http://i/n.png\" group-title=\"Info\"", "http://h/2.ts"));
         QCOMPARE(c.channels.size(), 2);
         const auto &news = c.channels[1];
         QCOMPARE(news->id, QString("1"));
@@ -57,14 +61,16 @@ private slots:
         QStringList ids;
         for (const auto &cat : c.channelCategories)
             ids << cat->id + "=" + cat->title;
-        QCOMPARE(ids, QStringList({"recent=Recently Viewed Live TV", "favorites=Favorites", "A=A", "Info=Info"}));
+        QCOMPARE(ids,
+                 QStringList({"recent=Recently Viewed Live TV", "favorites=Favorites", "A=A", "Info=Info"}));
         QVERIFY(c.movieCategories.isEmpty());
     }
 
     void seriesEpisode()
     {
-        const auto c = parse(entry("tvg-name=\"Show S02 E05\" tvg-logo=\"http://i/e.jpg\" group-title=\"Drama, EN\"",
-                                   "http://h/series/u/p/9.mp4"));
+        const auto c =
+            parse(entry("tvg-name=\"Show S02 E05\" tvg-logo=\"http://i/e.jpg\" group-title=\"Drama, EN\"",
+                        "http://h/series/u/p/9.mp4"));
         QCOMPARE(c.series.size(), 1);
         const auto &show = c.series[0];
         QCOMPARE(show->id, QString("Show"));
@@ -90,8 +96,8 @@ private slots:
             return entry(QByteArray("tvg-name=\"") + name + "\" group-title=\"S\"", "http://h/series/x.mp4");
         };
         // One run with two seasons (S09 and S10 are separate), a movie between its episodes.
-        auto c = parse(ep("My-Show S09 E01") + entry("tvg-name=\"M\"", "http://h/movie/1.mp4") + ep("My-Show S09 E02")
-                       + ep("My-Show S10 E01"));
+        auto c = parse(ep("My-Show S09 E01") + entry("tvg-name=\"M\"", "http://h/movie/1.mp4") +
+                       ep("My-Show S09 E02") + ep("My-Show S10 E01"));
         QCOMPARE(c.series.size(), 1);
         QCOMPARE(c.series[0]->id, QString("MyShow"));
         QCOMPARE(c.series[0]->episods->size(), 3);
@@ -108,10 +114,10 @@ private slots:
 
     void categoriesAndAttributes()
     {
-        const auto c = parse(entry("tvg-name=\"L\" group-title=\"Sport, HD\"", "http://h/1.ts")
-                             + entry("tvg-name=\"M\" group-title=\"Sport, HD\"", "http://h/movie/1.mp4")
-                             + entry("tvg-name=\"N\" group-title=\"\"", "http://h/movie/2.mp4")
-                             + entry("tvg-logo=\"x\"", "http://h/3.ts"));
+        const auto c = parse(entry("tvg-name=\"L\" group-title=\"Sport, HD\"", "http://h/1.ts") +
+                             entry("tvg-name=\"M\" group-title=\"Sport, HD\"", "http://h/movie/1.mp4") +
+                             entry("tvg-name=\"N\" group-title=\"\"", "http://h/movie/2.mp4") +
+                             entry("tvg-logo=\"x\"", "http://h/3.ts"));
         QCOMPARE(c.channels[0]->categoryId, QString("Sport"));
         QCOMPARE(c.movies[0]->categoryId, QString("Sport, HD"));
         QCOMPARE(c.movies[1]->categoryId, QString("Uncategorized"));
@@ -129,12 +135,13 @@ private slots:
 
     void markersAndMalformedEntries()
     {
-        QByteArray text = "#EXTM3U\n" + entry("tvg-name=\"A\"", "http://h/1.ts")
-                          + "#EXTINF:0 tvg-name=\"B\",B\nhttp://h/2.ts\n" // not an entry: belongs to A
-                          + "#EXTINF:120 tvg-name=\"C\",C\nhttp://h/3.ts\n"
-                          + "#EXTINF:-1 tvg-name=\"D\",D\n#EXTGRP:x\nhttp://h/4.ts\n" // second line no address
+        QByteArray text = "#EXTM3U\n" + entry("tvg-name=\"A\"", "http://h/1.ts") +
+                          "#EXTINF:0 tvg-name=\"B\",B\nhttp://h/2.ts\n" // not an entry: belongs to A
+                          + "#EXTINF:120 tvg-name=\"C\",C\nhttp://h/3.ts\n" +
+                          "#EXTINF:-1 tvg-name=\"D\",D\n#EXTGRP:x\nhttp://h/4.ts\n" // second line no address
                           + "#EXTINF:-1 tvg-name=\"E\",E"                           // no second line
-                          + entry("tvg-name=\"F no marker\"", "http://h/series/5.mp4") + entry("tvg-name=\"G\"", "http://h/6.ts");
+                          + entry("tvg-name=\"F no marker\"", "http://h/series/5.mp4") +
+                          entry("tvg-name=\"G\"", "http://h/6.ts");
         const auto c = parse(text);
         QStringList titles;
         for (const auto &ch : c.channels)
@@ -169,8 +176,9 @@ private slots:
         lists.watchedEpisods = {"Show-2"};
         lists.continueMovies = {"9-0.90", "0-0.25", "0-0.50"};
         lists.continueEpisods = {"Show:2-0.42"};
-        auto text = entry("tvg-name=\"M\"", "http://h/movie/1.mp4") + entry("tvg-name=\"C\"", "http://h/2.ts")
-                    + entry("tvg-name=\"Show S01 E01\"", "http://h/series/3.mp4");
+        auto text = entry("tvg-name=\"M\"", "http://h/movie/1.mp4") +
+                    entry("tvg-name=\"C\"", "http://h/2.ts") +
+                    entry("tvg-name=\"Show S01 E01\"", "http://h/series/3.mp4");
         auto c = parse(text, lists);
         QVERIFY(c.movies[0]->watched);
         QCOMPARE(c.movies[0]->progress, 0.25);

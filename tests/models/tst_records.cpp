@@ -10,7 +10,10 @@
 #include <QTest>
 
 namespace {
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 
 // Builds the record of `kind` from `json` and gives the named field as text, or "FAIL" when fromJson fails.
 QString field(const QString &kind, const char *json, const QString &name)
@@ -19,32 +22,40 @@ QString field(const QString &kind, const char *json, const QString &name)
     QJsonObject out;
     if (kind == "category") {
         auto r = CategoryModel::fromJson(o);
-        if (!r) return "FAIL";
+        if (!r)
+            return "FAIL";
         out = r->toJson();
     } else if (kind == "channel") {
         auto r = ChannelModel::fromJson(o);
-        if (!r) return "FAIL";
+        if (!r)
+            return "FAIL";
         out = r->toJson();
     } else if (kind == "program") {
         auto r = ProgramModel::fromJson(o);
-        if (!r) return "FAIL";
+        if (!r)
+            return "FAIL";
         out = r->toJson();
     } else if (kind == "content") {
         auto r = ContentModel::fromJson(o);
-        if (!r) return "FAIL";
+        if (!r)
+            return "FAIL";
         out = r->toJson();
     } else if (kind == "season") {
         auto r = SeasonModel::fromJson(o);
-        if (!r) return "FAIL";
+        if (!r)
+            return "FAIL";
         out = r->toJson();
     } else if (kind == "episod") {
         auto r = EpisodModel::fromJson(o);
-        if (!r) return "FAIL";
+        if (!r)
+            return "FAIL";
         out = r->toJson();
     }
     const QJsonValue v = out.value(name);
-    if (v.isBool()) return v.toBool() ? "true" : "false";
-    if (v.isDouble()) return QString::number(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? "true" : "false";
+    if (v.isDouble())
+        return QString::number(v.toDouble());
     return v.toString();
 }
 } // namespace
@@ -58,7 +69,8 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        auto row = [](const char *tag, const char *kind, const char *json, const char *name, const char *expected) {
+        auto row = [](const char *tag, const char *kind, const char *json, const char *name,
+                      const char *expected) {
             QTest::newRow(tag) << QString(kind) << QString(json) << QString(name) << QString(expected);
         };
         row("channel no extension", "channel", R"({"stream_id":"1"})", "extension", "ts");

@@ -23,10 +23,10 @@ quint32 mix(quint32 a, quint32 b)
     return h;
 }
 
-constexpr qint64 kMovieBase = 1000;    // movie stream ids start here
-constexpr qint64 kChannelBase = 1;     // live stream ids
-constexpr qint64 kSeriesBase = 1;      // series ids
-constexpr qint64 kAdded = 1700000000;  // a fixed "added" time keeps answers reproducible
+constexpr qint64 kMovieBase = 1000;   // movie stream ids start here
+constexpr qint64 kChannelBase = 1;    // live stream ids
+constexpr qint64 kSeriesBase = 1;     // series ids
+constexpr qint64 kAdded = 1700000000; // a fixed "added" time keeps answers reproducible
 
 QByteArray compact(const QJsonValue &v)
 {
@@ -37,7 +37,10 @@ QByteArray compact(const QJsonValue &v)
 
 } // namespace
 
-DemoCatalogue::DemoCatalogue(const DemoOptions &options, QString baseUrl) : m_o(options), m_base(std::move(baseUrl)) {}
+DemoCatalogue::DemoCatalogue(const DemoOptions &options, QString baseUrl)
+    : m_o(options), m_base(std::move(baseUrl))
+{
+}
 
 QString DemoCatalogue::name(quint32 salt, int words) const
 {
@@ -52,7 +55,8 @@ QString DemoCatalogue::name(quint32 salt, int words) const
 
 QString DemoCatalogue::picture(const char *file, qint64 id) const
 {
-    return m_base + QStringLiteral("/images/") + QLatin1String(file) + QStringLiteral("?id=") + QString::number(id);
+    return m_base + QStringLiteral("/images/") + QLatin1String(file) + QStringLiteral("?id=") +
+           QString::number(id);
 }
 
 int DemoCatalogue::categoryCount(int kind) const
@@ -89,15 +93,12 @@ QByteArray DemoCatalogue::login(const QDateTime &serverNow) const
                      {"max_connections", "1"},
                      {"allowed_output_formats", QJsonArray{"m3u8", "ts"}}};
     const QUrl base(m_base);
-    QJsonObject server{{"url", base.host()},
-                       {"port", QString::number(base.port())},
-                       {"https_port", "443"},
-                       {"server_protocol", "http"},
-                       {"rtmp_port", "8880"},
-                       {"timezone", "UTC"},
-                       {"timestamp_now", now},
-                       {"time_now", serverNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                       {"process", true}};
+    QJsonObject server{
+        {"url", base.host()},   {"port", QString::number(base.port())},
+        {"https_port", "443"},  {"server_protocol", "http"},
+        {"rtmp_port", "8880"},  {"timezone", "UTC"},
+        {"timestamp_now", now}, {"time_now", serverNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+        {"process", true}};
     return compact(QJsonObject{{"user_info", user}, {"server_info", server}});
 }
 
@@ -111,9 +112,9 @@ QByteArray DemoCatalogue::categories(int kind) const
         const bool adult = i == count - 1 && count > 2;
         QJsonObject c{{"category_id", i % 5 == 3 ? QJsonValue(double(id)) : QJsonValue(QString::number(id))},
                       {"category_name", adult ? QStringLiteral("Adult %1").arg(QLatin1String(kKinds[kind]))
-                                              : name(quint32(kind * 7919 + i), 1) + QLatin1Char(' ')
-                                                    + QLatin1String(kKinds[kind]) + QLatin1Char(' ')
-                                                    + QString::number(i + 1)},
+                                              : name(quint32(kind * 7919 + i), 1) + QLatin1Char(' ') +
+                                                    QLatin1String(kKinds[kind]) + QLatin1Char(' ') +
+                                                    QString::number(i + 1)},
                       {"parent_id", 0}};
         list.append(c);
     }
@@ -127,8 +128,8 @@ QByteArray DemoCatalogue::movies() const
         const qint64 id = kMovieBase + i;
         const double rating = double(mix(m_o.seed, quint32(id)) % 100) / 10.0;
         QJsonObject m{{"num", double(i + 1)},
-                      {"name", name(quint32(id) * 3, 2) + QStringLiteral(" (") + QString::number(1990 + i % 35)
-                                   + QLatin1Char(')')},
+                      {"name", name(quint32(id) * 3, 2) + QStringLiteral(" (") +
+                                   QString::number(1990 + i % 35) + QLatin1Char(')')},
                       {"stream_type", "movie"},
                       {"stream_id", double(id)},
                       {"stream_icon", picture("cover.jpg", id)},
@@ -179,19 +180,20 @@ QByteArray DemoCatalogue::channels() const
     QJsonArray list;
     for (qint64 i = 0; i < m_o.channels; ++i) {
         const qint64 id = kChannelBase + i;
-        QJsonObject c{{"num", double(i + 1)},
-                      {"name", name(quint32(id) * 7 + 2, 1) + QStringLiteral(" TV ") + QString::number(id)},
-                      {"stream_type", "live"},
-                      {"stream_id", i % 2 ? QJsonValue(double(id)) : QJsonValue(QString::number(id))},
-                      {"stream_icon", picture("logo.png", id)},
-                      {"epg_channel_id", i % 3 ? QJsonValue(QStringLiteral("ch%1.demo").arg(id)) : QJsonValue::Null},
-                      {"added", QString::number(kAdded)},
-                      {"is_adult", "0"},
-                      {"category_id", categoryOf(2, i)},
-                      {"custom_sid", ""},
-                      {"tv_archive", i % 2 == 0 ? 1 : 0},
-                      {"direct_source", ""},
-                      {"tv_archive_duration", i % 2 == 0 ? QJsonValue("3") : QJsonValue(0)}};
+        QJsonObject c{
+            {"num", double(i + 1)},
+            {"name", name(quint32(id) * 7 + 2, 1) + QStringLiteral(" TV ") + QString::number(id)},
+            {"stream_type", "live"},
+            {"stream_id", i % 2 ? QJsonValue(double(id)) : QJsonValue(QString::number(id))},
+            {"stream_icon", picture("logo.png", id)},
+            {"epg_channel_id", i % 3 ? QJsonValue(QStringLiteral("ch%1.demo").arg(id)) : QJsonValue::Null},
+            {"added", QString::number(kAdded)},
+            {"is_adult", "0"},
+            {"category_id", categoryOf(2, i)},
+            {"custom_sid", ""},
+            {"tv_archive", i % 2 == 0 ? 1 : 0},
+            {"direct_source", ""},
+            {"tv_archive_duration", i % 2 == 0 ? QJsonValue("3") : QJsonValue(0)}};
         list.append(c);
     }
     return compact(list);
@@ -250,9 +252,11 @@ QByteArray DemoCatalogue::seriesInfo(qint64 id) const
                 info.insert("movie_image", picture("cover.jpg", eid));
             QJsonObject ep{{"id", QString::number(eid)},
                            {"episode_num", e},
-                           {"title", e % 4 == 0 ? QString() : QStringLiteral("%1 - S%2E%3").arg(title)
-                                                                      .arg(s, 2, 10, QLatin1Char('0'))
-                                                                      .arg(e, 2, 10, QLatin1Char('0'))},
+                           {"title", e % 4 == 0 ? QString()
+                                                : QStringLiteral("%1 - S%2E%3")
+                                                      .arg(title)
+                                                      .arg(s, 2, 10, QLatin1Char('0'))
+                                                      .arg(e, 2, 10, QLatin1Char('0'))},
                            {"container_extension", "mp4"},
                            {"info", info},
                            {"custom_sid", QJsonValue::Null},
@@ -264,14 +268,9 @@ QByteArray DemoCatalogue::seriesInfo(qint64 id) const
         if (m_o.episodes > 0)
             episodes.insert(QString::number(s), list);
     }
-    QJsonObject info{{"name", title},
-                     {"cover", picture("cover.jpg", id)},
-                     {"plot", "A demo series."},
-                     {"genre", "Drama"},
-                     {"releaseDate", "2020-01-01"},
-                     {"rating", "8"},
-                     {"youtube_trailer", ""},
-                     {"category_id", categoryOf(1, i)}};
+    QJsonObject info{{"name", title},         {"cover", picture("cover.jpg", id)}, {"plot", "A demo series."},
+                     {"genre", "Drama"},      {"releaseDate", "2020-01-01"},       {"rating", "8"},
+                     {"youtube_trailer", ""}, {"category_id", categoryOf(1, i)}};
     return compact(QJsonObject{{"seasons", seasons}, {"info", info}, {"episodes", episodes}});
 }
 
@@ -284,20 +283,22 @@ QByteArray DemoCatalogue::guide(qint64 streamId, const QDateTime &serverNow) con
         const QString channelName = QStringLiteral("ch%1.demo").arg(streamId);
         for (int h = 0; h < 72; ++h) {
             const QDateTime end = start.addSecs(3600);
-            const QString title = QStringLiteral("Programme %1 on channel %2").arg(start.toString("HH:mm")).arg(streamId);
-            listings.append(QJsonObject{
-                {"id", QString::number(streamId * 1000 + h)},
-                {"epg_id", QString::number(streamId)},
-                {"title", QString::fromLatin1(title.toUtf8().toBase64())},
-                {"lang", "en"},
-                {"start", start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                {"end", end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                {"description", QString::fromLatin1(QByteArray("A programme of the demo provider.").toBase64())},
-                {"channel_id", channelName},
-                {"start_timestamp", QString::number(start.toSecsSinceEpoch())},
-                {"stop_timestamp", QString::number(end.toSecsSinceEpoch())},
-                {"now_playing", start <= serverNow && serverNow < end ? 1 : 0},
-                {"has_archive", archive && end <= serverNow ? 1 : 0}});
+            const QString title =
+                QStringLiteral("Programme %1 on channel %2").arg(start.toString("HH:mm")).arg(streamId);
+            listings.append(
+                QJsonObject{{"id", QString::number(streamId * 1000 + h)},
+                            {"epg_id", QString::number(streamId)},
+                            {"title", QString::fromLatin1(title.toUtf8().toBase64())},
+                            {"lang", "en"},
+                            {"start", start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                            {"end", end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                            {"description",
+                             QString::fromLatin1(QByteArray("A programme of the demo provider.").toBase64())},
+                            {"channel_id", channelName},
+                            {"start_timestamp", QString::number(start.toSecsSinceEpoch())},
+                            {"stop_timestamp", QString::number(end.toSecsSinceEpoch())},
+                            {"now_playing", start <= serverNow && serverNow < end ? 1 : 0},
+                            {"has_archive", archive && end <= serverNow ? 1 : 0}});
             start = end;
         }
     }
@@ -309,20 +310,23 @@ QByteArray DemoCatalogue::m3u(const QString &output) const
     const QString live = output == QLatin1String("m3u8") || output == QLatin1String("hls") ? "m3u8" : "ts";
     const QString account = m_o.user + QLatin1Char('/') + m_o.password + QLatin1Char('/');
     QByteArray text = "#EXTM3U\n";
-    auto entry = [&text](const QString &tvgName, const QString &logo, const QString &group, const QString &address) {
-        text += QStringLiteral("#EXTINF:-1 tvg-id=\"\" tvg-name=\"%1\" tvg-logo=\"%2\" group-title=\"%3\",%1\n%4\n")
+    auto entry = [&text](const QString &tvgName, const QString &logo, const QString &group,
+                         const QString &address) {
+        text += QStringLiteral(
+                    "#EXTINF:-1 tvg-id=\"\" tvg-name=\"%1\" tvg-logo=\"%2\" group-title=\"%3\",%1\n%4\n")
                     .arg(tvgName, logo, group, address)
                     .toUtf8();
     };
     for (qint64 i = 0; i < m_o.channels; ++i) {
         const qint64 id = kChannelBase + i;
-        entry(name(quint32(id) * 7 + 2, 1) + QStringLiteral(" TV ") + QString::number(id), picture("logo.png", id),
-              QStringLiteral("Live ") + categoryOf(2, i),
+        entry(name(quint32(id) * 7 + 2, 1) + QStringLiteral(" TV ") + QString::number(id),
+              picture("logo.png", id), QStringLiteral("Live ") + categoryOf(2, i),
               m_base + QStringLiteral("/live/") + account + QString::number(id) + QLatin1Char('.') + live);
     }
     for (qint64 i = 0; i < m_o.movies; ++i) {
         const qint64 id = kMovieBase + i;
-        entry(name(quint32(id) * 3, 2), picture("cover.jpg", id), QStringLiteral("Movies ") + categoryOf(0, i),
+        entry(name(quint32(id) * 3, 2), picture("cover.jpg", id),
+              QStringLiteral("Movies ") + categoryOf(0, i),
               m_base + QStringLiteral("/movie/") + account + QString::number(id) + QStringLiteral(".mp4"));
     }
     for (qint64 i = 0; i < m_o.series; ++i) {
@@ -330,10 +334,13 @@ QByteArray DemoCatalogue::m3u(const QString &output) const
         const QString title = name(quint32(id) * 5 + 1, 2) + QStringLiteral(" Show");
         for (int s = 1; s <= m_o.seasons; ++s) {
             for (int e = 1; e <= m_o.episodes; ++e) {
-                entry(QStringLiteral("%1 S%2 E%3").arg(title).arg(s, 2, 10, QLatin1Char('0')).arg(e, 2, 10, QLatin1Char('0')),
+                entry(QStringLiteral("%1 S%2 E%3")
+                          .arg(title)
+                          .arg(s, 2, 10, QLatin1Char('0'))
+                          .arg(e, 2, 10, QLatin1Char('0')),
                       picture("cover.jpg", id), QStringLiteral("Series ") + categoryOf(1, i),
-                      m_base + QStringLiteral("/series/") + account + QString::number(episodeId(id, s, e))
-                          + QStringLiteral(".mp4"));
+                      m_base + QStringLiteral("/series/") + account + QString::number(episodeId(id, s, e)) +
+                          QStringLiteral(".mp4"));
             }
         }
     }

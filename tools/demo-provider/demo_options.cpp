@@ -18,7 +18,8 @@ std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *
         *error = QStringLiteral("the only command is \"serve\"");
         return std::nullopt;
     }
-    auto number = [error](const QString &name, const QString &text, qint64 min, qint64 max) -> std::optional<qint64> {
+    auto number = [error](const QString &name, const QString &text, qint64 min,
+                          qint64 max) -> std::optional<qint64> {
         bool ok = false;
         const qint64 v = text.toLongLong(&ok);
         if (!ok || v < min || v > max) {
@@ -70,10 +71,10 @@ std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *
                 return std::nullopt;
             o.clockOffset = *n;
         } else {
-            int *target = a == QLatin1String("--channels") ? &o.channels
-                          : a == QLatin1String("--movies")  ? &o.movies
-                          : a == QLatin1String("--series")  ? &o.series
-                          : a == QLatin1String("--seasons") ? &o.seasons
+            int *target = a == QLatin1String("--channels")   ? &o.channels
+                          : a == QLatin1String("--movies")   ? &o.movies
+                          : a == QLatin1String("--series")   ? &o.series
+                          : a == QLatin1String("--seasons")  ? &o.seasons
                           : a == QLatin1String("--episodes") ? &o.episodes
                                                              : nullptr;
             if (!target) {

@@ -19,7 +19,7 @@ struct DemoOptions {
     int seasons = 2;  // per series
     int episodes = 3; // per season
     bool expired = false;
-    qint64 clockOffset = 0; // seconds added to the server's clock in its answers
+    qint64 clockOffset = 0;   // seconds added to the server's clock in its answers
     bool parentWatch = false; // stop when standard input closes (the parent process is gone)
     QStringList stallActions; // player_api actions that answer headers, then never any data
 

@@ -28,7 +28,8 @@ const QByteArray kDenied = R"({"user_info":{"auth":0}})";
 
 } // namespace
 
-DemoServer::DemoServer(DemoOptions options) : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
+DemoServer::DemoServer(DemoOptions options)
+    : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(8); };
     // Headers and body leave in separate writes; without this each answer waits out a delayed ACK.
@@ -52,7 +53,10 @@ int DemoServer::bind()
     return port;
 }
 
-void DemoServer::run() { m_server->listen_after_bind(); }
+void DemoServer::run()
+{
+    m_server->listen_after_bind();
+}
 
 void DemoServer::stop()
 {
@@ -182,7 +186,8 @@ void DemoServer::routes()
         res.set_content(bytes->constData(), size_t(bytes->size()), type);
     };
 
-    s.Get(R"(/(live|movie|series)/([^/]+)/([^/]+)/(\d+)\.(\w+))", [this, serveFile](const Request &req, Response &res) {
+    s.Get(R"(/(live|movie|series)/([^/]+)/([^/]+)/(\d+)\.(\w+))", [this, serveFile](const Request &req,
+                                                                                    Response &res) {
         const QString kind = QString::fromStdString(req.matches[1]);
         const QString ext = QString::fromStdString(req.matches[5]);
         count(kind);
@@ -197,7 +202,8 @@ void DemoServer::routes()
                 return;
             }
             QByteArray playlist;
-            const QByteArray base = QStringLiteral("http://%1:%2/hls/").arg(m_options.host).arg(req.local_port).toUtf8();
+            const QByteArray base =
+                QStringLiteral("http://%1:%2/hls/").arg(m_options.host).arg(req.local_port).toUtf8();
             for (const QByteArray &line : index->split('\n')) {
                 if (!line.isEmpty() && !line.startsWith('#'))
                     playlist += base;

@@ -17,14 +17,15 @@ int main(int argc, char *argv[])
     QString error;
     const auto options = DemoOptions::parse(args, &error);
     if (!options) {
-        std::fprintf(stderr, "mirelo-demo-provider: %s\n%s\n", error.toUtf8().constData(), DemoOptions::usage());
+        std::fprintf(stderr, "mirelo-demo-provider: %s\n%s\n", error.toUtf8().constData(),
+                     DemoOptions::usage());
         return 2;
     }
     DemoServer server(*options);
     const int port = server.bind();
     if (port <= 0) {
-        std::fprintf(stderr, "mirelo-demo-provider: cannot listen on %s:%d\n", options->host.toUtf8().constData(),
-                     options->port);
+        std::fprintf(stderr, "mirelo-demo-provider: cannot listen on %s:%d\n",
+                     options->host.toUtf8().constData(), options->port);
         return 1;
     }
     std::printf("http://%s:%d\n", options->host.toUtf8().constData(), port);

@@ -129,7 +129,8 @@ QCoro::Task<> ContentBloc::on(LikedContent e)
         record->liked = e.liked;
         break;
     }
-    default: co_return;
+    default:
+        co_return;
     }
     emitState(std::move(next));
 }
@@ -155,7 +156,8 @@ QCoro::Task<> ContentBloc::on(WatchedContent e)
         record->watched = true;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     emitState(std::move(next));
 }

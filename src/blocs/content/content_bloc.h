@@ -34,12 +34,21 @@ public:
     QCoro::Task<> loadContents(QString m3uUrl = {}) { return add(LoadContents{std::move(m3uUrl)}); }
     QCoro::Task<> searchTitle(QString text) { return add(SearchContentTitle{std::move(text)}); }
     QCoro::Task<> clearSearch() { return add(ClearContentSearch{}); }
-    QCoro::Task<> liked(ContentsType kind, QString id, bool flag) { return add(LikedContent{kind, std::move(id), flag}); }
+    QCoro::Task<> liked(ContentsType kind, QString id, bool flag)
+    {
+        return add(LikedContent{kind, std::move(id), flag});
+    }
     QCoro::Task<> watched(ContentsType kind, QString id) { return add(WatchedContent{kind, std::move(id)}); }
-    QCoro::Task<> addToContinueMovies(QString id, double fraction) { return add(AddToContinueMovies{std::move(id), fraction}); }
+    QCoro::Task<> addToContinueMovies(QString id, double fraction)
+    {
+        return add(AddToContinueMovies{std::move(id), fraction});
+    }
     QCoro::Task<> clearLocalContent(ContentsType kind) { return add(ClearLocalContent{kind}); }
     QCoro::Task<> selectChannel(bool isCategory, int index) { return add(SelectChannel{isCategory, index}); }
-    QCoro::Task<> updatePrograms(QList<ProgramPtr> programs) { return add(UpdatePrograms{std::move(programs)}); }
+    QCoro::Task<> updatePrograms(QList<ProgramPtr> programs)
+    {
+        return add(UpdatePrograms{std::move(programs)});
+    }
     QCoro::Task<> selectProgram(int index) { return add(SelectProgram{index}); }
     QCoro::Task<> clear() { return add(ClearContents{}); }
 

@@ -45,6 +45,6 @@ struct SelectProgram {
 };
 struct ClearContents {};
 
-using ContentEvent = std::variant<LoadContents, SearchContentTitle, ClearContentSearch, LikedContent, WatchedContent,
-                                  AddToContinueMovies, ClearLocalContent, SelectChannel, UpdatePrograms, SelectProgram,
-                                  ClearContents>;
+using ContentEvent = std::variant<LoadContents, SearchContentTitle, ClearContentSearch, LikedContent,
+                                  WatchedContent, AddToContinueMovies, ClearLocalContent, SelectChannel,
+                                  UpdatePrograms, SelectProgram, ClearContents>;

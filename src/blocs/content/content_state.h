@@ -56,10 +56,11 @@ struct ContentState {
 
     bool operator==(const ContentState &o) const
     {
-        return status == o.status && movieCategories == o.movieCategories && seriesCategories == o.seriesCategories
-               && channelCategories == o.channelCategories && movies == o.movies && series == o.series
-               && channels == o.channels && searchTitle == o.searchTitle
-               && selectedChannelCategoryIndex == o.selectedChannelCategoryIndex
-               && selectedChannelIndex == o.selectedChannelIndex;
+        return status == o.status && movieCategories == o.movieCategories &&
+               seriesCategories == o.seriesCategories && channelCategories == o.channelCategories &&
+               movies == o.movies && series == o.series && channels == o.channels &&
+               searchTitle == o.searchTitle &&
+               selectedChannelCategoryIndex == o.selectedChannelCategoryIndex &&
+               selectedChannelIndex == o.selectedChannelIndex;
     }
 };

@@ -21,7 +21,8 @@ Q_LOGGING_CATEGORY(lcEpisodsBloc, "mirelo.episods.bloc")
 using namespace std::chrono_literals;
 using S = EpisodsProcessStatus;
 
-EpisodsBloc::EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage, QObject *parent)
+EpisodsBloc::EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage,
+                         QObject *parent)
     : QObject(parent), m_util(util), m_player(player), m_storage(storage)
 {
 }
@@ -39,15 +40,16 @@ QCoro::Task<> EpisodsBloc::add(EpisodsEvent event)
     return std::visit([this](auto &&e) { return on(std::move(e)); }, std::move(event));
 }
 
-bool EpisodsBloc::buildFromDetails(const ContentModel &series, const QJsonObject &details, QList<SeasonPtr> &seasons,
-                                   QList<EpisodPtr> &episods, QString &error) const
+bool EpisodsBloc::buildFromDetails(const ContentModel &series, const QJsonObject &details,
+                                   QList<SeasonPtr> &seasons, QList<EpisodPtr> &episods, QString &error) const
 {
     const QString seriesId = series.id;
     const QStringList liked = m_storage.getFavoriteContents(ContentsType::episod);
     const QStringList seen = m_storage.getWatchedContents(ContentsType::episod);
     const QSet<QString> likedSet(liked.begin(), liked.end());
     const QSet<QString> seenSet(seen.begin(), seen.end());
-    const QStringList resume = m_storage.getStringData(store_keys::continueWatchEpisods).split(QLatin1Char(','));
+    const QStringList resume =
+        m_storage.getStringData(store_keys::continueWatchEpisods).split(QLatin1Char(','));
 
     const QJsonValue seasonsValue = details.value(QLatin1String("seasons"));
     const QJsonValue episodesValue = details.value(QLatin1String("episodes"));
@@ -76,17 +78,20 @@ bool EpisodsBloc::buildFromDetails(const ContentModel &series, const QJsonObject
         }
         keys.append({number, key});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
 
     const QString seasonWord = m_util.getText(QStringLiteral("season"), QStringLiteral("Season"));
     for (const auto &[number, key] : keys) {
-        const auto match = std::find_if(provided.cbegin(), provided.cend(), [&](const SeasonPtr &s) { return s->number == key; });
+        const auto match = std::find_if(provided.cbegin(), provided.cend(),
+                                        [&](const SeasonPtr &s) { return s->number == key; });
         if (match != provided.cend()) {
             seasons.append(*match);
         } else {
-            seasons.append(SeasonModel::fromJson(QJsonObject{{QStringLiteral("name"), seasonWord + QLatin1Char(' ') + key},
-                                                             {QStringLiteral("season_number"), double(number)},
-                                                             {QStringLiteral("cover"), series.icon}}));
+            seasons.append(SeasonModel::fromJson(
+                QJsonObject{{QStringLiteral("name"), seasonWord + QLatin1Char(' ') + key},
+                            {QStringLiteral("season_number"), double(number)},
+                            {QStringLiteral("cover"), series.icon}}));
         }
         const QJsonValue list = episodes.value(key);
         if (!list.isArray()) {
@@ -111,7 +116,8 @@ bool EpisodsBloc::buildFromDetails(const ContentModel &series, const QJsonObject
             QString title = episode.value(QLatin1String("title")).toString();
             if (title.isEmpty()) {
                 const QJsonValue num = episode.value(QLatin1String("episode_num"));
-                title = series.title + QLatin1Char('-') + (num.isUndefined() ? QString() : json_fields::textForm(num));
+                title = series.title + QLatin1Char('-') +
+                        (num.isUndefined() ? QString() : json_fields::textForm(num));
             }
             const QString episodeId = json_fields::textForm(episode.value(QLatin1String("id")));
             const QString resumeKey = seriesId + QLatin1Char(':') + episodeId;
@@ -159,7 +165,8 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
     QList<EpisodPtr> episods;
     QString error;
     if (!buildFromDetails(*e.content, e.details, seasons, episods, error)) {
-        qCWarning(lcEpisodsBloc).noquote() << "episodes of series" << e.content->id << "cannot be read:" << error;
+        qCWarning(lcEpisodsBloc).noquote()
+            << "episodes of series" << e.content->id << "cannot be read:" << error;
         emitState(m_state.copyWith(S::FAILED));
         co_return;
     }
@@ -176,10 +183,10 @@ QCoro::Task<> EpisodsBloc::on(WatchedEpisod e)
     const QString episodeId = e.id.section(QLatin1Char('-'), -1);
     const QStringList seenSeries = m_storage.getWatchedContents(ContentsType::series);
     const QStringList seenEpisods = m_storage.getWatchedContents(ContentsType::episod);
-    const bool seriesSeen = seenSeries.contains(seriesId)
-                            || std::any_of(seenEpisods.cbegin(), seenEpisods.cend(), [&](const QString &entry) {
-                                   return entry.section(QLatin1Char('-'), 0, 0) == seriesId;
-                               });
+    const bool seriesSeen = seenSeries.contains(seriesId) ||
+                            std::any_of(seenEpisods.cbegin(), seenEpisods.cend(), [&](const QString &entry) {
+                                return entry.section(QLatin1Char('-'), 0, 0) == seriesId;
+                            });
     if (!seriesSeen && m_contentBloc)
         m_contentBloc->watched(ContentsType::series, seriesId);
     co_await m_player.watched(ContentsType::episod, e.id);

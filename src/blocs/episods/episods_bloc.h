@@ -17,7 +17,8 @@ class UtilRepository;
 class EpisodsBloc : public QObject {
     Q_OBJECT
 public:
-    EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage, QObject *parent = nullptr);
+    EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage,
+                QObject *parent = nullptr);
 
     const EpisodsState &state() const { return m_state; }
 

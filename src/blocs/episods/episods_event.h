@@ -27,5 +27,5 @@ struct AddToContinueEpisods {
     double progress;
 };
 
-using EpisodsEvent =
-    std::variant<LoadEpisods, WatchedEpisod, SelectEpisod, SearchEpisodsTitle, ClearEpisods, AddToContinueEpisods>;
+using EpisodsEvent = std::variant<LoadEpisods, WatchedEpisod, SelectEpisod, SearchEpisodsTitle, ClearEpisods,
+                                  AddToContinueEpisods>;

@@ -6,7 +6,17 @@
 #include <QList>
 #include <QString>
 
-enum class EpisodsProcessStatus { INIT, LOADING, FAILED, LOADED, SELECTED_SEASON, SELECTED_EPISOD, SEARCH, WATCH, WATCHED };
+enum class EpisodsProcessStatus {
+    INIT,
+    LOADING,
+    FAILED,
+    LOADED,
+    SELECTED_SEASON,
+    SELECTED_EPISOD,
+    SEARCH,
+    WATCH,
+    WATCHED
+};
 
 // The open series: its seasons and episodes, the selection and the episode search text. The two indices take
 // no part in equality.
@@ -27,6 +37,7 @@ struct EpisodsState {
 
     bool operator==(const EpisodsState &o) const
     {
-        return status == o.status && seasons == o.seasons && episods == o.episods && searchTitle == o.searchTitle;
+        return status == o.status && seasons == o.seasons && episods == o.episods &&
+               searchTitle == o.searchTitle;
     }
 };

@@ -26,10 +26,14 @@ const char *const kDatePattern = "yyyy-MM-dd HH";
 QString actionFor(ContentsType kind, bool isCategory)
 {
     switch (kind) {
-    case ContentsType::movie: return isCategory ? "get_vod_categories" : "get_vod_streams";
-    case ContentsType::series: return isCategory ? "get_series_categories" : "get_series";
-    case ContentsType::channel: return isCategory ? "get_live_categories" : "get_live_streams";
-    default: return {};
+    case ContentsType::movie:
+        return isCategory ? "get_vod_categories" : "get_vod_streams";
+    case ContentsType::series:
+        return isCategory ? "get_series_categories" : "get_series";
+    case ContentsType::channel:
+        return isCategory ? "get_live_categories" : "get_live_streams";
+    default:
+        return {};
     }
 }
 
@@ -90,8 +94,9 @@ BuiltList buildCategories(const QByteArray &bytes)
     out.categories.reserve(list->size());
     for (const QJsonValue &v : *list) {
         const QJsonObject src = v.toObject();
-        const QJsonObject normal{{QStringLiteral("id"), json_fields::textForm(src.value(QLatin1String("category_id")))},
-                                 {QStringLiteral("title"), src.value(QLatin1String("category_name"))}};
+        const QJsonObject normal{
+            {QStringLiteral("id"), json_fields::textForm(src.value(QLatin1String("category_id")))},
+            {QStringLiteral("title"), src.value(QLatin1String("category_name"))}};
         auto c = v.isObject() ? CategoryModel::fromJson(normal) : nullptr;
         if (!c) {
             out.failed = true;
@@ -115,7 +120,8 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
     const QLatin1String idKey = movies ? QLatin1String("stream_id") : QLatin1String("series_id");
     const QLatin1String iconKey = movies ? QLatin1String("stream_icon") : QLatin1String("cover");
     const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
-    const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"), mp4 = QStringLiteral("mp4");
+    const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"),
+                  mp4 = QStringLiteral("mp4");
     for (const QJsonValue &v : *list) {
         if (!v.isObject()) {
             out.failed = true;
@@ -123,7 +129,8 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
         }
         const QJsonObject src = v.toObject();
         // The provider's keys read straight into the record, with the same defaults and checks as
-        // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built for).
+        // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built
+        // for).
         json_fields::Reader r(src);
         auto record = std::make_shared<ContentModel>();
         const QString id = r.text(idKey);
@@ -179,16 +186,24 @@ ContentRepository::ContentRepository(StorageRepository &storage, UtilRepository 
 {
 }
 
-QString ContentRepository::now(const char *pattern) const { return m_clock().toString(QLatin1String(pattern)); }
+QString ContentRepository::now(const char *pattern) const
+{
+    return m_clock().toString(QLatin1String(pattern));
+}
 
 QString ContentRepository::savedKey(ContentsType kind, bool isCategory)
 {
     switch (kind) {
-    case ContentsType::movie: return isCategory ? store_keys::savedMovieCategories : store_keys::savedMovies;
-    case ContentsType::series: return isCategory ? store_keys::savedSeriesCategories : store_keys::savedSeries;
-    case ContentsType::channel: return isCategory ? store_keys::savedChannelCategories : store_keys::savedChannels;
-    case ContentsType::m3u: return store_keys::savedM3uData;
-    default: return {};
+    case ContentsType::movie:
+        return isCategory ? store_keys::savedMovieCategories : store_keys::savedMovies;
+    case ContentsType::series:
+        return isCategory ? store_keys::savedSeriesCategories : store_keys::savedSeries;
+    case ContentsType::channel:
+        return isCategory ? store_keys::savedChannelCategories : store_keys::savedChannels;
+    case ContentsType::m3u:
+        return store_keys::savedM3uData;
+    default:
+        return {};
     }
 }
 
@@ -203,8 +218,8 @@ std::optional<QString> ContentRepository::jsonStringDecode(const QByteArray &jso
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "]", &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1
-        || !doc.array().first().isString())
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1 ||
+        !doc.array().first().isString())
         return std::nullopt;
     return doc.array().first().toString();
 }
@@ -331,7 +346,8 @@ QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
     marks.liked = QSet<QString>(liked.begin(), liked.end());
     marks.watched = QSet<QString>(watched.begin(), watched.end());
     if (kind == ContentsType::movie)
-        marks.progress = progressIndex(m_storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(',')));
+        marks.progress =
+            progressIndex(m_storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(',')));
     const bool movies = kind == ContentsType::movie;
     auto building = QtConcurrent::run([bytes, movies, marks] { return buildContents(bytes, movies, marks); });
     BuiltList built = co_await building;
@@ -382,8 +398,9 @@ QCoro::Task<QJsonObject> ContentRepository::getDetails(ContentsType kind, QStrin
 {
     const QString action = kind == ContentsType::movie ? QStringLiteral("get_vod_info&vod_id")
                                                        : QStringLiteral("get_series_info&series_id");
-    auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
-                             action.section(QLatin1Char('&'), 0, 0));
+    auto body =
+        co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
+                     action.section(QLatin1Char('&'), 0, 0));
     if (!body)
         co_return {};
     const QJsonDocument doc = QJsonDocument::fromJson(*body);
@@ -392,8 +409,8 @@ QCoro::Task<QJsonObject> ContentRepository::getDetails(ContentsType kind, QStrin
 
 QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QString channelId)
 {
-    auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=get_simple_data_table&stream_id=")
-                                 + channelId,
+    auto body = co_await get(appValues().playerApiUrl +
+                                 QStringLiteral("&action=get_simple_data_table&stream_id=") + channelId,
                              QStringLiteral("get_simple_data_table"));
     if (!body)
         co_return {};
@@ -412,7 +429,8 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QStr
     QList<ProgramPtr> programs;
     for (const QJsonValue &v : listings.toArray()) {
         QJsonObject entry = v.toObject();
-        const QDateTime start = QDateTime::fromString(entry.value(QLatin1String("start")).toString(), pattern);
+        const QDateTime start =
+            QDateTime::fromString(entry.value(QLatin1String("start")).toString(), pattern);
         const QDateTime stop = QDateTime::fromString(entry.value(QLatin1String("end")).toString(), pattern);
         if (!v.isObject() || !start.isValid() || !stop.isValid())
             co_return {};
@@ -465,12 +483,12 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
     lists.continueEpisods = m_storage.getStringData(store_keys::continueWatchEpisods).split(QLatin1Char(','));
     M3uTitles titles;
     const QString favorites = m_util.getText("favorites", "Favorites");
-    titles.continueWatchingMovies =
-        m_util.getText("continue_watching", "Continue Watching") + QLatin1Char(' ') + m_util.getText("movies", "Movies");
-    titles.recentSeries =
-        m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') + m_util.getText("series", "Series");
-    titles.recentLive =
-        m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') + m_util.getText("live_tv", "Live TV");
+    titles.continueWatchingMovies = m_util.getText("continue_watching", "Continue Watching") +
+                                    QLatin1Char(' ') + m_util.getText("movies", "Movies");
+    titles.recentSeries = m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') +
+                          m_util.getText("series", "Series");
+    titles.recentLive = m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') +
+                        m_util.getText("live_tv", "Live TV");
     titles.favorites = favorites;
 
     // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.

@@ -31,7 +31,8 @@ public:
     ContentRepository(StorageRepository &storage, UtilRepository &util);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
-    // A provider request fails when no data arrives for this long; a big catalogue that keeps flowing is not cut.
+    // A provider request fails when no data arrives for this long; a big catalogue that keeps flowing is not
+    // cut.
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
     struct SavedData {

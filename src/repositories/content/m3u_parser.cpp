@@ -34,7 +34,10 @@ std::optional<View> attribute(View line, View attr)
     return line.substr(start, end - start);
 }
 
-QString toQString(View v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+QString toQString(View v)
+{
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
 
 // The part before the first "," with every double quote removed.
 View beforeComma(View v)
@@ -47,7 +50,8 @@ View beforeComma(View v)
 size_t seasonMarker(View name)
 {
     for (size_t i = 0; i + 2 < name.size(); ++i) {
-        if (name[i] == 'S' && name[i + 1] >= '0' && name[i + 1] <= '9' && name[i + 2] >= '0' && name[i + 2] <= '9')
+        if (name[i] == 'S' && name[i + 1] >= '0' && name[i + 1] <= '9' && name[i + 2] >= '0' &&
+            name[i + 2] <= '9')
             return i;
     }
     return View::npos;
@@ -193,8 +197,8 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         const View group = noGroup ? View("Uncategorized") : *groupAttr;
         const QString id = QString::number(position);
 
-        const bool isMovie = address.find("/movie/") != View::npos || address.find("vod") != View::npos
-                             || address.find("=movie") != View::npos;
+        const bool isMovie = address.find("/movie/") != View::npos || address.find("vod") != View::npos ||
+                             address.find("=movie") != View::npos;
         if (isMovie) {
             const QString &categoryId = noGroup ? uncategorized : strings.get(group);
             if (!movieCategoryIds.contains(categoryId)) {
@@ -320,7 +324,8 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
 
     const QString favorites = QStringLiteral("favorites");
     if (!out.movieCategories.isEmpty()) {
-        out.movieCategories.insert(0, category(QStringLiteral("continue-watching"), titles.continueWatchingMovies));
+        out.movieCategories.insert(
+            0, category(QStringLiteral("continue-watching"), titles.continueWatchingMovies));
         out.movieCategories.insert(1, category(favorites, titles.favorites));
     }
     if (!out.seriesCategories.isEmpty()) {

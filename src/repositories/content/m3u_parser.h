@@ -38,7 +38,8 @@ class M3uParser {
 public:
     static constexpr qsizetype kMaxDiagnostics = 1000;
 
-    static M3uCatalogue parse(QByteArrayView utf8Text, const M3uUserLists &lists = {}, const M3uTitles &titles = {});
+    static M3uCatalogue parse(QByteArrayView utf8Text, const M3uUserLists &lists = {},
+                              const M3uTitles &titles = {});
 
     // The resume fraction of `key` in a continue-watching list: the first entry whose text before its first
     // "-" is the key gives the number after its last "-"; 0 when none.
