@@ -1,6 +1,7 @@
 #include "repositories/content/content_repository.h"
 
 #include "models/json_fields.h"
+#include "repositories/content/json_array_reader.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/util_repository.h"
@@ -35,16 +36,6 @@ QString actionFor(ContentsType kind, bool isCategory)
     default:
         return {};
     }
-}
-
-// The list answer as an array; nullopt when the text is no JSON list.
-std::optional<QJsonArray> decodeList(const QByteArray &bytes)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    return doc.array();
 }
 
 QHash<QString, double> progressIndex(const QStringList &list)
@@ -83,51 +74,63 @@ struct Marks {
     QHash<QString, double> progress;
 };
 
+// One shared copy per distinct text: 100,000 records name a few hundred categories and ratings.
+class Interner {
+public:
+    QString get(const QString &text)
+    {
+        auto it = m_strings.constFind(text);
+        if (it == m_strings.constEnd())
+            it = m_strings.insert(text);
+        return *it;
+    }
+
+private:
+    QSet<QString> m_strings;
+};
+
+// The list answers are read one element at a time (JsonArrayReader): a build that fails stops making
+// records but goes on checking that the answer is a list, which decides whether it is saved.
 BuiltList buildCategories(const QByteArray &bytes)
 {
     BuiltList out;
-    const auto list = decodeList(bytes);
-    if (!list)
-        return out;
-    out.isList = true;
-    out.empty = list->isEmpty();
-    out.categories.reserve(list->size());
-    for (const QJsonValue &v : *list) {
-        const QJsonObject src = v.toObject();
+    const auto result = JsonArrayReader::read(bytes, [&out](const QJsonObject &src, bool isObject) {
+        out.empty = false;
+        if (out.failed)
+            return;
         const QJsonObject normal{
             {QStringLiteral("id"), json_fields::textForm(src.value(QLatin1String("category_id")))},
             {QStringLiteral("title"), src.value(QLatin1String("category_name"))}};
-        auto c = v.isObject() ? CategoryModel::fromJson(normal) : nullptr;
+        auto c = isObject ? CategoryModel::fromJson(normal) : nullptr;
         if (!c) {
             out.failed = true;
-            out.categories.clear();
-            return out;
+            return;
         }
         out.categories.append(std::move(c));
-    }
+    });
+    out.isList = result == JsonArrayReader::Result::Array;
+    if (out.failed || !out.isList)
+        out.categories.clear();
     return out;
 }
 
 BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks)
 {
     BuiltList out;
-    const auto list = decodeList(bytes);
-    if (!list)
-        return out;
-    out.isList = true;
-    out.empty = list->isEmpty();
-    out.contents.reserve(list->size());
     const QLatin1String idKey = movies ? QLatin1String("stream_id") : QLatin1String("series_id");
     const QLatin1String iconKey = movies ? QLatin1String("stream_icon") : QLatin1String("cover");
     const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
     const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"),
                   mp4 = QStringLiteral("mp4");
-    for (const QJsonValue &v : *list) {
-        if (!v.isObject()) {
+    Interner shared;
+    const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
+        out.empty = false;
+        if (out.failed)
+            return;
+        if (!isObject) {
             out.failed = true;
-            break;
+            return;
         }
-        const QJsonObject src = v.toObject();
         // The provider's keys read straight into the record, with the same defaults and checks as
         // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built
         // for).
@@ -135,23 +138,24 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
         auto record = std::make_shared<ContentModel>();
         const QString id = r.text(idKey);
         record->id = id;
-        record->categoryId = r.textOr(QLatin1String("category_id"), QString());
+        record->categoryId = shared.get(r.textOr(QLatin1String("category_id"), QString()));
         record->title = r.textOr(QLatin1String("name"), unknown, true);
         record->icon = r.requiredText(iconKey, QString());
-        record->rating = r.textOr(QLatin1String("rating"), zero);
-        record->extension = r.requiredText(QLatin1String("container_extension"), mp4);
+        record->rating = shared.get(r.textOr(QLatin1String("rating"), zero));
+        record->extension = shared.get(r.requiredText(QLatin1String("container_extension"), mp4));
         record->trailer = r.requiredText(trailerKey, QString());
-        record->addedAt = r.textOr(QLatin1String("added"), zero, true);
+        record->addedAt = shared.get(r.textOr(QLatin1String("added"), zero, true));
         if (!r.ok()) {
             out.failed = true;
-            break;
+            return;
         }
         record->liked = marks.liked.contains(id);
         record->watched = marks.watched.contains(id);
         record->progress = movies ? marks.progress.value(id, 0.0) : 0.0;
         out.contents.append(std::move(record));
-    }
-    if (out.failed)
+    });
+    out.isList = result == JsonArrayReader::Result::Array;
+    if (out.failed || !out.isList)
         out.contents.clear();
     return out;
 }
@@ -159,23 +163,26 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
 BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
 {
     BuiltList out;
-    const auto list = decodeList(bytes);
-    if (!list)
-        return out;
-    out.isList = true;
-    out.empty = list->isEmpty();
-    out.channels.reserve(list->size());
-    for (const QJsonValue &v : *list) {
-        auto record = v.isObject() ? ChannelModel::fromJson(v.toObject()) : nullptr;
+    Interner shared;
+    const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
+        out.empty = false;
+        if (out.failed)
+            return;
+        auto record = isObject ? ChannelModel::fromJson(src) : nullptr;
         if (!record) {
             out.failed = true;
-            out.channels.clear();
-            break;
+            return;
         }
+        record->categoryId = shared.get(record->categoryId);
+        record->extension = shared.get(record->extension);
+        record->addedAt = shared.get(record->addedAt);
         record->liked = marks.liked.contains(record->id);
         record->watched = marks.watched.contains(record->id);
         out.channels.append(std::move(record));
-    }
+    });
+    out.isList = result == JsonArrayReader::Result::Array;
+    if (out.failed || !out.isList)
+        out.channels.clear();
     return out;
 }
 
