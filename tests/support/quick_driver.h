@@ -24,6 +24,7 @@ public:
 
     void click(QQuickItem *item) const
     {
+        settle(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
     }
@@ -36,6 +37,18 @@ public:
     }
 
 private:
+    // A popup or list places its items after they appear: wait until the item stops moving.
+    static void settle(QQuickItem *item)
+    {
+        QPointF last = item->mapToScene(QPointF());
+        for (int stableTurns = 0, turns = 0; stableTurns < 3 && turns < 100; ++turns) {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF());
+            stableTurns = now == last ? stableTurns + 1 : 0;
+            last = now;
+        }
+    }
+
     static QList<QQuickItem *> children(QQuickItem *item)
     {
         QList<QQuickItem *> all = item->childItems();
