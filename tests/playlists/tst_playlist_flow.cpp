@@ -124,6 +124,37 @@ private slots:
         QCOMPARE(app->catalogueLoads, QStringList{"m3u"});
     }
 
+    // Deleting through the portal moves the selection to the neighbour; deleting the last one empties the
+    // catalogues.
+    void deletionMovesTheSelection()
+    {
+        const QString device = QStringLiteral("WINDOWS-DELETE");
+        for (const QString &name : {QStringLiteral("First"), QStringLiteral("Second")}) {
+            QVERIFY(addPlaylist(device,
+                                {"--name", name, "--url", m_provider.base() + "/", "--type", "xc",
+                                 "--username", "demo", "--password", "-"},
+                                "demo\n"));
+        }
+        auto app = install("delete", {m_portal.apiBase()});
+        QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
+        QVERIFY(app->start());
+        QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 1, 30000);
+        const QList<PlayListModel> playlists = app->playListBloc().state().playlists.value();
+        QCOMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(0).id);
+
+        QVERIFY(QCoro::waitFor(app->playlists().deletePlaylist(playlists.at(0).id)));
+        QTRY_COMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(1).id);
+        QTRY_COMPARE(app->playListBloc().state().playlists.value(), QList<PlayListModel>{playlists.at(1)});
+        QCOMPARE(app->core(store_keys::recentPlaylistId), playlists.at(1).id);
+        QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 2, 30000);
+
+        QVERIFY(QCoro::waitFor(app->playlists().deletePlaylist(playlists.at(1).id)));
+        QTRY_VERIFY(app->playListBloc().state().playlists.value().isEmpty());
+        QCOMPARE(app->contentBloc().state().status, ContentProcessStatus::INIT);
+        QVERIFY(app->contentBloc().state().channels.isEmpty());
+    }
+
     void deviceWithoutPlaylistsOpensThePlaylistsSection()
     {
         auto app = install("empty", {m_portal.apiBase()});

@@ -223,6 +223,8 @@ QCoro::Task<bool> PlaylistRepository::select(QString id, bool fromSplash)
         qCWarning(lcSelection) << "the store of the chosen playlist cannot be opened; the selection stops";
         co_return false;
     }
+    if (selection != m_selections)
+        co_return false; // a newer selection started meanwhile and owns what follows
     if (fromSplash && m_link.showSelection)
         m_link.showSelection(chosen.id);
 
@@ -230,8 +232,8 @@ QCoro::Task<bool> PlaylistRepository::select(QString id, bool fromSplash)
     if (!self)
         co_return false;
     if (selection != m_selections) {
-        // A newer selection has opened its store and set its provider values; this one's catalogue would
-        // land on top of them.
+        // A newer selection has set its provider values and started its catalogue; this one's would land
+        // on top of them.
         qCInfo(lcSelection) << "a newer selection replaced this one before its catalogue load";
         co_return false;
     }
