@@ -20,6 +20,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPortal)
