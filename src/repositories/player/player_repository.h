@@ -1,17 +1,56 @@
 #pragma once
 
 #include "models/contents_type.h"
+#include "models/program_model.h"
+#include "player/player_track.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 class UtilRepository;
 class StorageRepository;
+class MpvPlayer;
+
+// The rows of a track dialog and the row of the track in use (-1 when it is not among them).
+struct TrackMenu {
+    QList<PlayerTrack> tracks;
+    int selected = -1;
+};
 
 // Play addresses, watch history and resume positions, track choice.
 class PlayerRepository {
 public:
     PlayerRepository(UtilRepository &util, StorageRepository &storage) : m_util(util), m_storage(storage) {}
+
+    // The provider address of a stream: `kind` is "live", "movie" or "series". Live addresses take the
+    // configured live container, whatever `extension` says.
+    QString getPlayUrl(const QString &kind, const QString &streamId, const QString &extension) const;
+    // The provider's recording of `program` on channel `streamId`.
+    QString getProgramPlayUrl(const QString &streamId, const ProgramModel &program) const;
+    // "ts" or "m3u8": the core key "stream-format" ("1", "2") when set, else the playlist's own format.
+    QString liveExtension() const;
+    // The recording's start in local time, "yyyy-MM-dd:HH-mm", and its whole minutes.
+    static QString catchUpStartText(qint64 startSeconds);
+    static qint64 catchUpMinutes(qint64 startSeconds, qint64 stopSeconds);
+
+    // Back or ahead 30 seconds, never before the start or past the end.
+    static void seekPreview(MpvPlayer &player);
+    static void seekForward(MpvPlayer &player);
+    // Volume by 10; the player keeps it within what the engine accepts.
+    static void volumUp(MpvPlayer &player);
+    static void volumDown(MpvPlayer &player);
+
+    // One row per language (tracks without one count as one language), "no" and "auto" once each, in the
+    // player's order. Empty when there is no real track to offer.
+    static TrackMenu trackMenu(const QList<PlayerTrack> &tracks, const QString &currentId);
+    // The row text: "OFF", "AUTO" or the language, upper case.
+    QString trackLabel(const PlayerTrack &track) const;
+    // The track dialog's height for `rows` rows.
+    static int trackDialogHeight(int rows) { return qMin(50 * rows + 200, 600); }
+
+    // Core key "subtitle-size", 20 when unset or unreadable.
+    double getSubtitleSize() const;
 
     // Puts `id` at the front of the kind's watched list unless it is already listed. False when the kind has
     // no watched list or no playlist store is open.
