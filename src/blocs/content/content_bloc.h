@@ -34,6 +34,8 @@ public:
     QCoro::Task<> loadContents(QString m3uUrl = {}) { return add(LoadContents{std::move(m3uUrl)}); }
     QCoro::Task<> searchTitle(QString text) { return add(SearchContentTitle{std::move(text)}); }
     QCoro::Task<> clearSearch() { return add(ClearContentSearch{}); }
+    // For the screens, which do not wait for the handler.
+    Q_INVOKABLE void clearSearchText() { [[maybe_unused]] auto handled = clearSearch(); }
     QCoro::Task<> liked(ContentsType kind, QString id, bool flag)
     {
         return add(LikedContent{kind, std::move(id), flag});

@@ -10,7 +10,9 @@ Window {
     required property LocalizationBloc localizationBloc
     required property ThemeBloc themeBloc
     required property PlayListBloc playListBloc
+    required property EpisodsBloc episodsBloc
     required property UserBloc userBloc
+    required property ContentBloc contentBloc
     required property PlaylistRepository playlistRepository
     required property string macAddress
     required property string deviceKey
@@ -20,9 +22,9 @@ Window {
         localizationBloc: localizationBloc,
         themeBloc: themeBloc,
         playListBloc: playListBloc,
+        episodsBloc: episodsBloc,
         userBloc: userBloc,
-        contentBloc: null,
-        episodsBloc: null,
+        contentBloc: contentBloc,
     })
 
     visible: false

@@ -1,6 +1,8 @@
 #pragma once
 
 // Makes the state holders of the core library known to QML by name; the application creates them.
+#include "blocs/content/content_bloc.h"
+#include "blocs/episods/episods_bloc.h"
 #include "blocs/localization/localization_bloc.h"
 #include "blocs/playlist/playlist_bloc.h"
 #include "blocs/user/user_bloc.h"
@@ -41,5 +43,19 @@ struct UserBlocForeign {
     Q_GADGET
     QML_FOREIGN(UserBloc)
     QML_NAMED_ELEMENT(UserBloc)
+    QML_UNCREATABLE("owned by the application")
+};
+
+struct ContentBlocForeign {
+    Q_GADGET
+    QML_FOREIGN(ContentBloc)
+    QML_NAMED_ELEMENT(ContentBloc)
+    QML_UNCREATABLE("owned by the application")
+};
+
+struct EpisodsBlocForeign {
+    Q_GADGET
+    QML_FOREIGN(EpisodsBloc)
+    QML_NAMED_ELEMENT(EpisodsBloc)
     QML_UNCREATABLE("owned by the application")
 };

@@ -27,7 +27,7 @@ BackgroundWidget {
             return
         selectedIndex = index
         if (blocs && blocs.contentBloc)
-            blocs.contentBloc.clearSearch()
+            blocs.contentBloc.clearSearchText()
         body.sourceComponent = bodies[index]
     }
 
