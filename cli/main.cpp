@@ -1,5 +1,6 @@
 #include "catalogue_command.h"
 #include "cli_command.h"
+#include "device_command.h"
 #include "m3u_command.h"
 #include "portal_command.h"
 #include "store_command.h"
@@ -45,8 +46,11 @@ int main(int argc, char *argv[])
         return runCatalogueCommand(args);
     if (command == QLatin1String("portal"))
         return runPortalCommand(args);
+    if (command == QLatin1String("device-id"))
+        return runDeviceCommand(args);
     return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-\n"
                       "       mirelo-cli m3u parse FILE [--summary]\n"
                       "       mirelo-cli catalogue SERVER USER   (password on standard input)\n"
-                      "       mirelo-cli portal encode TEXT|- | portal decode TEXT|-");
+                      "       mirelo-cli portal encode TEXT|- | portal decode TEXT|-\n"
+                      "       mirelo-cli device-id");
 }
