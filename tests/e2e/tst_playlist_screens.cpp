@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "blocs/localization/localization_bloc.h"
 #include "blocs/playlist/playlist_bloc.h"
 #include "shared/config/service_registry.h"
 #include "shared/config/startup.h"
@@ -76,6 +77,14 @@ private slots:
         QVERIFY(ui.find("topBar"));
         QTRY_COMPARE(ui.findAll("addPlaylistTile").size(), 1);
         QCOMPARE(ui.findAll("playlistTile:Demo M3U").size(), 0);
+
+        // Choosing a language redraws the section titles at once.
+        QCOMPARE(ui.find("section0")->property("title").toString(), QStringLiteral("Live TV"));
+        auto *languages = window->property("localizationBloc").value<LocalizationBloc *>();
+        languages->selectLanguage("de");
+        QTRY_COMPARE(ui.find("section0")->property("title").toString(), QStringLiteral("Live-TV"));
+        languages->selectLanguage("en");
+        QTRY_COMPARE(ui.find("section0")->property("title").toString(), QStringLiteral("Live TV"));
 
         // Add a playlist address.
         ui.click(ui.find("addPlaylistTile"));

@@ -17,6 +17,17 @@ TestCase {
     Component { id: normalInput; NormalInputWidget { width: 300; title: "Name" } }
     Component { id: toastHost; ToastHost {} }
     Component { id: dialogContent; Item { objectName: "dialogBody" } }
+    Component { id: afterLayout; AfterLayout {} }
+
+    function test_afterLayoutFiresOnceAfterTheFirstFrame() {
+        const hook = createTemporaryObject(afterLayout, scene)
+        let calls = 0
+        hook.afterFirstLayout.connect(() => calls++)
+        compare(calls, 0)
+        tryCompare(hook, "done", true)
+        wait(100)
+        compare(calls, 1)
+    }
 
     function test_lockFieldTakesFourHiddenCharacters() {
         const field = createTemporaryObject(lockInput, scene)

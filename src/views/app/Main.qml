@@ -54,6 +54,20 @@ Window {
         }
     }
 
+    // A language change rebuilds the home screen so that every text follows, keeping the open section.
+    Connections {
+        target: root.localizationBloc
+        function onStateChanged() {
+            if (screen.sourceComponent !== home)
+                return
+            const section = screen.item.selectedIndex
+            screen.sourceComponent = undefined
+            screen.sourceComponent = home
+            if (section >= 0)
+                screen.item.onClick(section)
+        }
+    }
+
     Connections {
         target: root.playlistRepository
         function onToast(message) { Ui.showToast(message) }

@@ -21,6 +21,7 @@ MyApp::MyApp(ServiceRegistry &registry) : m_registry(registry), m_blocs(registry
 QQuickWindow *MyApp::load()
 {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine.setNetworkAccessManagerFactory(&m_imageCache);
     // The splash screen shows the identity stored by the last start.
     const StorageRepository &storage = m_registry.get<StorageRepository>();
     appValues().macAddress = storage.getCoreData(store_keys::macAddress);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/image_cache.h"
 #include "blocs/app_blocs.h"
 
 #include <QQmlApplicationEngine>
@@ -18,5 +19,6 @@ public:
 private:
     ServiceRegistry &m_registry;
     AppBlocs m_blocs;
+    ImageCacheFactory m_imageCache;
     QQmlApplicationEngine m_engine;
 };
