@@ -231,48 +231,54 @@ std::optional<QString> ContentRepository::jsonStringDecode(const QByteArray &jso
     return doc.array().first().toString();
 }
 
-ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, bool isCategory)
+void ContentRepository::renewRefreshTime(const QString &key)
+{
+    const QString current = now(kDatePattern);
+    m_storage.saveStringData(key + store_keys::updateDateSuffix, current);
+    m_storage.saveCoreData(store_keys::savedContentUpdateDate, current);
+}
+
+ContentRepository::SavedData ContentRepository::lookupSaved(ContentsType kind, bool isCategory)
 {
     SavedData out;
     out.key = savedKey(kind, isCategory);
     if (out.key.isEmpty())
         return out;
-    const QString dateKey = out.key + store_keys::updateDateSuffix;
-    const QString stamp = m_storage.getStringData(dateKey);
+    const QString stamp = m_storage.getStringData(out.key + store_keys::updateDateSuffix);
     QByteArray copy = m_storage.getStringBytes(out.key);
-
-    auto renew = [&]() {
-        const QString current = now(kDatePattern);
-        m_storage.saveStringData(dateKey, current);
-        m_storage.saveCoreData(store_keys::savedContentUpdateDate, current);
-        out.data = QByteArray();
-    };
+    out.data = QByteArray();
     if (stamp.isEmpty()) {
-        renew();
+        renewRefreshTime(out.key);
         return out;
     }
     const QDateTime refreshed = QDateTime::fromString(stamp, QLatin1String(kDatePattern));
     if (!refreshed.isValid()) {
         qCWarning(lcContent) << "unreadable refresh time of" << out.key << "- fetching again";
-        renew();
+        renewRefreshTime(out.key);
         return out;
     }
     const qint64 hours = refreshed.msecsTo(m_clock()) / 3600000;
     if (hours >= 24 || copy.isEmpty()) {
-        renew();
-        return out;
-    }
-    if (kind == ContentsType::m3u) {
-        const auto text = jsonStringDecode(copy);
-        if (!text) {
-            qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
-            renew();
-            return out;
-        }
-        out.data = text->toUtf8();
+        renewRefreshTime(out.key);
         return out;
     }
     out.data = std::move(copy);
+    return out;
+}
+
+ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, bool isCategory)
+{
+    SavedData out = lookupSaved(kind, isCategory);
+    if (kind != ContentsType::m3u || !out.data || out.data->isEmpty())
+        return out;
+    const auto text = jsonStringDecode(*out.data);
+    if (!text) {
+        qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
+        renewRefreshTime(out.key);
+        out.data = QByteArray();
+        return out;
+    }
+    out.data = text->toUtf8();
     return out;
 }
 
@@ -456,25 +462,61 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QStr
     co_return guide;
 }
 
+namespace {
+
+std::optional<QByteArray> decodeSavedPlaylist(const QByteArray &json)
+{
+    const auto text = ContentRepository::jsonStringDecode(json);
+    return text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;
+}
+
+// The JSON text to save for a downloaded playlist; nothing when the body is not UTF-8 text.
+std::optional<QByteArray> encodeDownloadedPlaylist(const QByteArray &body)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return ContentRepository::jsonStringEncode(decoded);
+}
+
+} // namespace
+
+// g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression: each
+// worker's future is made first and awaited after.
 QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString address)
 {
-    const SavedData saved = getSavedData(ContentsType::m3u, false);
-    QByteArray text = saved.data.value_or(QByteArray());
+    // A saved playlist runs to tens of megabytes: its JSON text is decoded and encoded on a worker.
+    const SavedData saved = lookupSaved(ContentsType::m3u, false);
+    QByteArray text;
+    if (saved.data && !saved.data->isEmpty()) {
+        const QByteArray savedJson = *saved.data;
+        auto decoding = QtConcurrent::run([savedJson] { return decodeSavedPlaylist(savedJson); });
+        std::optional<QByteArray> savedText = co_await decoding;
+        if (savedText) {
+            text = std::move(*savedText);
+        } else {
+            qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
+            renewRefreshTime(saved.key);
+        }
+    }
     if (text.isEmpty()) {
-        auto body = co_await get(address, QStringLiteral("playlist download"));
-        if (!body) {
+        std::optional<QByteArray> downloaded = co_await get(address, QStringLiteral("playlist download"));
+        if (!downloaded) {
             qCWarning(lcM3u) << "the playlist could not be downloaded";
             co_return std::nullopt;
         }
-        auto decoder = QStringDecoder(QStringDecoder::Utf8);
-        const QString decoded = decoder.decode(*body);
-        if (decoder.hasError()) {
+        const QByteArray downloadedBytes = *downloaded;
+        auto encoding =
+            QtConcurrent::run([downloadedBytes] { return encodeDownloadedPlaylist(downloadedBytes); });
+        std::optional<QByteArray> encoded = co_await encoding;
+        if (!encoded) {
             qCWarning(lcM3u) << "the playlist is not text";
             co_return std::nullopt;
         }
-        if (!decoded.isEmpty())
-            m_storage.saveStringData(store_keys::savedM3uData, QString::fromUtf8(jsonStringEncode(decoded)));
-        text = std::move(*body);
+        if (!downloadedBytes.isEmpty())
+            m_storage.saveStringBytes(store_keys::savedM3uData, *encoded);
+        text = downloadedBytes;
     }
 
     M3uUserLists lists;

@@ -64,6 +64,10 @@ public:
 private:
     QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what);
     QString now(const char *pattern) const;
+    // The copy's own refresh time (and the shared one) set to this hour.
+    void renewRefreshTime(const QString &key);
+    // getSavedData without decoding the M3U copy's JSON text.
+    SavedData lookupSaved(ContentsType kind, bool isCategory);
 
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;
