@@ -109,6 +109,30 @@ private slots:
                      .arg(minutes));
     }
 
+    void liveBadge_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<int>("startDay"); // relative to today
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("running since this evening") << QTime(20, 0) << 0 << qint64(2 * 3600) << true;
+        QTest::newRow("running since yesterday 23:30") << QTime(23, 30) << -1 << qint64(3 * 3600) << false;
+        QTest::newRow("ended") << QTime(19, 0) << 0 << qint64(3600) << false;
+        QTest::newRow("later today") << QTime(21, 30) << 0 << qint64(3600) << false;
+        QTest::newRow("starts this instant") << QTime(21, 0) << 0 << qint64(3600) << false;
+    }
+
+    void liveBadge()
+    {
+        QFETCH(QTime, start);
+        QFETCH(int, startDay);
+        QFETCH(qint64, length);
+        QFETCH(bool, live);
+        const QDateTime now(QDate(2024, 3, 7), QTime(21, 0));
+        const qint64 begin = QDateTime(now.date().addDays(startDay), start).toSecsSinceEpoch();
+        QCOMPARE(PlayerRepository::isLive(begin, begin + length, now), live);
+    }
+
     void trackMenus_data()
     {
         QTest::addColumn<QList<PlayerTrack>>("tracks");

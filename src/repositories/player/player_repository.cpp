@@ -93,6 +93,13 @@ qint64 PlayerRepository::catchUpMinutes(qint64 startSeconds, qint64 stopSeconds)
     return (stopSeconds - startSeconds) / 60; // integer division rounds toward zero
 }
 
+bool PlayerRepository::isLive(qint64 startSeconds, qint64 stopSeconds, const QDateTime &now)
+{
+    const qint64 nowSeconds = now.toSecsSinceEpoch();
+    return QDateTime::fromSecsSinceEpoch(startSeconds).toLocalTime().date() == now.toLocalTime().date() &&
+           startSeconds < nowSeconds && nowSeconds < stopSeconds;
+}
+
 QString PlayerRepository::getProgramPlayUrl(const QString &streamId, const ProgramModel &program) const
 {
     const AppValues &v = appValues();

@@ -5,6 +5,7 @@
 #include "player/player_track.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,8 @@ public:
     // The recording's start in local time, "yyyy-MM-dd:HH-mm", and its whole minutes.
     static QString catchUpStartText(qint64 startSeconds);
     static qint64 catchUpMinutes(qint64 startSeconds, qint64 stopSeconds);
+    // Whether a programme is on air at `now` and began on the same local day (the "Live" badge).
+    static bool isLive(qint64 startSeconds, qint64 stopSeconds, const QDateTime &now);
 
     // Back or ahead 30 seconds, never before the start or past the end.
     static void seekPreview(MpvPlayer &player);

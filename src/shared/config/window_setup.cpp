@@ -35,4 +35,18 @@ void setUpWindow(QWindow &window, const QString &appVersion)
     window.setPosition(centredPosition(window.size(), workArea));
 }
 
+void setFullScreen(QWindow &window, bool on)
+{
+    if (on) {
+        window.setMinimumSize(QSize(0, 0));
+        window.setMaximumSize(QSize((1 << 24) - 1, (1 << 24) - 1)); // Qt's "no limit"
+        window.showFullScreen();
+        return;
+    }
+    window.showNormal();
+    window.setMinimumSize(kWindowSize);
+    window.setMaximumSize(kWindowSize);
+    window.resize(kWindowSize);
+}
+
 } // namespace window_setup

@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Mirelo
+import Mirelo.Player
+
+// One movie or series episode over the whole window, with the control bar over the picture, the resume
+// offer, stepping within the category or season and, for episodes, the season's strip.
+FocusScope {
+    id: screen
+    objectName: "playerScreen"
+
+    // {contentBloc, episodsBloc}
+    required property var blocs
+    // "movie" or "episod", and the item's id in the content or episodes state.
+    required property string kind
+    required property string itemId
+    property bool showEpisodList: false
+
+    readonly property alias player: player
+    readonly property alias controller: controller
+    readonly property bool fullScreen: Window.window ? Window.window.visibility === Window.FullScreen : false
+
+    // The screen is done: the opener removes it.
+    signal closed()
+
+    function goBack() {
+        controller.addToContinue()
+        if (fullScreen) {
+            PlayerService.setFullScreen(Window.window, false)
+            return
+        }
+        if (StackView.view)
+            StackView.view.pop()
+        closed()
+    }
+
+    function onEpisodChosen(index) {
+        showEpisodList = false
+        controlBar.forceActiveFocus()
+        if (index >= 0)
+            controller.onSkip(true, index)
+    }
+
+    function showResumeAlert(second, timeText) {
+        resume.second = second
+        resume.timeText = timeText
+        const dialog = Ui.showPlainDialog(resumeBody, screen, 300, 300, "#212121", Qt.rect(20, 20, 20, 20))
+        if (dialog)
+            dialog.closed.connect(() => controlBar.forceActiveFocus())
+    }
+
+    focus: true
+    Component.onCompleted: controller.start()
+
+    MpvPlayer { id: player }
+
+    PlayerScreenController {
+        id: controller
+        contentBloc: screen.blocs.contentBloc
+        episodsBloc: screen.blocs.episodsBloc
+        player: player
+        kind: screen.kind
+        itemId: screen.itemId
+        onResumeRequested: (second, timeText) => screen.showResumeAlert(second, timeText)
+    }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    MpvVideoItem {
+        id: video
+        anchors.fill: parent
+        player: player
+    }
+
+    PlayerControlBar {
+        id: controlBar
+        anchors.fill: parent
+        player: player
+        kind: screen.kind
+        title: controller.title
+        canShowEpisods: screen.kind === "episod"
+        onBackRequested: screen.goBack()
+        onSkipRequested: (next) => controller.onSkip(next, -1)
+        onShowEpisodsRequested: screen.showEpisodList = true
+    }
+
+    // Built each time it is shown, so that it starts on the episode selected at that moment.
+    Loader {
+        id: episodList
+        active: screen.showEpisodList
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: item ? item.height : 0
+        sourceComponent: PlayerEpisodList {
+            width: episodList.width
+            episods: controller.episods
+            stateSelectedIndex: controller.selectedEpisodIndex
+            onChosen: (index) => screen.onEpisodChosen(index)
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
+    QtObject {
+        id: resume
+        property int second: 0
+        property string timeText
+    }
+    Component {
+        id: resumeBody
+        Column {
+            id: body
+            objectName: "resumeDialog"
+            property var dialog
+            spacing: 16
+            Text {
+                width: 260
+                horizontalAlignment: Text.AlignHCenter
+                text: "Resume"
+                font: AppFonts.titleLarge
+                color: "white"
+            }
+            Text {
+                width: 260
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: Ui.text("resume_plyaback_from_ast_position", "Resume playback from last position?")
+                font: AppFonts.bodyLarge
+                color: "white"
+            }
+            Text {
+                objectName: "resumeTime"
+                width: 260
+                horizontalAlignment: Text.AlignHCenter
+                text: resume.timeText
+                font: AppFonts.headlineMedium
+                color: AppColors.amber
+            }
+            NormalBtn {
+                objectName: "resumeOk"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 250
+                height: 40
+                title: Ui.text("ok", "Ok")
+                onClicked: {
+                    if (body.dialog)
+                        body.dialog.close()
+                    player.seek(resume.second)
+                }
+            }
+            NormalBtn {
+                objectName: "resumeCancel"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 250
+                height: 40
+                title: Ui.text("cancel", "Cancel")
+                onClicked: if (body.dialog) body.dialog.close()
+            }
+        }
+    }
+}

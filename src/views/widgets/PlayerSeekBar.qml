@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+
+// The player's seek bar: a thin line that thickens under the pointer, with a small thumb; the same look in
+// the window and in full screen. Seeks on click and drag.
+Slider {
+    id: bar
+    required property var player
+
+    readonly property real lineHeight: hovered || pressed ? 5.6 : 3.2
+
+    from: 0
+    to: player && player.duration > 0 ? player.duration : 1
+    enabled: player && player.duration > 0
+    implicitHeight: 36
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    onMoved: if (player) player.seek(value)
+
+    Binding on value {
+        when: !bar.pressed
+        value: bar.player ? bar.player.position : 0
+    }
+
+    background: Rectangle {
+        x: bar.leftPadding
+        y: (bar.height - height) / 2
+        width: bar.availableWidth
+        height: bar.lineHeight
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, 0.3)
+        Rectangle {
+            width: bar.visualPosition * parent.width
+            height: parent.height
+            radius: height / 2
+            color: "white"
+        }
+    }
+    handle: Rectangle {
+        x: bar.leftPadding + bar.visualPosition * (bar.availableWidth - width)
+        y: (bar.height - height) / 2
+        width: 12
+        height: 12
+        radius: 6
+        color: "white"
+    }
+}

@@ -1,0 +1,413 @@
+#include "demo_provider_process.h"
+#include "quick_driver.h"
+#include "test_folders.h"
+
+#include "blocs/app_blocs.h"
+#include "contents/player_screen_controller.h"
+#include "player/mpv_player.h"
+#include "player/mpv_setup.h"
+#include "repositories/content/content_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registration.h"
+#include "shared/config/service_registry.h"
+#include "shared/config/window_setup.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// A window that shows the player screen for `itemId` and forgets it when the screen is closed.
+const char kHost[] = R"(
+import QtQuick
+import QtQuick.Window
+import Mirelo
+Window {
+    id: root
+    width: 1280
+    height: 720
+    visible: true
+    color: "black"
+    property var contentBloc
+    property var episodsBloc
+    property string kind: "movie"
+    property string itemId
+    property int closedCount: 0
+    readonly property var screen: loader.item
+    Loader {
+        id: loader
+        anchors.fill: parent
+        focus: true
+        active: root.itemId !== ""
+        sourceComponent: PlayerScreen {
+            blocs: ({ contentBloc: root.contentBloc, episodsBloc: root.episodsBloc })
+            kind: root.kind
+            itemId: root.itemId
+            onClosed: { root.closedCount++; root.itemId = "" }
+        }
+    }
+    ToastHost {}
+}
+)";
+
+QString text(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+} // namespace
+
+class TestPlayerScreen : public QObject {
+    Q_OBJECT
+
+    TestFolders m_folders;
+    DemoProviderProcess m_provider;
+    std::unique_ptr<AppBlocs> m_blocs;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    StorageRepository &storage() { return ServiceRegistry::instance().get<StorageRepository>(); }
+    ContentBloc &contentBloc() { return m_blocs->contentBloc(); }
+    EpisodsBloc &episodsBloc() { return m_blocs->episodsBloc(); }
+
+    QObject *screen() const { return m_window->property("screen").value<QObject *>(); }
+    PlayerScreenController *controller() const
+    {
+        return screen() ? screen()->property("controller").value<PlayerScreenController *>() : nullptr;
+    }
+    MpvPlayer *player() const { return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr; }
+
+    // Opens the player screen in a fresh window and waits until the item plays.
+    void open(const QString &kind, const QString &id)
+    {
+        m_window.reset();
+        QQmlComponent host(&m_engine);
+        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/host.qml")));
+        QVERIFY2(host.isReady(), qPrintable(host.errorString()));
+        QObject *made = host.createWithInitialProperties({
+            {QStringLiteral("contentBloc"), QVariant::fromValue(&contentBloc())},
+            {QStringLiteral("episodsBloc"), QVariant::fromValue(&episodsBloc())},
+            {QStringLiteral("kind"), kind},
+            {QStringLiteral("itemId"), id},
+        });
+        m_window.reset(qobject_cast<QQuickWindow *>(made));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(screen());
+        QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 0.3, kWait);
+    }
+
+    void key(Qt::Key k) { QTest::keyClick(m_window.get(), k); }
+
+    // Pauses at `seconds` and waits until the engine has confirmed the jump.
+    void pauseAt(double seconds)
+    {
+        player()->pause();
+        player()->seek(seconds);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player()->position() - seconds) < 0.3, kWait);
+        QTest::qWait(300); // let a late position update from before the jump arrive
+        player()->seek(seconds);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player()->position() - seconds) < 0.3, kWait);
+    }
+
+    void showControls()
+    {
+        QTest::mouseMove(m_window.get(), QPoint(600, 300));
+        QTest::mouseMove(m_window.get(), QPoint(620, 320));
+        QuickDriver ui(m_window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("playerControls"), kWait);
+    }
+
+    QList<ContentPtr> moviesOfCategory(const QString &categoryId) const
+    {
+        QList<ContentPtr> out;
+        for (const ContentPtr &m : m_blocs->contentBloc().state().movies)
+            if (m->categoryId == categoryId)
+                out.append(m);
+        return out;
+    }
+
+    // Grid points of the picture area that are neither black nor grey: the test pattern is drawn.
+    static int colourfulPoints(const QImage &frame)
+    {
+        int count = 0;
+        for (int y = 100; y < frame.height() - 100; y += 20)
+            for (int x = 100; x < frame.width() - 100; x += 20) {
+                const QColor c = frame.pixelColor(x, y);
+                count += c.saturation() > 60 && c.value() > 40;
+            }
+        return count;
+    }
+
+    QString continueMovies() { return storage().getStringData(store_keys::continueWatchMovies); }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        QString error;
+        QVERIFY2(prepareMpv(&error), qPrintable(error));
+        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                                  QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
+                                  QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("4")}));
+        ServiceRegistry &registry = ServiceRegistry::instance();
+        QCoro::waitFor(registerServices(registry));
+        QVERIFY(QDir().mkpath(m_folders.path("data")));
+        registry.keyValueStores().init(m_folders.path("data"));
+        QVERIFY(QCoro::waitFor(storage().initCoreStorage()));
+        QVERIFY(QCoro::waitFor(storage().initDataStroage(QStringLiteral("p1"))));
+        appValues().serverUrl = m_provider.base();
+        appValues().xtreamUsername = QStringLiteral("demo");
+        appValues().xtreamPassword = QStringLiteral("demo");
+        appValues().playerApiUrl = m_provider.playerApiUrl();
+        appValues().isM3u = false;
+        m_blocs = std::make_unique<AppBlocs>(registry);
+        QCoro::waitFor(contentBloc().loadContents());
+        QVERIFY(contentBloc().state().movies.size() >= 4);
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void timeTexts_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("40 minutes") << qint64(2400) << "40:00";
+        QTest::newRow("4:07") << qint64(247) << "04:07";
+        QTest::newRow("1:05:09") << qint64(3909) << "01:05:09";
+        QTest::newRow("zero") << qint64(0) << "00:00";
+    }
+    void timeTexts()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, expected);
+        QCOMPARE(PlayerScreenController::resumeTimeText(seconds), expected);
+    }
+
+    void savedFractions_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("saved"); // -1: nothing
+        QTest::newRow("3 %") << 6.0 << 200.0 << -1.0;
+        QTest::newRow("just above 5 %") << 11.0 << 200.0 << 0.055;
+        QTest::newRow("50 %") << 100.9 << 200.0 << 0.5;
+        QTest::newRow("99.5 %") << 199.0 << 200.0 << -1.0;
+        QTest::newRow("no length") << 30.0 << 0.0 << -1.0;
+        QTest::newRow("under a second long") << 0.5 << 0.9 << -1.0;
+    }
+    void savedFractions()
+    {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(double, saved);
+        const std::optional<double> fraction = PlayerScreenController::continueFraction(position, duration);
+        QCOMPARE(fraction.has_value(), saved >= 0);
+        if (fraction)
+            QCOMPARE(*fraction, saved);
+    }
+
+    // A movie saved at 40 % of its 60 s is offered 00:24 from two seconds in, once; OK goes there. Leaving at
+    // half way saves 0.50 in front of the list.
+    void resumeAndLeaveAtHalf()
+    {
+        const ContentPtr movie = contentBloc().state().movies.at(0);
+        QCoro::waitFor(contentBloc().addToContinueMovies(movie->id, 0.40));
+        QCOMPARE(movie->progress, 0.40);
+        open(QStringLiteral("movie"), movie->id);
+        QuickDriver ui(m_window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("resumeTime"), kWait);
+        QVERIFY(player()->position() >= 2);
+        QCOMPARE(text(ui.find("resumeTime")), QStringLiteral("00:24"));
+        QVERIFY(controller()->resumeAsked());
+        ui.click(ui.find("resumeOk"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("resumeTime"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->position() >= 24 && player()->position() < 30, kWait);
+        QTest::qWait(1500);
+        QVERIFY(!ui.find("resumeTime")); // asked once only
+
+        pauseAt(30.2);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(continueMovies().startsWith(movie->id + QStringLiteral("-0.50")), kWait);
+        QCOMPARE(movie->progress, 0.50);
+    }
+
+    // Without a saved position nothing is asked; leaving at 3 % saves nothing.
+    void noQuestionAndLeaveEarly()
+    {
+        const ContentPtr movie = contentBloc().state().movies.at(1);
+        QCOMPARE(movie->progress, 0.0);
+        const QString before = continueMovies();
+        open(QStringLiteral("movie"), movie->id);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 2.5, kWait);
+        QuickDriver ui(m_window.get());
+        QVERIFY(!ui.find("resumeTime"));
+        pauseAt(1.8);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
+        QTest::qWait(200);
+        QCOMPARE(continueMovies(), before);
+        // Opened and reported watched.
+        QVERIFY(storage().getStringData(store_keys::watchedMovies).split(',').contains(movie->id));
+    }
+
+    // Next on the last movie of its category does nothing; previous steps back within the category.
+    void stepsWithinTheCategory()
+    {
+        QList<ContentPtr> category;
+        for (const ContentPtr &m : contentBloc().state().movies) {
+            category = moviesOfCategory(m->categoryId);
+            if (category.size() >= 2)
+                break;
+        }
+        QVERIFY(category.size() >= 2);
+        const ContentPtr last = category.last();
+        const ContentPtr before = category.at(category.size() - 2);
+        open(QStringLiteral("movie"), last->id);
+        const QString url = controller()->playUrl();
+        QVERIFY(url.endsWith(QStringLiteral("/movie/demo/demo/%1.%2").arg(last->id, last->extension)));
+
+        showControls();
+        QuickDriver ui(m_window.get());
+        ui.click(ui.find("next"));
+        QTest::qWait(300);
+        QCOMPARE(controller()->itemId(), last->id);
+        QCOMPARE(player()->queue(), QStringList{url});
+
+        ui.click(ui.find("previous"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), before->id, kWait);
+        QCOMPARE(controller()->title(), before->title);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedMovies).startsWith(before->id), kWait);
+    }
+
+    // The picture is drawn in the window. The subtitle dialog offers AUTO, OFF, ENG, GER; GER and OK select it.
+    void pictureAndSubtitleDialog()
+    {
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->subtitleTrackList().size(), 4, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(colourfulPoints(m_window->grabWindow()) > 100, kWait);
+        showControls();
+        QuickDriver ui(m_window.get());
+        ui.click(ui.find("subtitles"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("trackRow:GER"), kWait);
+        QStringList rows;
+        for (const char *label : {"AUTO", "OFF", "ENG", "GER"})
+            if (ui.find(QStringLiteral("trackRow:") + label))
+                rows << label;
+        QCOMPARE(rows.size(), 4);
+        ui.click(ui.find("trackRow:GER"));
+        ui.click(ui.find("trackOk"));
+        QTRY_COMPARE_WITH_TIMEOUT(player()->currentSubtitleTrack(), QStringLiteral("2"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("trackRow:GER"), kWait);
+    }
+
+    // Controls come with pointer movement and go 7 s later; keys step 30 s and the volume.
+    void controlsAndKeys()
+    {
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(3)->id);
+        QuickDriver ui(m_window.get());
+        showControls();
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
+        // Hidden by the delay, they come back with the next movement.
+        QTest::mouseMove(m_window.get(), QPoint(640, 200));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("playerControls"), kWait);
+
+        pauseAt(10);
+        key(Qt::Key_Right);
+        QCOMPARE(player()->position(), 40.0);
+        key(Qt::Key_Left);
+        QCOMPARE(player()->position(), 10.0);
+        key(Qt::Key_Left);
+        QCOMPARE(player()->position(), 0.0);
+        const double volume = player()->volume();
+        key(Qt::Key_Down);
+        QCOMPARE(player()->volume(), volume - 10);
+        key(Qt::Key_Up);
+        QCOMPARE(player()->volume(), volume);
+        key(Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
+    }
+
+    // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.
+    void fullScreenAndBack()
+    {
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(4)->id);
+        window_setup::setUpWindow(*m_window, QStringLiteral("1"));
+        showControls();
+        QuickDriver ui(m_window.get());
+        ui.click(ui.find("fullScreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->visibility(), QWindow::FullScreen, kWait);
+        QVERIFY(m_window->maximumSize().height() > 720);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->visibility() != QWindow::FullScreen, kWait);
+        QCOMPARE(m_window->maximumSize(), window_setup::kWindowSize);
+        QCOMPARE(m_window->minimumSize(), window_setup::kWindowSize);
+        QCOMPARE(m_window->property("closedCount").toInt(), 0);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
+    }
+
+    // The strip: Enter before any choice only closes it; a click on the first episode while watching the
+    // last plays the first.
+    void episodeStrip()
+    {
+        ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
+        const QList<ContentPtr> series = QCoro::waitFor(content.getContents(ContentsType::series));
+        QVERIFY(!series.isEmpty());
+        const QJsonObject details = QCoro::waitFor(content.getDetails(ContentsType::series, series[0]->id));
+        QCoro::waitFor(episodsBloc().loadEpisods(series[0], details));
+        const QList<EpisodPtr> episods = episodsBloc().state().episods;
+        QCOMPARE(episods.size(), 4);
+        QCOMPARE(episodsBloc().state().selectedEpisodIndex, -1);
+
+        open(QStringLiteral("episod"), episods.last()->id);
+        QVERIFY(controller()->playUrl().endsWith(
+            QStringLiteral("/series/demo/demo/%1.%2").arg(episods.last()->id, episods.last()->extension)));
+        QuickDriver ui(m_window.get());
+        showControls();
+        ui.click(ui.find("showEpisods"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodStrip"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodItem:3"), kWait);
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("episodStrip"), kWait);
+        QCOMPARE(controller()->itemId(), episods.last()->id);
+
+        showControls();
+        ui.click(ui.find("showEpisods"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodItem:0"), kWait);
+        ui.click(ui.find("episodItem:0"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), episods.first()->id, kWait);
+        QVERIFY(!ui.find("episodStrip"));
+        QTRY_COMPARE_WITH_TIMEOUT(episodsBloc().state().selectedEpisodIndex, 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedEpisods)
+                                     .startsWith(series[0]->id + QLatin1Char('-') + episods.first()->id),
+                                 kWait);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    TestPlayerScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_screen.moc"
