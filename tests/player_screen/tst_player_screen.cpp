@@ -64,7 +64,10 @@ Window {
 }
 )";
 
-QString text(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+QString text(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
 
 } // namespace
 
@@ -86,7 +89,10 @@ class TestPlayerScreen : public QObject {
     {
         return screen() ? screen()->property("controller").value<PlayerScreenController *>() : nullptr;
     }
-    MpvPlayer *player() const { return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr; }
+    MpvPlayer *player() const
+    {
+        return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr;
+    }
 
     // Opens the player screen in a fresh window and waits until the item plays.
     void open(const QString &kind, const QString &id)
@@ -160,9 +166,10 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
         QString error;
         QVERIFY2(prepareMpv(&error), qPrintable(error));
-        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
-                                  QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
-                                  QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("4")}));
+        QVERIFY(
+            m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                              QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
+                              QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("4")}));
         ServiceRegistry &registry = ServiceRegistry::instance();
         QCoro::waitFor(registerServices(registry));
         QVERIFY(QDir().mkpath(m_folders.path("data")));
@@ -293,10 +300,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), before->id, kWait);
         QCOMPARE(controller()->title(), before->title);
         QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedMovies).startsWith(before->id), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedMovies).startsWith(before->id),
+                                 kWait);
     }
 
-    // The picture is drawn in the window. The subtitle dialog offers AUTO, OFF, ENG, GER; GER and OK select it.
+    // The picture is drawn in the window. The subtitle dialog offers AUTO, OFF, ENG, GER; GER and OK select
+    // it.
     void pictureAndSubtitleDialog()
     {
         open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id);
@@ -396,7 +405,8 @@ private slots:
         QVERIFY(!ui.find("episodStrip"));
         QTRY_COMPARE_WITH_TIMEOUT(episodsBloc().state().selectedEpisodIndex, 0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedEpisods)
+        QTRY_VERIFY_WITH_TIMEOUT(storage()
+                                     .getStringData(store_keys::watchedEpisods)
                                      .startsWith(series[0]->id + QLatin1Char('-') + episods.first()->id),
                                  kWait);
     }

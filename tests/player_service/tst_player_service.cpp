@@ -46,13 +46,34 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("expected");
         const QString base = QStringLiteral("http://prov.example:8080");
-        QTest::newRow("live, setting 2") << "2" << "ts" << "live" << "mkv" << base + "/live/u/p/17.m3u8";
-        QTest::newRow("live, setting 1") << "1" << "m3u8" << "live" << "" << base + "/live/u/p/17.ts";
-        QTest::newRow("live, no setting") << "" << "ts" << "live" << "m3u8" << base + "/live/u/p/17.ts";
-        QTest::newRow("live, other setting") << "7" << "m3u8" << "live" << "ts" << base + "/live/u/p/17.m3u8";
-        QTest::newRow("movie") << "2" << "ts" << "movie" << "mkv" << base + "/movie/u/p/17.mkv";
-        QTest::newRow("episode") << "" << "ts" << "series" << "mp4" << base + "/series/u/p/17.mp4";
-        QTest::newRow("empty extension") << "" << "ts" << "movie" << "" << base + "/movie/u/p/17.";
+        QTest::newRow("live, setting 2") << "2"
+                                         << "ts"
+                                         << "live"
+                                         << "mkv" << base + "/live/u/p/17.m3u8";
+        QTest::newRow("live, setting 1") << "1"
+                                         << "m3u8"
+                                         << "live"
+                                         << "" << base + "/live/u/p/17.ts";
+        QTest::newRow("live, no setting") << ""
+                                          << "ts"
+                                          << "live"
+                                          << "m3u8" << base + "/live/u/p/17.ts";
+        QTest::newRow("live, other setting") << "7"
+                                             << "m3u8"
+                                             << "live"
+                                             << "ts" << base + "/live/u/p/17.m3u8";
+        QTest::newRow("movie") << "2"
+                               << "ts"
+                               << "movie"
+                               << "mkv" << base + "/movie/u/p/17.mkv";
+        QTest::newRow("episode") << ""
+                                 << "ts"
+                                 << "series"
+                                 << "mp4" << base + "/series/u/p/17.mp4";
+        QTest::newRow("empty extension") << ""
+                                         << "ts"
+                                         << "movie"
+                                         << "" << base + "/movie/u/p/17.";
     }
 
     void playAddresses()
@@ -73,7 +94,8 @@ private slots:
     {
         CatalogueFixture f;
         useProvider("http://h", "a b", "p/w?x&y#z", "ts");
-        QCOMPARE(f.player->getPlayUrl("movie", "3", "mp4"), QStringLiteral("http://h/movie/a%20b/p%2Fw%3Fx%26y%23z/3.mp4"));
+        QCOMPARE(f.player->getPlayUrl("movie", "3", "mp4"),
+                 QStringLiteral("http://h/movie/a%20b/p%2Fw%3Fx%26y%23z/3.mp4"));
         ProgramModel program{"1", "", "0", "60", true};
         QVERIFY(f.player->getProgramPlayUrl("3", program).contains("&password=p%2Fw%3Fx%26y%23z&stream=3&"));
     }
@@ -85,10 +107,10 @@ private slots:
         QTest::addColumn<QString>("startText");
         QTest::addColumn<qint64>("minutes");
         const QDate day(2024, 3, 7);
-        QTest::newRow("55 minutes 30") << QDateTime(day, QTime(21, 5, 0)) << qint64(3330) << "2024-03-07:21-05"
-                                       << qint64(55);
-        QTest::newRow("seconds dropped") << QDateTime(day, QTime(21, 5, 59)) << qint64(59) << "2024-03-07:21-05"
-                                         << qint64(0);
+        QTest::newRow("55 minutes 30")
+            << QDateTime(day, QTime(21, 5, 0)) << qint64(3330) << "2024-03-07:21-05" << qint64(55);
+        QTest::newRow("seconds dropped")
+            << QDateTime(day, QTime(21, 5, 59)) << qint64(59) << "2024-03-07:21-05" << qint64(0);
         QTest::newRow("summer time") << QDateTime(QDate(2024, 7, 1), QTime(0, 0)) << qint64(7200)
                                      << "2024-07-01:00-00" << qint64(120);
     }
@@ -103,10 +125,12 @@ private slots:
         useProvider("http://h:1", "u", "p", "ts");
         const qint64 begin = start.toSecsSinceEpoch();
         ProgramModel program{"9", "", QString::number(begin), QString::number(begin + length), true};
-        QCOMPARE(f.player->getProgramPlayUrl("42", program),
-                 QStringLiteral("http://h:1/streaming/timeshift.php?username=u&password=p&stream=42&start=%1&duration=%2")
-                     .arg(startText)
-                     .arg(minutes));
+        QCOMPARE(
+            f.player->getProgramPlayUrl("42", program),
+            QStringLiteral(
+                "http://h:1/streaming/timeshift.php?username=u&password=p&stream=42&start=%1&duration=%2")
+                .arg(startText)
+                .arg(minutes));
     }
 
     void liveBadge_data()
@@ -142,9 +166,11 @@ private slots:
         QTest::addColumn<int>("height");
         const QList<PlayerTrack> usual{track("auto"), track("no"), track("1", "eng"), track("2", "eng"),
                                        track("3", "ger")};
-        QTest::newRow("one row per language") << usual << "2" << QStringList{"AUTO", "OFF", "ENG", "GER"} << -1 << 400;
+        QTest::newRow("one row per language")
+            << usual << "2" << QStringList{"AUTO", "OFF", "ENG", "GER"} << -1 << 400;
         QTest::newRow("preselected") << usual << "3" << QStringList{"AUTO", "OFF", "ENG", "GER"} << 3 << 400;
-        QTest::newRow("off preselected") << usual << "no" << QStringList{"AUTO", "OFF", "ENG", "GER"} << 1 << 400;
+        QTest::newRow("off preselected")
+            << usual << "no" << QStringList{"AUTO", "OFF", "ENG", "GER"} << 1 << 400;
         QTest::newRow("pseudo-tracks once")
             << QList<PlayerTrack>{track("auto"), track("no"), track("auto"), track("1", "fre")} << "auto"
             << QStringList{"AUTO", "OFF", "FRE"} << 0 << 350;
@@ -154,9 +180,12 @@ private slots:
         QList<PlayerTrack> many{track("auto"), track("no")};
         for (int i = 0; i < 10; ++i)
             many << track(QString::number(i + 1), QStringLiteral("l%1").arg(i));
-        QTest::newRow("tall menu is capped") << many << "10" << QStringList{"AUTO", "OFF", "L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"} << 11 << 600;
-        QTest::newRow("only pseudo-tracks") << QList<PlayerTrack>{track("auto"), track("no")} << "auto"
-                                            << QStringList{} << -1 << 0;
+        QTest::newRow("tall menu is capped")
+            << many << "10"
+            << QStringList{"AUTO", "OFF", "L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"} << 11
+            << 600;
+        QTest::newRow("only pseudo-tracks")
+            << QList<PlayerTrack>{track("auto"), track("no")} << "auto" << QStringList{} << -1 << 0;
         QTest::newRow("nothing") << QList<PlayerTrack>{} << "" << QStringList{} << -1 << 0;
     }
 
@@ -191,7 +220,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qRound(player->duration()), 60, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(player->subtitleTrackList().size(), 4, kWait);
 
-        const TrackMenu audio = PlayerRepository::trackMenu(player->audioTrackList(), player->currentAudioTrack());
+        const TrackMenu audio =
+            PlayerRepository::trackMenu(player->audioTrackList(), player->currentAudioTrack());
         QStringList labels;
         for (const PlayerTrack &t : audio.tracks)
             labels << f.player->trackLabel(t);
@@ -202,7 +232,8 @@ private slots:
             double from;
             bool ahead;
             double to;
-        } steps[] = {{20, false, 0}, {30, false, 0}, {45, false, 15}, {10, true, 40}, {50, true, 60}, {30, true, 60}};
+        } steps[] = {{20, false, 0}, {30, false, 0}, {45, false, 15},
+                     {10, true, 40}, {50, true, 60}, {30, true, 60}};
         for (const auto &s : steps) {
             player->seek(s.from);
             if (s.ahead)
@@ -235,7 +266,8 @@ private slots:
         CatalogueFixture f;
         f.storage->saveStringData(store_keys::continueWatchMovies, "5-0.50,12-0.10,7-0.20");
         QVERIFY(QCoro::waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333)));
-        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), QStringLiteral("12-0.33,5-0.50,7-0.20"));
+        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies),
+                 QStringLiteral("12-0.33,5-0.50,7-0.20"));
         QVERIFY(QCoro::waitFor(f.player->saveToContinueWatching(ContentsType::episod, "4:40", 0.5)));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QStringLiteral("4:40-0.50"));
     }

@@ -75,17 +75,21 @@ QString PlayerRepository::liveExtension() const
     return appValues().streamFormat;
 }
 
-QString PlayerRepository::getPlayUrl(const QString &kind, const QString &streamId, const QString &extension) const
+QString PlayerRepository::getPlayUrl(const QString &kind, const QString &streamId,
+                                     const QString &extension) const
 {
     const AppValues &v = appValues();
     const QString ext = kind == QLatin1String("live") ? liveExtension() : extension;
-    return v.serverUrl + QLatin1Char('/') + kind + QLatin1Char('/') + part(v.xtreamUsername) + QLatin1Char('/') +
-           part(v.xtreamPassword) + QLatin1Char('/') + part(streamId) + QLatin1Char('.') + ext;
+    return v.serverUrl + QLatin1Char('/') + kind + QLatin1Char('/') + part(v.xtreamUsername) +
+           QLatin1Char('/') + part(v.xtreamPassword) + QLatin1Char('/') + part(streamId) + QLatin1Char('.') +
+           ext;
 }
 
 QString PlayerRepository::catchUpStartText(qint64 startSeconds)
 {
-    return QDateTime::fromSecsSinceEpoch(startSeconds).toLocalTime().toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
+    return QDateTime::fromSecsSinceEpoch(startSeconds)
+        .toLocalTime()
+        .toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
 }
 
 qint64 PlayerRepository::catchUpMinutes(qint64 startSeconds, qint64 stopSeconds)
@@ -106,9 +110,9 @@ QString PlayerRepository::getProgramPlayUrl(const QString &streamId, const Progr
     const qint64 start = program.startTime.toLongLong();
     const qint64 stop = program.stopTime.toLongLong();
     return v.serverUrl + QStringLiteral("/streaming/timeshift.php?username=") + part(v.xtreamUsername) +
-           QStringLiteral("&password=") + part(v.xtreamPassword) + QStringLiteral("&stream=") + part(streamId) +
-           QStringLiteral("&start=") + catchUpStartText(start) + QStringLiteral("&duration=") +
-           QString::number(catchUpMinutes(start, stop));
+           QStringLiteral("&password=") + part(v.xtreamPassword) + QStringLiteral("&stream=") +
+           part(streamId) + QStringLiteral("&start=") + catchUpStartText(start) +
+           QStringLiteral("&duration=") + QString::number(catchUpMinutes(start, stop));
 }
 
 void PlayerRepository::seekPreview(MpvPlayer &player)
@@ -137,7 +141,8 @@ void PlayerRepository::volumDown(MpvPlayer &player)
 TrackMenu PlayerRepository::trackMenu(const QList<PlayerTrack> &tracks, const QString &currentId)
 {
     TrackMenu menu;
-    const bool anyReal = std::any_of(tracks.begin(), tracks.end(), [](const PlayerTrack &t) { return !t.isPseudo(); });
+    const bool anyReal =
+        std::any_of(tracks.begin(), tracks.end(), [](const PlayerTrack &t) { return !t.isPseudo(); });
     if (!anyReal)
         return menu;
     QStringList ids;

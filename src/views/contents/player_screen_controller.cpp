@@ -10,7 +10,10 @@ Q_LOGGING_CATEGORY(lcPlayerScreen, "mirelo.player.screen")
 
 namespace {
 
-PlayerRepository &repository() { return ServiceRegistry::instance().get<PlayerRepository>(); }
+PlayerRepository &repository()
+{
+    return ServiceRegistry::instance().get<PlayerRepository>();
+}
 
 template <class List> qsizetype indexOfId(const List &list, const QString &id)
 {
@@ -147,8 +150,9 @@ void PlayerScreenController::setMovie(ContentPtr movie)
     m_movie = std::move(movie);
     m_progress = m_movie->progress;
     m_resumeAsked = false;
-    m_playUrl = appValues().isM3u ? m_movie->m3uUrl
-                                  : repository().getPlayUrl(QStringLiteral("movie"), m_movie->id, m_movie->extension);
+    m_playUrl = appValues().isM3u
+                    ? m_movie->m3uUrl
+                    : repository().getPlayUrl(QStringLiteral("movie"), m_movie->id, m_movie->extension);
 }
 
 void PlayerScreenController::setEpisod(EpisodPtr episod)
@@ -156,9 +160,9 @@ void PlayerScreenController::setEpisod(EpisodPtr episod)
     m_episod = std::move(episod);
     m_progress = m_episod->progress;
     m_resumeAsked = false;
-    m_playUrl = appValues().isM3u ? m_episod->m3uUrl
-                                  : repository().getPlayUrl(QStringLiteral("series"), m_episod->id,
-                                                            m_episod->extension);
+    m_playUrl = appValues().isM3u
+                    ? m_episod->m3uUrl
+                    : repository().getPlayUrl(QStringLiteral("series"), m_episod->id, m_episod->extension);
 }
 
 void PlayerScreenController::reportWatched()

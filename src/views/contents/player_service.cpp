@@ -9,7 +9,10 @@
 #include <QDateTime>
 #include <QWindow>
 
-PlayerRepository &PlayerService::repository() { return ServiceRegistry::instance().get<PlayerRepository>(); }
+PlayerRepository &PlayerService::repository()
+{
+    return ServiceRegistry::instance().get<PlayerRepository>();
+}
 
 void PlayerService::seekForward(MpvPlayer *player)
 {
@@ -38,15 +41,16 @@ void PlayerService::volumDown(MpvPlayer *player)
 QVariantMap PlayerService::trackMenu(MpvPlayer *player, bool subtitles) const
 {
     const UtilRepository &util = ServiceRegistry::instance().get<UtilRepository>();
-    const TrackMenu menu =
-        player ? PlayerRepository::trackMenu(subtitles ? player->subtitleTrackList() : player->audioTrackList(),
-                                             subtitles ? player->currentSubtitleTrack() : player->currentAudioTrack())
-               : TrackMenu{};
+    const TrackMenu menu = player
+                               ? PlayerRepository::trackMenu(
+                                     subtitles ? player->subtitleTrackList() : player->audioTrackList(),
+                                     subtitles ? player->currentSubtitleTrack() : player->currentAudioTrack())
+                               : TrackMenu{};
     if (menu.tracks.isEmpty()) {
-        return {{QStringLiteral("empty"),
-                 subtitles ? util.getText(QStringLiteral("no_subtitles_exists"), QStringLiteral("No Subtitles exists"))
-                           : util.getText(QStringLiteral("no_audio_track_exists"),
-                                          QStringLiteral("No Audio Track exists"))}};
+        return {{QStringLiteral("empty"), subtitles ? util.getText(QStringLiteral("no_subtitles_exists"),
+                                                                   QStringLiteral("No Subtitles exists"))
+                                                    : util.getText(QStringLiteral("no_audio_track_exists"),
+                                                                   QStringLiteral("No Audio Track exists"))}};
     }
     QVariantList rows;
     for (const PlayerTrack &track : menu.tracks)
@@ -55,9 +59,9 @@ QVariantMap PlayerService::trackMenu(MpvPlayer *player, bool subtitles) const
     return {{QStringLiteral("rows"), rows},
             {QStringLiteral("selected"), menu.selected},
             {QStringLiteral("height"), PlayerRepository::trackDialogHeight(int(rows.size()))},
-            {QStringLiteral("title"), subtitles ? util.getText(QStringLiteral("subtitle"), QStringLiteral("Subtitle"))
-                                                : util.getText(QStringLiteral("audio_track"),
-                                                               QStringLiteral("Audio Track"))}};
+            {QStringLiteral("title"),
+             subtitles ? util.getText(QStringLiteral("subtitle"), QStringLiteral("Subtitle"))
+                       : util.getText(QStringLiteral("audio_track"), QStringLiteral("Audio Track"))}};
 }
 
 bool PlayerService::isLive(qint64 start, qint64 stop) const
