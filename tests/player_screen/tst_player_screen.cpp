@@ -64,6 +64,24 @@ Window {
 }
 )";
 
+// The control bar alone in a pane narrower than half the window, over a player without picture.
+const char kNarrowHost[] = R"(
+import QtQuick
+import QtQuick.Window
+import Mirelo
+import Mirelo.Player
+Window {
+    width: 1280
+    height: 720
+    visible: true
+    color: "black"
+    property alias player: player
+    property alias bar: bar
+    MpvPlayer { id: player; videoOutput: false; audioOutput: false }
+    PlayerControlBar { id: bar; width: 500; height: 300; player: player; kind: "channel" }
+}
+)";
+
 QString text(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -370,6 +388,30 @@ private slots:
         QCOMPARE(m_window->property("closedCount").toInt(), 0);
         key(Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
+    }
+
+    // A narrow pane never shows the controls, but does show the no-signal picture when the stream fails.
+    void narrowPaneShowsOnlyTheStatus()
+    {
+        QQmlComponent host(&m_engine);
+        host.setData(kNarrowHost, QUrl(QStringLiteral("qrc:/test/narrow.qml")));
+        QVERIFY2(host.isReady(), qPrintable(host.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QObject *bar = m_window->property("bar").value<QObject *>();
+        auto *player = m_window->property("player").value<MpvPlayer *>();
+        QuickDriver ui(m_window.get());
+        QTest::mouseMove(m_window.get(), QPoint(100, 100));
+        QTest::mouseMove(m_window.get(), QPoint(120, 110));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->property("controlsShown").toBool(), kWait);
+        QVERIFY(bar->property("narrow").toBool());
+        QVERIFY(!ui.find("playerControls"));
+
+        QVERIFY(!ui.find("nosignal"));
+        player->open(m_provider.base() + QStringLiteral("/movie/demo/demo/missing"));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("status").toString(), QStringLiteral("error"), kWait);
+        QVERIFY(ui.find("nosignal"));
     }
 
     // The strip: Enter before any choice only closes it; a click on the first episode while watching the
