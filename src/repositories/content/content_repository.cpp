@@ -186,6 +186,19 @@ BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
     return out;
 }
 
+// The user's favourites, watch history and (for movies) resume positions for the records of `kind`.
+Marks marksOf(const StorageRepository &storage, ContentsType kind)
+{
+    Marks marks;
+    const QStringList liked = storage.getFavoriteContents(kind);
+    const QStringList watched = storage.getWatchedContents(kind);
+    marks.liked = QSet<QString>(liked.begin(), liked.end());
+    marks.watched = QSet<QString>(watched.begin(), watched.end());
+    if (kind == ContentsType::movie)
+        marks.progress = progressIndex(storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(',')));
+    return marks;
+}
+
 } // namespace
 
 ContentRepository::ContentRepository(StorageRepository &storage, UtilRepository &util)
@@ -298,31 +311,43 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     co_return reply->readAll();
 }
 
+QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const SavedData &saved,
+                                                                        const QString &action)
+{
+    if (saved.data && !saved.data->isEmpty())
+        co_return *saved.data;
+    co_return co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
+}
+
+bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
+                                 const QString &action)
+{
+    if (!isList) {
+        qCWarning(lcContent).noquote() << action << "did not answer a list";
+        return false;
+    }
+    // A fresh answer replaces the copy; an empty one is not saved, so the next load asks again.
+    const bool fromCopy = saved.data && !saved.data->isEmpty();
+    if (!fromCopy && !isEmpty)
+        m_storage.saveStringBytes(saved.key, bytes);
+    return true;
+}
+
 QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType kind)
 {
     const QString action = actionFor(kind, true);
     if (action.isEmpty())
         co_return {};
     const SavedData saved = getSavedData(kind, true);
-    const bool fromCopy = saved.data && !saved.data->isEmpty();
-    QByteArray bytes;
-    if (fromCopy) {
-        bytes = *saved.data;
-    } else {
-        auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
-        if (!body)
-            co_return {};
-        bytes = std::move(*body);
-    }
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action);
+    if (!body)
+        co_return {};
+    const QByteArray bytes = *body;
     // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
     auto building = QtConcurrent::run([bytes] { return buildCategories(bytes); });
     BuiltList built = co_await building;
-    if (!built.isList) {
-        qCWarning(lcContent).noquote() << action << "did not answer a list";
+    if (!keepList(saved, bytes, built.isList, built.empty, action))
         co_return {};
-    }
-    if (!fromCopy && !built.empty)
-        m_storage.saveStringBytes(saved.key, bytes);
     if (built.failed || built.categories.isEmpty())
         co_return {};
     QList<CategoryPtr> out;
@@ -343,33 +368,16 @@ QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
         co_return {};
     const QString action = actionFor(kind, false);
     const SavedData saved = getSavedData(kind, false);
-    const bool fromCopy = saved.data && !saved.data->isEmpty();
-    QByteArray bytes;
-    if (fromCopy) {
-        bytes = *saved.data;
-    } else {
-        auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
-        if (!body)
-            co_return {};
-        bytes = std::move(*body);
-    }
-    Marks marks;
-    const QStringList liked = m_storage.getFavoriteContents(kind);
-    const QStringList watched = m_storage.getWatchedContents(kind);
-    marks.liked = QSet<QString>(liked.begin(), liked.end());
-    marks.watched = QSet<QString>(watched.begin(), watched.end());
-    if (kind == ContentsType::movie)
-        marks.progress =
-            progressIndex(m_storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(',')));
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action);
+    if (!body)
+        co_return {};
+    const QByteArray bytes = *body;
+    const Marks marks = marksOf(m_storage, kind);
     const bool movies = kind == ContentsType::movie;
     auto building = QtConcurrent::run([bytes, movies, marks] { return buildContents(bytes, movies, marks); });
     BuiltList built = co_await building;
-    if (!built.isList) {
-        qCWarning(lcContent).noquote() << action << "did not answer a list";
+    if (!keepList(saved, bytes, built.isList, built.empty, action))
         co_return {};
-    }
-    if (!fromCopy && !built.empty)
-        m_storage.saveStringBytes(saved.key, bytes);
     if (built.failed)
         qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
     co_return built.contents;
@@ -379,29 +387,15 @@ QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels()
 {
     const QString action = actionFor(ContentsType::channel, false);
     const SavedData saved = getSavedData(ContentsType::channel, false);
-    const bool fromCopy = saved.data && !saved.data->isEmpty();
-    QByteArray bytes;
-    if (fromCopy) {
-        bytes = *saved.data;
-    } else {
-        auto body = co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
-        if (!body)
-            co_return {};
-        bytes = std::move(*body);
-    }
-    Marks marks;
-    const QStringList liked = m_storage.getFavoriteContents(ContentsType::channel);
-    const QStringList watched = m_storage.getWatchedContents(ContentsType::channel);
-    marks.liked = QSet<QString>(liked.begin(), liked.end());
-    marks.watched = QSet<QString>(watched.begin(), watched.end());
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action);
+    if (!body)
+        co_return {};
+    const QByteArray bytes = *body;
+    const Marks marks = marksOf(m_storage, ContentsType::channel);
     auto building = QtConcurrent::run([bytes, marks] { return buildChannels(bytes, marks); });
     BuiltList built = co_await building;
-    if (!built.isList) {
-        qCWarning(lcContent).noquote() << action << "did not answer a list";
+    if (!keepList(saved, bytes, built.isList, built.empty, action))
         co_return {};
-    }
-    if (!fromCopy && !built.empty)
-        m_storage.saveStringBytes(saved.key, bytes);
     if (built.failed)
         qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
     co_return built.channels;

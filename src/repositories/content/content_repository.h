@@ -63,6 +63,10 @@ public:
 
 private:
     QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what);
+    // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
+    QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action);
+    // False when the answer was not a list; otherwise saves a fetched, non-empty answer as the new copy.
+    bool keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty, const QString &action);
     QString now(const char *pattern) const;
     // The copy's own refresh time (and the shared one) set to this hour.
     void renewRefreshTime(const QString &key);
