@@ -24,6 +24,31 @@ template <class List> typename List::value_type findById(const List &list, const
     }
     return nullptr;
 }
+enum class RecordUpdate { done, missing, otherKind };
+
+// Changes the movie, series or channel record `id` of `state` in place (records are shared with the screens).
+template <class Change>
+RecordUpdate updateRecord(const ContentState &state, ContentsType kind, const QString &id, Change change)
+{
+    switch (kind) {
+    case ContentsType::movie:
+    case ContentsType::series:
+        if (const auto record = findById(kind == ContentsType::movie ? state.movies : state.series, id)) {
+            change(*record);
+            return RecordUpdate::done;
+        }
+        return RecordUpdate::missing;
+    case ContentsType::channel:
+        if (const auto record = findById(state.channels, id)) {
+            change(*record);
+            return RecordUpdate::done;
+        }
+        return RecordUpdate::missing;
+    default:
+        return RecordUpdate::otherKind;
+    }
+}
+
 } // namespace
 
 ContentBloc::ContentBloc(ContentRepository &content, PlayerRepository &player, StorageRepository &storage,
@@ -113,25 +138,8 @@ QCoro::Task<> ContentBloc::on(LikedContent e)
     emitState(m_state.copyWith(S::LIKE));
     co_await m_player.liked(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::LIKED);
-    switch (e.contentType) {
-    case ContentsType::movie:
-    case ContentsType::series: {
-        const auto record = findById(e.contentType == ContentsType::movie ? next.movies : next.series, e.id);
-        if (!record)
-            co_return;
-        record->liked = e.liked;
-        break;
-    }
-    case ContentsType::channel: {
-        const auto record = findById(next.channels, e.id);
-        if (!record)
-            co_return;
-        record->liked = e.liked;
-        break;
-    }
-    default:
+    if (updateRecord(next, e.contentType, e.id, [&](auto &record) { record.liked = e.liked; }) != RecordUpdate::done)
         co_return;
-    }
     emitState(std::move(next));
 }
 
@@ -140,25 +148,8 @@ QCoro::Task<> ContentBloc::on(WatchedContent e)
     emitState(m_state.copyWith(S::WATCH));
     co_await m_player.watched(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::WATCHED);
-    switch (e.contentType) {
-    case ContentsType::movie:
-    case ContentsType::series: {
-        const auto record = findById(e.contentType == ContentsType::movie ? next.movies : next.series, e.id);
-        if (!record)
-            co_return;
-        record->watched = true;
-        break;
-    }
-    case ContentsType::channel: {
-        const auto record = findById(next.channels, e.id);
-        if (!record)
-            co_return;
-        record->watched = true;
-        break;
-    }
-    default:
-        break;
-    }
+    if (updateRecord(next, e.contentType, e.id, [](auto &record) { record.watched = true; }) == RecordUpdate::missing)
+        co_return;
     emitState(std::move(next));
 }
 
