@@ -14,6 +14,8 @@ QList<std::pair<QByteArray, QByteArray>> mpvOptions(const PlayerOutput &output)
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"osc", "no"},
+        // Subtitles keep their margins from the picture's edges, not the black bars around it.
+        {"sub-use-margins", "no"},
         // The control bar offers 0 to 200 %.
         {"volume-max", "200"},
         // A live MPEG-TS stream over HTTP has no length, so FFmpeg treats it as "streamed" and gives up at

@@ -128,6 +128,7 @@ void MpvPlayer::start()
     mpv_observe_property(h, kPlaylist, "playlist", MPV_FORMAT_NODE);
     mpv_observe_property(h, kSeekable, "seekable", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    applySubtitleStyle();
     // Called from libmpv's threads, and re-entrantly from our own calls on this thread: only post.
     mpv_set_wakeup_callback(
         h,
@@ -200,6 +201,7 @@ void MpvPlayer::loadAddress(double startAt)
     m_expectedEntry = -1;
     m_progressed = false;
     m_cacheTime = 0;
+    setBufferedPosition(0);
     m_active = true;
     QStringList args{QStringLiteral("loadfile"), m_address, QStringLiteral("replace")};
     if (startAt > 0)
@@ -285,6 +287,69 @@ void MpvPlayer::setStringProperty(const char *name, const QString &value)
     const QByteArray text = value.toUtf8();
     const char *data = text.constData();
     mpv_set_property_async(m_core->handle(), kReplyOther, name, MPV_FORMAT_STRING, &data);
+}
+
+void MpvPlayer::setSubtitleFontSize(double size)
+{
+    if (!std::isfinite(size) || size <= 0 || size == m_subtitleFontSize)
+        return;
+    m_subtitleFontSize = size;
+    setStringProperty("sub-font-size", QString::number(size));
+    emit subtitleStyleChanged();
+}
+
+void MpvPlayer::setSubtitleFont(const QString &family)
+{
+    if (family.isEmpty() || family == m_subtitleFont)
+        return;
+    m_subtitleFont = family;
+    setStringProperty("sub-font", family);
+    emit subtitleStyleChanged();
+}
+
+void MpvPlayer::setSubtitleBackground(const QColor &colour)
+{
+    if (colour == m_subtitleBackground)
+        return;
+    m_subtitleBackground = colour;
+    setStringProperty("sub-back-color", colour.name(QColor::HexArgb));
+    emit subtitleStyleChanged();
+}
+
+void MpvPlayer::setSubtitleMarginX(int margin)
+{
+    if (margin < 0 || margin == m_subtitleMarginX)
+        return;
+    m_subtitleMarginX = margin;
+    setStringProperty("sub-margin-x", QString::number(margin));
+    emit subtitleStyleChanged();
+}
+
+void MpvPlayer::setSubtitleMarginY(int margin)
+{
+    if (margin < 0 || margin == m_subtitleMarginY)
+        return;
+    m_subtitleMarginY = margin;
+    setStringProperty("sub-margin-y", QString::number(margin));
+    emit subtitleStyleChanged();
+}
+
+// A style set before libmpv started is handed over once it runs.
+void MpvPlayer::applySubtitleStyle()
+{
+    setStringProperty("sub-font-size", QString::number(m_subtitleFontSize));
+    setStringProperty("sub-font", m_subtitleFont);
+    setStringProperty("sub-back-color", m_subtitleBackground.name(QColor::HexArgb));
+    setStringProperty("sub-margin-x", QString::number(m_subtitleMarginX));
+    setStringProperty("sub-margin-y", QString::number(m_subtitleMarginY));
+}
+
+void MpvPlayer::setBufferedPosition(double position)
+{
+    if (position == m_bufferedPosition)
+        return;
+    m_bufferedPosition = position;
+    emit bufferedPositionChanged();
 }
 
 void MpvPlayer::command(const QStringList &args, quint64 reply)
@@ -450,7 +515,10 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
     case kCacheTime:
         // Data still arriving counts as progress for the stall watch, even while the picture waits
         // (after a reconnect, a live stream's clock jumps ahead and the picture holds until it is due).
-        if (format == MPV_FORMAT_DOUBLE && isCurrent() && number(0) > m_cacheTime) {
+        if (format != MPV_FORMAT_DOUBLE || !isCurrent())
+            break;
+        setBufferedPosition(number(0));
+        if (number(0) > m_cacheTime) {
             m_cacheTime = number(0);
             updateStallWatch();
         }

@@ -4,6 +4,7 @@
 #include "player/player_error.h"
 #include "player/player_track.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QQmlParserStatus>
@@ -35,6 +36,7 @@ class MpvPlayer : public QObject, public QQmlParserStatus {
 
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(double bufferedPosition READ bufferedPosition NOTIFY bufferedPositionChanged)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
@@ -46,6 +48,15 @@ class MpvPlayer : public QObject, public QQmlParserStatus {
         QString currentAudioTrack READ currentAudioTrack WRITE setAudioTrack NOTIFY currentAudioTrackChanged)
     Q_PROPERTY(QString currentSubtitleTrack READ currentSubtitleTrack WRITE setSubtitleTrack NOTIFY
                    currentSubtitleTrackChanged)
+    // How text subtitles look. Sizes and margins are pixels of a 720-high picture (libmpv scales them with
+    // the picture); the box behind the text is left out while its colour is transparent.
+    Q_PROPERTY(double subtitleFontSize READ subtitleFontSize WRITE setSubtitleFontSize NOTIFY
+                   subtitleStyleChanged)
+    Q_PROPERTY(QString subtitleFont READ subtitleFont WRITE setSubtitleFont NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(QColor subtitleBackground READ subtitleBackground WRITE setSubtitleBackground NOTIFY
+                   subtitleStyleChanged)
+    Q_PROPERTY(int subtitleMarginX READ subtitleMarginX WRITE setSubtitleMarginX NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(int subtitleMarginY READ subtitleMarginY WRITE setSubtitleMarginY NOTIFY subtitleStyleChanged)
     Q_PROPERTY(PlayerError error READ error NOTIFY errorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
 
@@ -83,6 +94,8 @@ public:
     // Seconds (libmpv's microseconds kept as a fraction); a live stream may have no duration (0).
     double position() const { return m_position; }
     double duration() const { return m_duration; }
+    // How far the received data reaches, in seconds from the start (0 while unknown).
+    double bufferedPosition() const { return m_bufferedPosition; }
     double volume() const { return m_volume; }
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
@@ -96,6 +109,17 @@ public:
     QString currentAudioTrack() const { return m_currentAudio; }
     QString currentSubtitleTrack() const { return m_currentSubtitle; }
     PlayerError error() const { return m_error; }
+
+    double subtitleFontSize() const { return m_subtitleFontSize; }
+    void setSubtitleFontSize(double size);
+    QString subtitleFont() const { return m_subtitleFont; }
+    void setSubtitleFont(const QString &family);
+    QColor subtitleBackground() const { return m_subtitleBackground; }
+    void setSubtitleBackground(const QColor &colour);
+    int subtitleMarginX() const { return m_subtitleMarginX; }
+    void setSubtitleMarginX(int margin);
+    int subtitleMarginY() const { return m_subtitleMarginY; }
+    void setSubtitleMarginY(int margin);
     QString errorText() const { return m_error.message; }
 
     // The libmpv instance, for the video item. Null before start and after dispose.
@@ -109,6 +133,8 @@ signals:
     void stallTimeoutChanged();
     void positionChanged(double position);
     void durationChanged(double duration);
+    void bufferedPositionChanged();
+    void subtitleStyleChanged();
     void volumeChanged(double volume);
     void playingChanged(bool playing);
     void bufferingChanged(bool buffering);
@@ -145,6 +171,8 @@ private:
     void updateStallWatch();
     void setTrackList(const QVariant &list);
     void setStringProperty(const char *name, const QString &value);
+    void applySubtitleStyle();
+    void setBufferedPosition(double position);
     void command(const QStringList &args, quint64 reply = 0);
 
     PlayerOutput m_output;
@@ -162,7 +190,8 @@ private:
     bool m_recoveryUsed = false;
     QElapsedTimer m_sinceRecovery;
 
-    double m_cacheTime = 0; // how far the received data reaches, in media time
+    double m_cacheTime = 0; // the furthest the received data has reached, for the stall watch
+    double m_bufferedPosition = 0;
     double m_position = 0;
     double m_duration = 0;
     double m_volume = 100;
@@ -178,6 +207,13 @@ private:
     QString m_currentAudio;
     QString m_currentSubtitle;
     PlayerError m_error;
+
+    // libmpv's own defaults until set.
+    double m_subtitleFontSize = 55;
+    QString m_subtitleFont = QStringLiteral("sans-serif");
+    QColor m_subtitleBackground = Qt::transparent;
+    int m_subtitleMarginX = 25;
+    int m_subtitleMarginY = 22;
 
     QTimer m_positionTimer;
     QElapsedTimer m_sincePositionSent;

@@ -44,6 +44,23 @@ class TestVideoItem : public QObject {
         return box;
     }
 
+    // Pixels of `area` that `styled` shows at about 55 % of their brightness in `plain`: covered by a
+    // translucent black box.
+    static int dimmed(const QImage &plain, const QImage &styled, const QRect &area)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor before = plain.pixelColor(x, y);
+                const QColor after = styled.pixelColor(x, y);
+                if (before.value() < 80)
+                    continue;
+                const double ratio = double(after.value()) / before.value();
+                count += ratio > 0.45 && ratio < 0.65;
+            }
+        return count;
+    }
+
     // Grabs until two pictures 100 ms apart agree: the paused picture has settled.
     static QImage settled(QQuickView &view)
     {
@@ -128,6 +145,16 @@ private slots:
         }
         QVERIFY(german != english);
         QCOMPARE(plainAgain, plain);
+
+        // With a translucent black box and a larger font the line sits on a dimmed band; without, it does not.
+        player->setSubtitleBackground(QColor(0, 0, 0, 115));
+        player->setSubtitleFontSize(80);
+        const QImage styled = pictureWith(QStringLiteral("1"));
+        const QRect lower(0, 240, 640, 240);
+        const int boxed = dimmed(plain, styled, lower);
+        QVERIFY2(boxed > 1500, qPrintable(QStringLiteral("%1 dimmed pixels").arg(boxed)));
+        QVERIFY(dimmed(plain, english, lower) < boxed / 3);
+        QVERIFY(difference(plain, styled).height() > difference(plain, english).height());
     }
 };
 

@@ -53,7 +53,14 @@ FocusScope {
     focus: true
     Component.onCompleted: controller.start()
 
-    MpvPlayer { id: player }
+    MpvPlayer {
+        id: player
+        subtitleFontSize: controller.subtitleSize
+        subtitleFont: AppFonts.titleMedium.family
+        subtitleBackground: Qt.rgba(0, 0, 0, 0.45)
+        subtitleMarginX: 20
+        subtitleMarginY: 20
+    }
 
     PlayerScreenController {
         id: controller

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 
-// The player's seek bar: a thin line that thickens under the pointer, with a small thumb; the same look in
-// the window and in full screen. Seeks on click and drag.
+// The player's seek bar: a thin line that thickens under the pointer, showing the played and the received
+// part, with a small thumb; the same look in the window and in full screen. Seeks on click and drag.
 Slider {
     id: bar
     required property var player
@@ -31,6 +31,13 @@ Slider {
         height: bar.lineHeight
         radius: height / 2
         color: Qt.rgba(1, 1, 1, 0.3)
+        Rectangle {
+            objectName: "bufferedPart"
+            width: Math.min(1, bar.player ? bar.player.bufferedPosition / bar.to : 0) * parent.width
+            height: parent.height
+            radius: height / 2
+            color: Qt.rgba(1, 1, 1, 0.5)
+        }
         Rectangle {
             width: bar.visualPosition * parent.width
             height: parent.height
