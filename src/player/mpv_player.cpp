@@ -180,8 +180,8 @@ void MpvPlayer::open(const QString &address)
     }
     if (m_output.video && !m_core->renderReady()) {
         m_waitingForRender = true;
-        setBuffering(true, false);
         updatePlaying();
+        setBuffering(true, false);
         return;
     }
     loadAddress(0);
@@ -207,8 +207,8 @@ void MpvPlayer::loadAddress(double startAt)
     if (startAt > 0)
         args << QStringLiteral("start=%1").arg(startAt, 0, 'f', 3);
     command(args, kReplyLoadfile | (m_openGeneration & ~kReplyKindMask));
-    setBuffering(true, m_pausedForCache);
     updatePlaying();
+    setBuffering(true, m_pausedForCache);
     updateStallWatch();
 }
 

@@ -24,6 +24,9 @@ struct mpv_event;
 // A player with video output draws nothing by itself: bind it to a video item. It waits for the item's
 // render context before it loads an address, since libmpv cannot draw an item loaded before that.
 //
+// An item starts playing before it has data: "playing" is sent before "buffering", so a listener that
+// follows the latest of the two shows the wait.
+//
 // Live streams: when an address makes no progress for `stallTimeout` milliseconds, or a stream that had
 // been playing breaks off, the player opens the address once more before it reports an error.
 class MpvPlayer : public QObject, public QQmlParserStatus {

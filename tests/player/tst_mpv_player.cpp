@@ -76,6 +76,8 @@ private slots:
         QCOMPARE(player->queue(), QStringList{movieAddress()});
         QVERIFY(player->seekable());
         QVERIFY(!player->error().isError());
+        // The received data reaches ahead of the picture.
+        QTRY_VERIFY_WITH_TIMEOUT(player->bufferedPosition() > player->position() + 1, kWait);
 
         // Pseudo-tracks first, then the media's own in its order, with language and title.
         QTRY_COMPARE_WITH_TIMEOUT(ids(player->audioTrackList()), QStringList({"auto", "no", "1", "2", "3"}),
@@ -107,6 +109,7 @@ private slots:
         player->playOrPause();
         QVERIFY(player->playing());
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 30.5, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player->bufferedPosition() > 31, kWait);
 
         const struct {
             double asked;

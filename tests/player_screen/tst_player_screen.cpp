@@ -19,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -147,11 +148,14 @@ class TestPlayerScreen : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player()->position() - seconds) < 0.3, kWait);
     }
 
+    // Shows the controls for a full 7 s. A showing still under way (perhaps begun by the window appearing
+    // under the pointer) is let run out first: its delay would end the new showing early.
     void showControls()
     {
+        QuickDriver ui(m_window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
         QTest::mouseMove(m_window.get(), QPoint(600, 300));
         QTest::mouseMove(m_window.get(), QPoint(620, 320));
-        QuickDriver ui(m_window.get());
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playerControls"), kWait);
     }
 
@@ -187,7 +191,7 @@ private slots:
         QVERIFY(
             m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                               QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
-                              QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("4")}));
+                              QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("16")}));
         ServiceRegistry &registry = ServiceRegistry::instance();
         QCoro::waitFor(registerServices(registry));
         QVERIFY(QDir().mkpath(m_folders.path("data")));
@@ -326,7 +330,14 @@ private slots:
     // it.
     void pictureAndSubtitleDialog()
     {
+        storage().saveCoreData(store_keys::subtitleSize, QStringLiteral("32"));
         open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id);
+        storage().saveCoreData(store_keys::subtitleSize, QString());
+        // The subtitle look: the chosen size, on translucent black, 20 from the edges.
+        QCOMPARE(player()->subtitleFontSize(), 32.0);
+        QCOMPARE(player()->subtitleBackground().alphaF(), 0.45f);
+        QCOMPARE(player()->subtitleMarginX(), 20);
+        QCOMPARE(player()->subtitleMarginY(), 20);
         QTRY_COMPARE_WITH_TIMEOUT(player()->subtitleTrackList().size(), 4, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(colourfulPoints(m_window->grabWindow()) > 100, kWait);
         showControls();
@@ -369,6 +380,19 @@ private slots:
         QCOMPARE(player()->volume(), volume);
         key(Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
+
+        // The on-screen buttons step by 10 and stop at 200 and 0.
+        showControls();
+        const struct {
+            double from;
+            const char *button;
+            double to;
+        } steps[] = {{100, "volumeUp", 110}, {200, "volumeUp", 200}, {0, "volumeDown", 0}, {10, "volumeDown", 0}};
+        for (const auto &step : steps) {
+            player()->setVolume(step.from);
+            ui.click(ui.find(step.button));
+            QCOMPARE(player()->volume(), step.to);
+        }
     }
 
     // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.
@@ -390,7 +414,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
     }
 
-    // A narrow pane never shows the controls, but does show the no-signal picture when the stream fails.
+    // A narrow pane never shows the controls, but does show the spinner while buffering and the no-signal
+    // picture when the stream fails.
     void narrowPaneShowsOnlyTheStatus()
     {
         QQmlComponent host(&m_engine);
@@ -408,14 +433,25 @@ private slots:
         QVERIFY(bar->property("narrow").toBool());
         QVERIFY(!ui.find("playerControls"));
 
+        // A server that takes the connection and never answers: buffering.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QVERIFY(!ui.find("bufferingSpinner"));
+        player->open(QStringLiteral("http://127.0.0.1:%1/live.ts").arg(silent.serverPort()));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("status").toString(), QStringLiteral("buffering"), kWait);
+        QVERIFY(ui.find("bufferingSpinner"));
+        QVERIFY(!ui.find("playerControls"));
+
         QVERIFY(!ui.find("nosignal"));
         player->open(m_provider.base() + QStringLiteral("/movie/demo/demo/missing"));
         QTRY_COMPARE_WITH_TIMEOUT(bar->property("status").toString(), QStringLiteral("error"), kWait);
         QVERIFY(ui.find("nosignal"));
+        QVERIFY(!ui.find("bufferingSpinner"));
     }
 
     // The strip: Enter before any choice only closes it; a click on the first episode while watching the
-    // last plays the first.
+    // last plays the first. Arrows move the choice and scroll it into view; reopened, the strip starts on
+    // the playing episode.
     void episodeStrip()
     {
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
@@ -424,23 +460,24 @@ private slots:
         const QJsonObject details = QCoro::waitFor(content.getDetails(ContentsType::series, series[0]->id));
         QCoro::waitFor(episodsBloc().loadEpisods(series[0], details));
         const QList<EpisodPtr> episods = episodsBloc().state().episods;
-        QCOMPARE(episods.size(), 4);
+        QCOMPARE(episods.size(), 16);
         QCOMPARE(episodsBloc().state().selectedEpisodIndex, -1);
 
         open(QStringLiteral("episod"), episods.last()->id);
         QVERIFY(controller()->playUrl().endsWith(
             QStringLiteral("/series/demo/demo/%1.%2").arg(episods.last()->id, episods.last()->extension)));
         QuickDriver ui(m_window.get());
-        showControls();
-        ui.click(ui.find("showEpisods"));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodStrip"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodItem:3"), kWait);
+        auto openStrip = [&] {
+            showControls();
+            ui.click(ui.find("showEpisods"));
+            QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodStrip"), kWait);
+        };
+        openStrip();
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!ui.find("episodStrip"), kWait);
         QCOMPARE(controller()->itemId(), episods.last()->id);
 
-        showControls();
-        ui.click(ui.find("showEpisods"));
+        openStrip();
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("episodItem:0"), kWait);
         ui.click(ui.find("episodItem:0"));
         QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), episods.first()->id, kWait);
@@ -451,6 +488,27 @@ private slots:
                                      .getStringData(store_keys::watchedEpisods)
                                      .startsWith(series[0]->id + QLatin1Char('-') + episods.first()->id),
                                  kWait);
+
+        // Items are 190 wide in the window: the choice two items in from the left edge.
+        openStrip();
+        QQuickItem *row = ui.find("episodRow");
+        QTRY_COMPARE_WITH_TIMEOUT(ui.find("episodStrip")->property("selectedIndex").toInt(), 0, kWait);
+        for (int i = 0; i < 7; ++i)
+            key(Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(row->property("contentX").toDouble(), 5 * 190.0, kWait);
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), episods.at(7)->id, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(episodsBloc().state().selectedEpisodIndex, 7, kWait);
+
+        openStrip();
+        row = ui.find("episodRow");
+        QTRY_COMPARE_WITH_TIMEOUT(ui.find("episodStrip")->property("selectedIndex").toInt(), 7, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(row->property("contentX").toDouble(), 5 * 190.0, kWait);
+        key(Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(row->property("contentX").toDouble(), 4 * 190.0, kWait);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("episodStrip"), kWait);
+        QCOMPARE(controller()->itemId(), episods.at(7)->id);
     }
 };
 
