@@ -1,12 +1,14 @@
 import QtQuick
 import Mirelo
 
-// A full-width row with a title and a check box; outlined in amber while ticked.
+// A full-width row with a title and a check box; outlined in amber while ticked. White on dark panels; a
+// light panel gives a dark `contentColor`.
 FocusScope {
     id: item
 
     property string title
     property bool ticked: false
+    property color contentColor: "white"
     readonly property bool hovered: hover.hovered
 
     signal tapped()
@@ -26,7 +28,8 @@ FocusScope {
         anchors.rightMargin: 5
         anchors.topMargin: 3
         anchors.bottomMargin: 3
-        color: Qt.rgba(1, 1, 1, item.hovered || item.activeFocus ? 0.24 : 0.10)
+        color: Qt.rgba(item.contentColor.r, item.contentColor.g, item.contentColor.b,
+                       item.hovered || item.activeFocus ? 0.24 : 0.10)
         border.width: item.ticked ? 1 : 0
         border.color: AppColors.amber
 
@@ -38,7 +41,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: item.title
             font: AppFonts.bodyLarge
-            color: "white"
+            color: item.contentColor
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -50,7 +53,7 @@ FocusScope {
             text: item.ticked ? "check_box" : "check_box_outline_blank"
             font.family: AppFonts.iconFamily
             font.pixelSize: 24
-            color: item.ticked ? AppColors.blueAccent : "white"
+            color: item.ticked ? AppColors.blueAccent : item.contentColor
         }
     }
 

@@ -31,6 +31,8 @@ Item {
             width: ListView.view.width
             height: 50
             title: modelData.label
+            // The track dialog is white.
+            contentColor: "black"
             ticked: index === widget.selected
             onTapped: widget.selected = index
         }
