@@ -342,6 +342,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(colourfulPoints(m_window->grabWindow()) > 100, kWait);
         showControls();
         QuickDriver ui(m_window.get());
+        // The seek bar shows how far the data has come.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("bufferedPart")->width() > ui.find("seekBar")->width() / 10, kWait);
         ui.click(ui.find("subtitles"));
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("trackRow:GER"), kWait);
         QStringList rows;

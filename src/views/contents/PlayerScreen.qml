@@ -57,7 +57,7 @@ FocusScope {
         id: player
         subtitleFontSize: controller.subtitleSize
         subtitleFont: AppFonts.titleMedium.family
-        subtitleBackground: Qt.rgba(0, 0, 0, 0.45)
+        subtitleBackground: PlayerTheme.subtitleBackground
         subtitleMarginX: 20
         subtitleMarginY: 20
     }

@@ -1,19 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
+import Mirelo
 
 // The player's seek bar: a thin line that thickens under the pointer, showing the played and the received
-// part, with a small thumb; the same look in the window and in full screen. Seeks on click and drag.
+// part, with a small thumb. Seeks on click and drag.
 Slider {
     id: bar
     required property var player
 
-    readonly property real lineHeight: hovered || pressed ? 5.6 : 3.2
+    readonly property real lineHeight: hovered || pressed ? PlayerTheme.seekLineHoverHeight
+                                                          : PlayerTheme.seekLineHeight
 
     from: 0
     to: player && player.duration > 0 ? player.duration : 1
     enabled: player && player.duration > 0
-    implicitHeight: 36
+    implicitHeight: PlayerTheme.seekHitHeight
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
@@ -30,27 +32,27 @@ Slider {
         width: bar.availableWidth
         height: bar.lineHeight
         radius: height / 2
-        color: Qt.rgba(1, 1, 1, 0.3)
+        color: PlayerTheme.trackColor
         Rectangle {
             objectName: "bufferedPart"
             width: Math.min(1, bar.player ? bar.player.bufferedPosition / bar.to : 0) * parent.width
             height: parent.height
             radius: height / 2
-            color: Qt.rgba(1, 1, 1, 0.5)
+            color: PlayerTheme.bufferedColor
         }
         Rectangle {
             width: bar.visualPosition * parent.width
             height: parent.height
             radius: height / 2
-            color: "white"
+            color: PlayerTheme.playedColor
         }
     }
     handle: Rectangle {
         x: bar.leftPadding + bar.visualPosition * (bar.availableWidth - width)
         y: (bar.height - height) / 2
-        width: 12
-        height: 12
-        radius: 6
-        color: "white"
+        width: PlayerTheme.seekThumbSize
+        height: width
+        radius: width / 2
+        color: PlayerTheme.thumbColor
     }
 }
