@@ -291,50 +291,42 @@ void MpvPlayer::setStringProperty(const char *name, const QString &value)
 
 void MpvPlayer::setSubtitleFontSize(double size)
 {
-    if (!std::isfinite(size) || size <= 0 || size == m_subtitleFontSize)
-        return;
-    m_subtitleFontSize = size;
-    setStringProperty("sub-font-size", QString::number(size));
-    emit subtitleStyleChanged();
+    if (std::isfinite(size) && size > 0 && size != m_subtitleFontSize)
+        changeSubtitleStyle([&] { m_subtitleFontSize = size; });
 }
 
 void MpvPlayer::setSubtitleFont(const QString &family)
 {
-    if (family.isEmpty() || family == m_subtitleFont)
-        return;
-    m_subtitleFont = family;
-    setStringProperty("sub-font", family);
-    emit subtitleStyleChanged();
+    if (!family.isEmpty() && family != m_subtitleFont)
+        changeSubtitleStyle([&] { m_subtitleFont = family; });
 }
 
 void MpvPlayer::setSubtitleBackground(const QColor &colour)
 {
-    if (colour == m_subtitleBackground)
-        return;
-    m_subtitleBackground = colour;
-    setStringProperty("sub-back-color", colour.name(QColor::HexArgb));
-    emit subtitleStyleChanged();
+    if (colour != m_subtitleBackground)
+        changeSubtitleStyle([&] { m_subtitleBackground = colour; });
 }
 
 void MpvPlayer::setSubtitleMarginX(int margin)
 {
-    if (margin < 0 || margin == m_subtitleMarginX)
-        return;
-    m_subtitleMarginX = margin;
-    setStringProperty("sub-margin-x", QString::number(margin));
-    emit subtitleStyleChanged();
+    if (margin >= 0 && margin != m_subtitleMarginX)
+        changeSubtitleStyle([&] { m_subtitleMarginX = margin; });
 }
 
 void MpvPlayer::setSubtitleMarginY(int margin)
 {
-    if (margin < 0 || margin == m_subtitleMarginY)
-        return;
-    m_subtitleMarginY = margin;
-    setStringProperty("sub-margin-y", QString::number(margin));
+    if (margin >= 0 && margin != m_subtitleMarginY)
+        changeSubtitleStyle([&] { m_subtitleMarginY = margin; });
+}
+
+void MpvPlayer::changeSubtitleStyle(const std::function<void()> &change)
+{
+    change();
+    applySubtitleStyle();
     emit subtitleStyleChanged();
 }
 
-// A style set before libmpv started is handed over once it runs.
+// Also hands a style set before libmpv started over once it runs.
 void MpvPlayer::applySubtitleStyle()
 {
     setStringProperty("sub-font-size", QString::number(m_subtitleFontSize));

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class MpvCore;
@@ -174,6 +175,7 @@ private:
     void updateStallWatch();
     void setTrackList(const QVariant &list);
     void setStringProperty(const char *name, const QString &value);
+    void changeSubtitleStyle(const std::function<void()> &change);
     void applySubtitleStyle();
     void setBufferedPosition(double position);
     void command(const QStringList &args, quint64 reply = 0);
