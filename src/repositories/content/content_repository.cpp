@@ -60,6 +60,18 @@ CategoryPtr pseudo(const char *id, const QString &title)
     return c;
 }
 
+QByteArray joined(const QList<QByteArray> &chunks)
+{
+    qsizetype size = 0;
+    for (const QByteArray &c : chunks)
+        size += c.size();
+    QByteArray all;
+    all.reserve(size);
+    for (const QByteArray &c : chunks)
+        all += c;
+    return all;
+}
+
 struct BuiltList {
     bool isList = false;
     bool empty = true;
@@ -300,6 +312,11 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(int(m_idleTimeout.count()));
     QNetworkReply *reply = m_http.get(request);
+    // Take the answer in pieces of at most 1 MiB as it arrives, and join them on a worker thread: reading
+    // a catalogue of tens of megabytes at once would hold the window still while its memory is copied.
+    reply->setReadBufferSize(1 << 20);
+    auto chunks = std::make_shared<QList<QByteArray>>();
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, chunks] { chunks->append(reply->readAll()); });
     co_await reply;
     reply->deleteLater();
     // The address carries the account: log what was asked and how it failed, never the address.
@@ -308,7 +325,12 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
                                        << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         co_return std::nullopt;
     }
-    co_return reply->readAll();
+    chunks->append(reply->readAll());
+    if (chunks->size() == 1)
+        co_return chunks->first();
+    // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
+    auto joining = QtConcurrent::run([chunks] { return joined(*chunks); });
+    co_return co_await joining;
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const SavedData &saved,

@@ -185,7 +185,7 @@ bool KeyValueStore::putBytes(const QString &key, QByteArray valueBytes)
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > store_frame::kMaxKeyLength)
         return false;
-    m_writer->append(store_frame::encode(keyBytes, valueBytes));
+    m_writer->append({keyBytes, valueBytes});
     auto it = m_entries.find(keyBytes);
     if (it != m_entries.end()) {
         ++m_dead;
@@ -211,18 +211,15 @@ void KeyValueStore::compactIfWorthIt()
 {
     if (m_dead <= kDeadFramesBeforeCompaction || double(m_dead) / double(std::max<qsizetype>(1, m_entries.size())) <= kDeadToLiveRatio)
         return;
-    std::vector<std::pair<quint64, const QByteArray *>> ordered;
+    std::vector<std::pair<quint64, StoreWriter::Record>> ordered;
     ordered.reserve(m_entries.size());
-    qsizetype bytes = 0;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        ordered.emplace_back(it->order, &it.key());
-        bytes += 19 + it.key().size() + it->value.size();
-    }
-    std::sort(ordered.begin(), ordered.end());
-    QByteArray frames;
-    frames.reserve(bytes);
-    for (const auto &[order, key] : ordered)
-        frames += store_frame::encode(*key, m_entries.value(*key).value);
-    m_writer->replaceWith(std::move(frames));
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        ordered.push_back({it->order, {it.key(), it->value}});
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<StoreWriter::Record> records;
+    records.reserve(ordered.size());
+    for (auto &[order, record] : ordered)
+        records.push_back(std::move(record));
+    m_writer->replaceWith(std::move(records));
     m_dead = 0;
 }

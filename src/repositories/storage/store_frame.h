@@ -17,6 +17,8 @@ constexpr quint8 kTextKey = 1;
 constexpr quint8 kTextValue = 4;
 constexpr quint8 kAbsentValue = 0;
 constexpr qsizetype kMaxKeyLength = 255;
+// The bytes of a value frame that are neither key nor value.
+constexpr qsizetype kOverhead = 4 + 1 + 1 + 1 + 4 + 4;
 
 QByteArray encode(QByteArrayView key, QByteArrayView value);
 QByteArray encodeDeletion(QByteArrayView key);

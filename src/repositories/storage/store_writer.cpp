@@ -1,5 +1,7 @@
 #include "repositories/storage/store_writer.h"
 
+#include "repositories/storage/store_frame.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -57,9 +59,9 @@ StoreWriter::~StoreWriter()
         ::close(m_fd);
 }
 
-void StoreWriter::append(QByteArray frames) { enqueue(Append{std::move(frames)}); }
+void StoreWriter::append(Record record) { enqueue(Append{std::move(record)}); }
 
-void StoreWriter::replaceWith(QByteArray frames) { enqueue(Replace{std::move(frames)}); }
+void StoreWriter::replaceWith(std::vector<Record> records) { enqueue(Replace{std::move(records)}); }
 
 void StoreWriter::truncate() { enqueue(Truncate{}); }
 
@@ -97,9 +99,9 @@ void StoreWriter::run()
             [this](auto &o) {
                 using T = std::decay_t<decltype(o)>;
                 if constexpr (std::is_same_v<T, Append>)
-                    doAppend(o.frames);
+                    doAppend(o.record);
                 else if constexpr (std::is_same_v<T, Replace>)
-                    doReplace(o.frames);
+                    doReplace(o.records);
                 else if constexpr (std::is_same_v<T, Truncate>)
                     doTruncate();
                 else
@@ -109,10 +111,11 @@ void StoreWriter::run()
     }
 }
 
-void StoreWriter::doAppend(const QByteArray &frames)
+void StoreWriter::doAppend(const Record &record)
 {
     if (m_fd < 0)
         return;
+    const QByteArray frames = store_frame::encode(record.key, record.value);
     if (writeAll(m_fd, frames.constData(), frames.size(), m_end)) {
         m_end += frames.size();
         return;
@@ -123,8 +126,16 @@ void StoreWriter::doAppend(const QByteArray &frames)
         qCWarning(lcStoreWriter) << "could not cut a failed write from" << m_dataPath;
 }
 
-void StoreWriter::doReplace(const QByteArray &frames)
+void StoreWriter::doReplace(const std::vector<Record> &records)
 {
+    qsizetype bytes = 0;
+    for (const Record &r : records)
+        bytes += store_frame::kOverhead + r.key.size() + r.value.size();
+    QByteArray frames;
+    frames.reserve(bytes);
+    for (const Record &r : records)
+        frames += store_frame::encode(r.key, r.value);
+
     // Write the compaction file completely, then rename it over the data file: at any moment one of
     // the two holds every live key, and opening a store sorts out which one (see KeyValueStore::open).
     const QByteArray compaction = QFile::encodeName(m_compactionPath);

@@ -10,9 +10,10 @@
 #include <mutex>
 #include <thread>
 #include <variant>
+#include <vector>
 
 // Performs a store's file operations in order on a thread of its own, so that a caller that saves a
-// value never waits for the disk.
+// value never waits for the disk, nor for building its frame (a saved catalogue is tens of megabytes).
 class StoreWriter {
 public:
     // Takes over `dataFd`, positioned at `endOffset` (the end of the valid frames).
@@ -22,22 +23,28 @@ public:
     StoreWriter(const StoreWriter &) = delete;
     StoreWriter &operator=(const StoreWriter &) = delete;
 
-    void append(QByteArray frames);
-    void replaceWith(QByteArray frames); // compaction: the whole new content of the data file
+    struct Record {
+        QByteArray key;
+        QByteArray value;
+    };
+
+    // The values are shared, not copied: the store keeps its own copy unchanged.
+    void append(Record record);
+    void replaceWith(std::vector<Record> records); // compaction: the whole new content, in file order
     void truncate();
     QFuture<void> flushed(); // completes when every operation queued before it has run
 
 private:
-    struct Append { QByteArray frames; };
-    struct Replace { QByteArray frames; };
+    struct Append { Record record; };
+    struct Replace { std::vector<Record> records; };
     struct Truncate {};
     struct Flush { std::shared_ptr<QPromise<void>> promise; };
     using Operation = std::variant<Append, Replace, Truncate, Flush>;
 
     void enqueue(Operation op);
     void run();
-    void doAppend(const QByteArray &frames);
-    void doReplace(const QByteArray &frames);
+    void doAppend(const Record &record);
+    void doReplace(const std::vector<Record> &records);
     void doTruncate();
 
     const QString m_dataPath;
