@@ -4,8 +4,8 @@
 #include "shared/config/service_registry.h"
 #include "shared/config/startup.h"
 
-#include "../content/demo_provider_process.h"
-#include "../portal/portal_process.h"
+#include "demo_provider_process.h"
+#include "portal_process.h"
 #include "quick_driver.h"
 #include "test_folders.h"
 

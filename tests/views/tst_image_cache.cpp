@@ -1,6 +1,6 @@
 #include "app/image_cache.h"
 
-#include "../content/demo_provider_process.h"
+#include "demo_provider_process.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
