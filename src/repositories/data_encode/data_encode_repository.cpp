@@ -1,10 +1,8 @@
 #include "repositories/data_encode/data_encode_repository.h"
 
-#include "repositories/data_encode/json_text.h"
+#include "repositories/data_encode/scrambled_envelope.h"
 
-#include <QByteArray>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 
 namespace {
 
@@ -16,21 +14,12 @@ constexpr int kFillerDraws = 62;
 
 const QString &DataEncodeRepository::alphabet()
 {
-    static const QString letters =
-        QStringLiteral("NDapCSlgTmYyKGQUPBqkhnRtrwMFWA2XZxE7fv0sJiVd1u8b6I9jHOo35Lcze4");
-    return letters;
+    return scrambled_envelope::alphabet();
 }
 
 QString DataEncodeRepository::randomString(int count) const
 {
-    QString out;
-    if (count <= 0)
-        return out;
-    out.reserve(count);
-    auto *random = QRandomGenerator::global();
-    for (int i = 0; i < count; ++i)
-        out.append(alphabet().at(random->bounded(int(alphabet().size()))));
-    return out;
+    return scrambled_envelope::filler(count);
 }
 
 QString DataEncodeRepository::customEncode(const QString &text) const
@@ -54,28 +43,9 @@ std::optional<QJsonValue> DataEncodeRepository::customDecode(const QString &scra
     const qsizetype length = scrambled.size();
     if (length < 2)
         return std::nullopt;
-    const qsizetype headLength = alphabet().indexOf(scrambled.at(length - 2));
-    const qsizetype fillerLength = alphabet().indexOf(scrambled.at(length - 1));
-    if (headLength < 0 || fillerLength < 0)
+    const auto parts = scrambled_envelope::split(QStringView(scrambled).left(length - 2),
+                                                 scrambled.at(length - 2), scrambled.at(length - 1));
+    if (!parts || parts->head.isEmpty() || parts->tail.isEmpty())
         return std::nullopt;
-    const QStringView body = QStringView(scrambled).left(length - 2);
-    if (headLength + fillerLength > body.size())
-        return std::nullopt;
-    const QStringView head = body.left(headLength);
-    const QStringView tail = body.mid(headLength + fillerLength);
-    if (head.isEmpty() || tail.isEmpty())
-        return std::nullopt;
-
-    const QString base64 = head.toString() + tail.toString();
-    if (base64.size() % 4 != 0) // the standard form is padded; anything else was damaged on the way
-        return std::nullopt;
-    const auto decoded =
-        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString json = utf8.decode(*decoded);
-    if (utf8.hasError())
-        return std::nullopt;
-    return json_text::parseValue(json.toUtf8());
+    return scrambled_envelope::decodeJson(parts->head.toString() + parts->tail.toString());
 }
