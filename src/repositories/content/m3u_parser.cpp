@@ -131,6 +131,13 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
 
     Interner strings;
     QSet<QString> movieCategoryIds, seriesCategoryIds, channelCategoryIds;
+    // A group becomes a category, titled by its own name, the first time it appears.
+    auto noteCategory = [](QSet<QString> &known, QList<CategoryPtr> &categories, const QString &group) {
+        if (!known.contains(group)) {
+            known.insert(group);
+            categories.append(category(group, group));
+        }
+    };
     QList<SeasonPtr> currentSeasons;
     QList<EpisodPtr> currentEpisods;
     View currentSeriesTitle;
@@ -201,10 +208,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
                              address.find("=movie") != View::npos;
         if (isMovie) {
             const QString &categoryId = noGroup ? uncategorized : strings.get(group);
-            if (!movieCategoryIds.contains(categoryId)) {
-                movieCategoryIds.insert(categoryId);
-                out.movieCategories.append(category(categoryId, categoryId));
-            }
+            noteCategory(movieCategoryIds, out.movieCategories, categoryId);
             auto movie = std::make_shared<ContentModel>();
             movie->id = id;
             movie->categoryId = categoryId;
@@ -243,10 +247,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             const View seriesTitle = name.substr(0, markerAt);
             const int seasonValue = (name[markerAt + 1] - '0') * 10 + (name[markerAt + 2] - '0');
 
-            if (!seriesCategoryIds.contains(shortGroup)) {
-                seriesCategoryIds.insert(shortGroup);
-                out.seriesCategories.append(category(shortGroup, shortGroup));
-            }
+            noteCategory(seriesCategoryIds, out.seriesCategories, shortGroup);
 
             // Episodes of one series follow each other: the identifier is built once per run.
             if (out.series.isEmpty() || seriesTitle != currentSeriesTitle) {
@@ -301,10 +302,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             continue;
         }
 
-        if (!channelCategoryIds.contains(shortGroup)) {
-            channelCategoryIds.insert(shortGroup);
-            out.channelCategories.append(category(shortGroup, shortGroup));
-        }
+        noteCategory(channelCategoryIds, out.channelCategories, shortGroup);
         auto channel = std::make_shared<ChannelModel>();
         channel->id = id;
         channel->title = name.empty() ? unknown : toQString(name);
