@@ -113,6 +113,7 @@ public:
     QString currentAudioTrack() const { return m_currentAudio; }
     QString currentSubtitleTrack() const { return m_currentSubtitle; }
     PlayerError error() const { return m_error; }
+    QString errorText() const { return m_error.message; }
 
     double subtitleFontSize() const { return m_subtitleFontSize; }
     void setSubtitleFontSize(double size);
@@ -124,7 +125,6 @@ public:
     void setSubtitleMarginX(int margin);
     int subtitleMarginY() const { return m_subtitleMarginY; }
     void setSubtitleMarginY(int margin);
-    QString errorText() const { return m_error.message; }
 
     // The libmpv instance, for the video item. Null before start and after dispose.
     std::shared_ptr<MpvCore> core() const { return m_core; }
