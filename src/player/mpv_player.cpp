@@ -39,6 +39,9 @@ enum Observed : quint64 {
 // Command replies carry their kind in the high bits and the open generation in the low bits.
 constexpr quint64 kReplyLoadfile = quint64(1) << 56;
 constexpr quint64 kReplyOther = quint64(2) << 56;
+// Settings whose reports are ignored while a newer setting of ours is on its way.
+constexpr quint64 kReplyVolume = quint64(3) << 56;
+constexpr quint64 kReplyPause = quint64(4) << 56;
 constexpr quint64 kReplyKindMask = quint64(0xff) << 56;
 
 } // namespace
@@ -154,6 +157,8 @@ void MpvPlayer::dispose()
     m_stallTimer.stop();
     m_positionTimer.stop();
     m_core.reset();
+    m_volumeSetsInFlight = 0;
+    m_pauseSetsInFlight = 0;
     m_active = false;
     m_waitingForRender = false;
     setBuffering(false, false);
@@ -217,7 +222,7 @@ void MpvPlayer::play()
     if (!m_core)
         return;
     int flag = 0;
-    mpv_set_property_async(m_core->handle(), kReplyOther, "pause", MPV_FORMAT_FLAG, &flag);
+    setOwnedProperty("pause", MPV_FORMAT_FLAG, &flag, kReplyPause, m_pauseSetsInFlight);
     m_paused = false;
     updatePlaying();
     updateStallWatch();
@@ -228,7 +233,7 @@ void MpvPlayer::pause()
     if (!m_core)
         return;
     int flag = 1;
-    mpv_set_property_async(m_core->handle(), kReplyOther, "pause", MPV_FORMAT_FLAG, &flag);
+    setOwnedProperty("pause", MPV_FORMAT_FLAG, &flag, kReplyPause, m_pauseSetsInFlight);
     m_paused = true;
     updatePlaying();
     updateStallWatch();
@@ -262,8 +267,7 @@ void MpvPlayer::setVolume(double percent)
     if (!std::isfinite(percent))
         return;
     percent = std::clamp(percent, 0.0, kMaxVolume);
-    if (m_core)
-        mpv_set_property_async(m_core->handle(), kReplyOther, "volume", MPV_FORMAT_DOUBLE, &percent);
+    setOwnedProperty("volume", MPV_FORMAT_DOUBLE, &percent, kReplyVolume, m_volumeSetsInFlight);
     if (percent != m_volume) {
         m_volume = percent;
         emit volumeChanged(m_volume);
@@ -278,6 +282,15 @@ void MpvPlayer::setAudioTrack(const QString &id)
 void MpvPlayer::setSubtitleTrack(const QString &id)
 {
     setStringProperty("sid", id);
+}
+
+// libmpv reports a property's value some time after it changed: a report still on its way when we set
+// the property again holds the older value. Counting our settings until libmpv confirms them lets the
+// handlers skip those reports, so that two quick steps (down and up, pause and play) both count.
+void MpvPlayer::setOwnedProperty(const char *name, int format, void *data, quint64 reply, int &inFlight)
+{
+    if (m_core && mpv_set_property_async(m_core->handle(), reply, name, mpv_format(format), data) >= 0)
+        ++inFlight;
 }
 
 void MpvPlayer::setStringProperty(const char *name, const QString &value)
@@ -412,6 +425,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         }
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
+        if ((event.reply_userdata & kReplyKindMask) == kReplyVolume && m_volumeSetsInFlight > 0)
+            --m_volumeSetsInFlight;
+        if ((event.reply_userdata & kReplyKindMask) == kReplyPause && m_pauseSetsInFlight > 0)
+            --m_pauseSetsInFlight;
         if (event.error < 0)
             qCDebug(lcPlayer) << "setting a property failed:" << mpv_error_string(event.error);
         break;
@@ -460,6 +477,8 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
         break;
     }
     case kPause:
+        if (m_pauseSetsInFlight > 0)
+            break;
         m_paused = flag(false);
         updatePlaying();
         updateStallWatch();
@@ -468,6 +487,8 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
         setBuffering(m_loading, flag(false));
         break;
     case kVolume: {
+        if (m_volumeSetsInFlight > 0)
+            break;
         const double v = number(m_volume);
         if (v != m_volume) {
             m_volume = v;

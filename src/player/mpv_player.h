@@ -175,6 +175,7 @@ private:
     void updateStallWatch();
     void setTrackList(const QVariant &list);
     void setStringProperty(const char *name, const QString &value);
+    void setOwnedProperty(const char *name, int format, void *data, quint64 reply, int &inFlight);
     void changeSubtitleStyle(const std::function<void()> &change);
     void applySubtitleStyle();
     void setBufferedPosition(double position);
@@ -200,6 +201,9 @@ private:
     double m_position = 0;
     double m_duration = 0;
     double m_volume = 100;
+    // Our settings libmpv has not confirmed yet (see setOwnedProperty).
+    int m_volumeSetsInFlight = 0;
+    int m_pauseSetsInFlight = 0;
     bool m_paused = false;
     bool m_loading = false;
     bool m_pausedForCache = false;

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 
 // The player without picture or sound, against media served over HTTP on loopback.
@@ -119,6 +122,25 @@ private slots:
             player->setVolume(v.asked);
             QCOMPARE(player->volume(), v.expected);
         }
+        // Down and at once up again: the engine reports the lower value after the second step was asked
+        // for; that report must not undo the second step. The same for pause and play.
+        QTest::qWait(300);
+        player->setVolume(90);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // libmpv applies it and queues its report
+        QSignalSpy reported(player.get(), &MpvPlayer::volumeChanged);
+        player->setVolume(100);
+        QTest::qWait(300);
+        for (const QList<QVariant> &report : reported)
+            QCOMPARE(report.first().toDouble(), 100.0);
+        QCOMPARE(player->volume(), 100.0);
+        player->pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QSignalSpy playing(player.get(), &MpvPlayer::playingChanged);
+        player->play();
+        QTest::qWait(300);
+        for (const QList<QVariant> &report : playing)
+            QVERIFY(report.first().toBool());
+        QVERIFY(player->playing());
     }
 
     void selectsTracks_data()
