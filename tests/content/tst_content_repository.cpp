@@ -1,9 +1,6 @@
+#include "catalogue_fixture.h"
 #include "demo_provider_process.h"
-#include "repositories/content/content_repository.h"
-#include "repositories/data_encode/data_encode_repository.h"
-#include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
 #include "shared/config/app_values.h"
 
 #include <QCoroTask>
@@ -28,26 +25,10 @@ QStringList ids(const QList<CategoryPtr> &list)
 class TestContentRepository : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        TestFolders folders;
-        KeyValueStores stores;
-        std::unique_ptr<StorageRepository> storage;
-        DataEncodeRepository encode;
-        std::unique_ptr<UtilRepository> util;
-        std::unique_ptr<ContentRepository> content;
+    struct Fixture : CatalogueFixture {
         QDateTime now = QDateTime(QDate(2024, 3, 7), QTime(21, 59));
 
-        Fixture()
-        {
-            stores.init(folders.path("data"));
-            storage = std::make_unique<StorageRepository>(
-                stores, std::make_unique<ValueProtector>(folders.path("key")));
-            QCoro::waitFor(storage->initCoreStorage());
-            QCoro::waitFor(storage->initDataStroage("p1"));
-            util = std::make_unique<UtilRepository>(*storage, encode);
-            content = std::make_unique<ContentRepository>(*storage, *util);
-            content->setClock([this] { return now; });
-        }
+        Fixture() { content->setClock([this] { return now; }); }
         // The six lists in the content state's order.
         QList<qsizetype> loadAll()
         {
