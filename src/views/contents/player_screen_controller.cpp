@@ -15,6 +15,12 @@ PlayerRepository &repository()
     return ServiceRegistry::instance().get<PlayerRepository>();
 }
 
+// The address of a movie or an episode: its own for an M3U playlist, else built from the account.
+template <class Record> QString playUrlOf(const Record &record, const QString &kind)
+{
+    return appValues().isM3u ? record.m3uUrl : repository().getPlayUrl(kind, record.id, record.extension);
+}
+
 template <class List> qsizetype indexOfId(const List &list, const QString &id)
 {
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -148,21 +154,20 @@ bool PlayerScreenController::start()
 void PlayerScreenController::setMovie(ContentPtr movie)
 {
     m_movie = std::move(movie);
-    m_progress = m_movie->progress;
-    m_resumeAsked = false;
-    m_playUrl = appValues().isM3u
-                    ? m_movie->m3uUrl
-                    : repository().getPlayUrl(QStringLiteral("movie"), m_movie->id, m_movie->extension);
+    beginItem(m_movie->progress, playUrlOf(*m_movie, QStringLiteral("movie")));
 }
 
 void PlayerScreenController::setEpisod(EpisodPtr episod)
 {
     m_episod = std::move(episod);
-    m_progress = m_episod->progress;
+    beginItem(m_episod->progress, playUrlOf(*m_episod, QStringLiteral("series")));
+}
+
+void PlayerScreenController::beginItem(double progress, const QString &playUrl)
+{
+    m_progress = progress;
     m_resumeAsked = false;
-    m_playUrl = appValues().isM3u
-                    ? m_episod->m3uUrl
-                    : repository().getPlayUrl(QStringLiteral("series"), m_episod->id, m_episod->extension);
+    m_playUrl = playUrl;
 }
 
 void PlayerScreenController::reportWatched()

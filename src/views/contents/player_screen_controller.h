@@ -78,6 +78,7 @@ private:
     void showResumeAlert(double position);
     void setMovie(ContentPtr movie);
     void setEpisod(EpisodPtr episod);
+    void beginItem(double progress, const QString &playUrl);
     void reportWatched();
     QList<EpisodPtr> seasonEpisods() const;
     void openCurrent();
