@@ -19,9 +19,16 @@ AppBlocs::AppBlocs(ServiceRegistry &registry)
       m_episodsBloc(registry.get<UtilRepository>(), registry.get<PlayerRepository>(),
                     registry.get<StorageRepository>()),
       m_contentBloc(registry.get<ContentRepository>(), registry.get<PlayerRepository>(),
-                    registry.get<StorageRepository>())
+                    registry.get<StorageRepository>()),
+      m_lockedCategories(registry.get<StorageRepository>())
 {
     m_episodsBloc.setContentBloc(&m_contentBloc);
+    // A catalogue load follows a playlist switch: the hidden categories are the new playlist's.
+    QObject::connect(&m_contentBloc, &ContentBloc::stateChanged, &m_lockedCategories, [this] {
+        const ContentProcessStatus status = m_contentBloc.state().status;
+        if (status == ContentProcessStatus::LOADING || status == ContentProcessStatus::LOADED)
+            m_lockedCategories.reload();
+    });
     m_contentBloc.setPlaylistIdsSource([playlists = &m_playListBloc] {
         QStringList ids;
         for (const PlayListModel &playlist : playlists->state().playlists.value_or(QList<PlayListModel>()))

@@ -3,6 +3,7 @@
 #include "blocs/content/content_bloc.h"
 #include "blocs/episods/episods_bloc.h"
 #include "blocs/localization/localization_bloc.h"
+#include "blocs/parental/locked_categories.h"
 #include "blocs/playlist/playlist_bloc.h"
 #include "blocs/theme/theme_bloc.h"
 #include "blocs/user/user_bloc.h"
@@ -25,6 +26,7 @@ public:
     EpisodsBloc &episodsBloc() { return m_episodsBloc; }
     UserBloc &userBloc() { return m_userBloc; }
     ContentBloc &contentBloc() { return m_contentBloc; }
+    LockedCategories &lockedCategories() { return m_lockedCategories; }
 
 private:
     void linkPlaylistRepository();
@@ -36,4 +38,5 @@ private:
     EpisodsBloc m_episodsBloc;
     UserBloc m_userBloc;
     ContentBloc m_contentBloc;
+    LockedCategories m_lockedCategories;
 };

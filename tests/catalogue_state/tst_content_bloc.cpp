@@ -14,7 +14,7 @@ class TestContentBloc : public QObject {
     DemoProviderProcess m_provider;
 
     // A bloc with the simulator's catalogue loaded.
-    static void load(CatalogueFixture &f) { QCoro::waitFor(f.contentBloc->loadContents()); }
+    static void load(CatalogueFixture &f) { waitFor(f.contentBloc->loadContents()); }
 
 private slots:
     void initTestCase()
@@ -28,9 +28,9 @@ private slots:
     {
         CatalogueFixture f;
         Recorder r(*f.contentBloc);
-        QCoro::waitFor(f.contentBloc->searchTitle("x"));
+        waitFor(f.contentBloc->searchTitle("x"));
         r.states.clear();
-        QCoro::waitFor(f.contentBloc->loadContents());
+        waitFor(f.contentBloc->loadContents());
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         QVERIFY(r.states[0].movies.isEmpty() && r.states[0].channelCategories.isEmpty());
         QCOMPARE(r.states[0].searchTitle, QString());
@@ -46,7 +46,7 @@ private slots:
     {
         CatalogueFixture f;
         m_provider.stats(true);
-        QCoro::waitFor(f.contentBloc->loadContents(
+        waitFor(f.contentBloc->loadContents(
             m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
         const QJsonObject stats = m_provider.stats(true);
         QCOMPARE(stats.value("player_api").toInt(), 0);
@@ -62,23 +62,23 @@ private slots:
         load(f);
         Recorder r(*f.contentBloc);
         const ChannelPtr channel = f.contentBloc->state().channels[2];
-        QCoro::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, true));
+        waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, true));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LIKE, S::LIKED}));
         QVERIFY(channel->liked);
         QVERIFY(r.states[1].channels[2] == channel); // the same record, changed in place
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::channel), QStringList{channel->id});
-        QCoro::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, false));
+        waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, false));
         QVERIFY(!channel->liked);
         QVERIFY(f.storage->getFavoriteContents(ContentsType::channel).isEmpty());
 
         // An episode, or an id not in the list: the store changes, only the working state is published.
         r.states.clear();
-        QCoro::waitFor(f.contentBloc->liked(ContentsType::episod, "1-1010101", true));
+        waitFor(f.contentBloc->liked(ContentsType::episod, "1-1010101", true));
         QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::episod), QStringList{"1-1010101"});
-        QCoro::waitFor(f.contentBloc->selectChannel(true, 5));
+        waitFor(f.contentBloc->selectChannel(true, 5));
         r.states.clear();
-        QCoro::waitFor(f.contentBloc->liked(ContentsType::movie, "nope", true));
+        waitFor(f.contentBloc->liked(ContentsType::movie, "nope", true));
         QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::movie), QStringList{"nope"});
     }
@@ -89,18 +89,18 @@ private slots:
         load(f);
         Recorder r(*f.contentBloc);
         const ContentPtr movie = f.contentBloc->state().movies[1];
-        QCoro::waitFor(f.contentBloc->watched(ContentsType::movie, movie->id));
+        waitFor(f.contentBloc->watched(ContentsType::movie, movie->id));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QVERIFY(movie->watched);
         QCOMPARE(f.storage->getWatchedContents(ContentsType::movie), QStringList{movie->id});
 
-        QCoro::waitFor(f.contentBloc->addToContinueMovies(movie->id, 0.333));
+        waitFor(f.contentBloc->addToContinueMovies(movie->id, 0.333));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED, S::WATCH, S::WATCHED}));
         QCOMPARE(movie->progress, 0.333);
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id + "-0.33");
 
         r.states.clear();
-        QCoro::waitFor(f.contentBloc->addToContinueMovies("nope", 0.5));
+        waitFor(f.contentBloc->addToContinueMovies("nope", 0.5));
         QCOMPARE(r.statuses<S>(), QList<S>{S::WATCH});
     }
 
@@ -108,17 +108,17 @@ private slots:
     {
         CatalogueFixture f;
         Recorder r(*f.contentBloc);
-        QCoro::waitFor(f.contentBloc->selectChannel(true, 3));
-        QCoro::waitFor(f.contentBloc->selectChannel(true, 3));
+        waitFor(f.contentBloc->selectChannel(true, 3));
+        waitFor(f.contentBloc->selectChannel(true, 3));
         QCOMPARE(r.statuses<S>(), QList<S>{S::SELECTED_CATEGORY});
-        QCoro::waitFor(f.contentBloc->selectChannel(false, 4));
+        waitFor(f.contentBloc->selectChannel(false, 4));
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, 4);
-        QCoro::waitFor(f.contentBloc->selectChannel(true, 1));
+        waitFor(f.contentBloc->selectChannel(true, 1));
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
 
-        QCoro::waitFor(f.contentBloc->selectChannel(false, 2));
+        waitFor(f.contentBloc->selectChannel(false, 2));
         r.states.clear();
-        QCoro::waitFor(f.contentBloc->clearSearch());
+        waitFor(f.contentBloc->clearSearch());
         QCOMPARE(r.statuses<S>(), (QList<S>{S::SEARCH, S::SEARCHED}));
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, -1);
@@ -126,8 +126,8 @@ private slots:
         // A search is overtaken by a selection during its pause; its result keeps the selection.
         r.states.clear();
         auto search = f.contentBloc->searchTitle("news");
-        QCoro::waitFor(f.contentBloc->selectChannel(true, 2));
-        QCoro::waitFor(std::move(search));
+        waitFor(f.contentBloc->selectChannel(true, 2));
+        waitFor(std::move(search));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::SEARCH, S::SELECTED_CATEGORY, S::SEARCHED}));
         QCOMPARE(f.contentBloc->state().searchTitle, QString("news"));
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, 2);
@@ -139,15 +139,15 @@ private slots:
         load(f);
         Recorder r(*f.contentBloc);
         const QList<ProgramPtr> programs{std::make_shared<ProgramModel>(), std::make_shared<ProgramModel>()};
-        QCoro::waitFor(f.contentBloc->updatePrograms(programs));
-        QCoro::waitFor(f.contentBloc->selectProgram(1));
+        waitFor(f.contentBloc->updatePrograms(programs));
+        waitFor(f.contentBloc->selectProgram(1));
         QCOMPARE(f.contentBloc->state().selectedProgramIndex, 1);
-        QCoro::waitFor(f.contentBloc->updatePrograms(programs));
+        waitFor(f.contentBloc->updatePrograms(programs));
         QCOMPARE(f.contentBloc->state().selectedProgramIndex, -1);
         QCOMPARE(r.statuses<S>(), (QList<S>{S::UPDATE_PROGRAMS, S::UPDATED_PROGRAMS, S::SELECT_PROGRAM,
                                             S::SELECTED_PROGRAM, S::UPDATE_PROGRAMS, S::UPDATED_PROGRAMS}));
-        QCoro::waitFor(f.contentBloc->selectChannel(true, 1));
-        QCoro::waitFor(f.contentBloc->clear());
+        waitFor(f.contentBloc->selectChannel(true, 1));
+        waitFor(f.contentBloc->clear());
         QCOMPARE(f.contentBloc->state().status, S::INIT);
         QVERIFY(f.contentBloc->state().movies.isEmpty());
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, 1);
@@ -156,10 +156,10 @@ private slots:
     void clearWatchListsAndCache()
     {
         CatalogueFixture f;
-        QCoro::waitFor(f.storage->initDataStroage("p2"));
+        waitFor(f.storage->initDataStroage("p2"));
         f.storage->saveStringData(store_keys::watchedMovies, "1000");
         f.storage->saveStringData(store_keys::continueWatchMovies, "1000-0.50");
-        QCoro::waitFor(f.storage->initDataStroage("p1"));
+        waitFor(f.storage->initDataStroage("p1"));
         f.storage->saveStringData(store_keys::watchedMovies, "1001");
         f.storage->saveStringData(store_keys::continueWatchMovies, "1001-0.40");
         f.storage->saveStringData(store_keys::favoriteMovies, "1001");
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(movie->progress, 0.4);
 
         Recorder r(*f.contentBloc);
-        QCoro::waitFor(f.contentBloc->clearLocalContent(ContentsType::movie));
+        waitFor(f.contentBloc->clearLocalContent(ContentsType::movie));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::CLEAR, S::CLEARED}));
         QVERIFY(!movie->watched && movie->liked);
         QCOMPARE(movie->progress, 0.0);
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(f.storage->getStringData(store_keys::watchedSeries), QString("1"));
         QCOMPARE(f.stores.find("mirelo-p2")->value(store_keys::watchedMovies), QString());
 
-        QCoro::waitFor(f.contentBloc->clearLocalContent(ContentsType::none));
+        waitFor(f.contentBloc->clearLocalContent(ContentsType::none));
         QVERIFY(!movie->liked);
         QCOMPARE(f.storage->getCoreData(store_keys::theme), QString());
         QCOMPARE(f.storage->dataHive()->size(), 0);
@@ -193,3 +193,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestContentBloc)
 #include "tst_content_bloc.moc"
+#include "wait.h"

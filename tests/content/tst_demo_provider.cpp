@@ -19,7 +19,7 @@ Answer get(const QString &url, const QByteArray &range = {})
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
     QNetworkReply *reply = http.get(request);
-    QCoro::waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
+    waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
     reply->deleteLater();
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
             reply->rawHeader("Content-Range")};
@@ -117,3 +117,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDemoProvider)
 #include "tst_demo_provider.moc"
+#include "wait.h"

@@ -59,7 +59,7 @@ private slots:
         asset.close();
 
         ServiceRegistry &registry = ServiceRegistry::instance();
-        const StartupResult started = QCoro::waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
+        const StartupResult started = waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
         QVERIFY2(started.ok, qPrintable(started.error));
         MyApp app(registry);
         QQuickWindow *window = app.load();
@@ -142,3 +142,4 @@ private slots:
 
 QTEST_MAIN(TestPlaylistScreens)
 #include "tst_playlist_screens.moc"
+#include "wait.h"

@@ -193,18 +193,18 @@ private slots:
                               QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
                               QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("16")}));
         ServiceRegistry &registry = ServiceRegistry::instance();
-        QCoro::waitFor(registerServices(registry));
+        waitFor(registerServices(registry));
         QVERIFY(QDir().mkpath(m_folders.path("data")));
         registry.keyValueStores().init(m_folders.path("data"));
-        QVERIFY(QCoro::waitFor(storage().initCoreStorage()));
-        QVERIFY(QCoro::waitFor(storage().initDataStroage(QStringLiteral("p1"))));
+        QVERIFY(waitFor(storage().initCoreStorage()));
+        QVERIFY(waitFor(storage().initDataStroage(QStringLiteral("p1"))));
         appValues().serverUrl = m_provider.base();
         appValues().xtreamUsername = QStringLiteral("demo");
         appValues().xtreamPassword = QStringLiteral("demo");
         appValues().playerApiUrl = m_provider.playerApiUrl();
         appValues().isM3u = false;
         m_blocs = std::make_unique<AppBlocs>(registry);
-        QCoro::waitFor(contentBloc().loadContents());
+        waitFor(contentBloc().loadContents());
         QVERIFY(contentBloc().state().movies.size() >= 4);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
@@ -255,7 +255,7 @@ private slots:
     void resumeAndLeaveAtHalf()
     {
         const ContentPtr movie = contentBloc().state().movies.at(0);
-        QCoro::waitFor(contentBloc().addToContinueMovies(movie->id, 0.40));
+        waitFor(contentBloc().addToContinueMovies(movie->id, 0.40));
         QCOMPARE(movie->progress, 0.40);
         open(QStringLiteral("movie"), movie->id);
         QuickDriver ui(m_window.get());
@@ -457,10 +457,10 @@ private slots:
     void episodeStrip()
     {
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series = QCoro::waitFor(content.getContents(ContentsType::series));
+        const QList<ContentPtr> series = waitFor(content.getContents(ContentsType::series));
         QVERIFY(!series.isEmpty());
-        const QJsonObject details = QCoro::waitFor(content.getDetails(ContentsType::series, series[0]->id));
-        QCoro::waitFor(episodsBloc().loadEpisods(series[0], details));
+        const QJsonObject details = waitFor(content.getDetails(ContentsType::series, series[0]->id));
+        waitFor(episodsBloc().loadEpisods(series[0], details));
         const QList<EpisodPtr> episods = episodsBloc().state().episods;
         QCOMPARE(episods.size(), 16);
         QCOMPARE(episodsBloc().state().selectedEpisodIndex, -1);
@@ -523,3 +523,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_player_screen.moc"
+#include "wait.h"

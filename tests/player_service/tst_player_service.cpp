@@ -265,13 +265,14 @@ private slots:
     {
         CatalogueFixture f;
         f.storage->saveStringData(store_keys::continueWatchMovies, "5-0.50,12-0.10,7-0.20");
-        QVERIFY(QCoro::waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333)));
+        QVERIFY(waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333)));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies),
                  QStringLiteral("12-0.33,5-0.50,7-0.20"));
-        QVERIFY(QCoro::waitFor(f.player->saveToContinueWatching(ContentsType::episod, "4:40", 0.5)));
+        QVERIFY(waitFor(f.player->saveToContinueWatching(ContentsType::episod, "4:40", 0.5)));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QStringLiteral("4:40-0.50"));
     }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerService)
 #include "tst_player_service.moc"
+#include "wait.h"

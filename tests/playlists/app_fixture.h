@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <memory>
+#include "wait.h"
 
 // The program's services and state holders over a store folder of their own, registered as the program
 // registers them, with the installation settings naming `apiBases`. `dataDir` may be used by two
@@ -36,10 +37,10 @@ public:
         qputenv("MIRELO_CONFIG", config.toUtf8());
 
         registry = std::make_unique<ServiceRegistry>();
-        QCoro::waitFor(registerServices(*registry));
+        waitFor(registerServices(*registry));
         appValues().apiUrl = apiBases.value(0);
         registry->keyValueStores().init(dataDir);
-        ready = QCoro::waitFor(storage().initCoreStorage());
+        ready = waitFor(storage().initCoreStorage());
         blocs = std::make_unique<AppBlocs>(*registry);
         ContentBloc *content = &blocs->contentBloc();
         QObject::connect(content, &ContentBloc::stateChanged, content, [this, content] {
@@ -71,8 +72,8 @@ public:
     // What the splash screen does: the device identifier, then the start-up request.
     bool start()
     {
-        QCoro::waitFor(registry->get<UtilRepository>().getDeviceId());
-        return QCoro::waitFor(playlists().load());
+        waitFor(registry->get<UtilRepository>().getDeviceId());
+        return waitFor(playlists().load());
     }
 
     std::unique_ptr<ServiceRegistry> registry;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include "wait.h"
 
 // The program's portal side over a store folder of its own, as the program builds it at start-up.
 // `dataDir` may be shared by two fixtures in turn to play a second start of the same installation.
@@ -26,7 +27,7 @@ public:
         QDir().mkpath(dataDir);
         m_stores.init(dataDir);
         storage = std::make_unique<StorageRepository>(m_stores, std::make_unique<ValueProtector>(keyFile));
-        ready = QCoro::waitFor(storage->initCoreStorage());
+        ready = waitFor(storage->initCoreStorage());
         InstallationSettings settings = InstallationSettings::defaults();
         settings.portalApiBases = apiBases;
         appValues().apiUrl = apiBases.value(0);
@@ -45,8 +46,8 @@ public:
     // What the splash screen does: the device identifier, then the start-up request.
     bool start()
     {
-        QCoro::waitFor(util->getDeviceId());
-        return QCoro::waitFor(playlists->load());
+        waitFor(util->getDeviceId());
+        return waitFor(playlists->load());
     }
 
     QString core(const QString &key) const { return storage->getCoreData(key); }

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include "wait.h"
 
 struct HttpResult {
     int status = 0;
@@ -29,7 +30,7 @@ inline HttpResult httpRequest(QNetworkAccessManager &http, const QByteArray &met
         request.setRawHeader("Cookie", cookie);
     QNetworkReply *reply = http.sendCustomRequest(request, method, body);
     auto finished = [](QNetworkReply *r) -> QCoro::Task<> { co_await r; };
-    QCoro::waitFor(finished(reply));
+    waitFor(finished(reply));
     HttpResult result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                       reply->rawHeader("Location"), reply->rawHeader("Set-Cookie")};
     reply->deleteLater();

@@ -24,7 +24,7 @@ QString writeAsset(const TestFolders &folders, const QByteArray &content)
 StartupResult start(const QString &assetPath)
 {
     ServiceRegistry registry;
-    return QCoro::waitFor(runStartup(registry, StartupOptions{assetPath}));
+    return waitFor(runStartup(registry, StartupOptions{assetPath}));
 }
 
 } // namespace
@@ -106,3 +106,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"
+#include "wait.h"

@@ -15,7 +15,7 @@ private slots:
         QTemporaryDir dir;
         const QString keyFile = dir.filePath("protection.key");
         ValueProtector first(keyFile);
-        QVERIFY(QCoro::waitFor(first.loadKey()));
+        QVERIFY(waitFor(first.loadKey()));
         QCOMPARE(first.keySource(), QStringLiteral("keyring"));
         QVERIFY(!QFile::exists(keyFile));
         const QString sealed = first.protect(QStringLiteral("7788"));
@@ -23,10 +23,11 @@ private slots:
         QVERIFY(!sealed.contains(QStringLiteral("7788")));
 
         ValueProtector second(keyFile); // a later start reads the same key back
-        QVERIFY(QCoro::waitFor(second.loadKey()));
+        QVERIFY(waitFor(second.loadKey()));
         QCOMPARE(second.unprotect(sealed), std::optional<QString>(QStringLiteral("7788")));
     }
 };
 
 QTEST_GUILESS_MAIN(TestKeyringProtection)
 #include "tst_keyring_protection.moc"
+#include "wait.h"

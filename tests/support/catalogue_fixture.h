@@ -12,6 +12,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include "wait.h"
 
 // Real services over real store files in a temporary folder, with the playlist "p1" selected.
 struct CatalogueFixture {
@@ -30,8 +31,8 @@ struct CatalogueFixture {
         stores.init(folders.path("data"));
         storage = std::make_unique<StorageRepository>(stores,
                                                       std::make_unique<ValueProtector>(folders.path("key")));
-        QCoro::waitFor(storage->initCoreStorage());
-        QCoro::waitFor(storage->initDataStroage("p1"));
+        waitFor(storage->initCoreStorage());
+        waitFor(storage->initDataStroage("p1"));
         util = std::make_unique<UtilRepository>(*storage, encode);
         content = std::make_unique<ContentRepository>(*storage, *util);
         player = std::make_unique<PlayerRepository>(*util, *storage);

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTest>
+#include "wait.h"
 
 // Runs mirelo-demo-provider on a free loopback port for one test and stops it afterwards.
 class DemoProviderProcess {
@@ -56,7 +57,7 @@ public:
         QNetworkAccessManager http;
         QNetworkReply *reply = http.get(
             QNetworkRequest(QUrl(m_base + QStringLiteral("/demo/stats") + (reset ? "?reset=1" : ""))));
-        QCoro::waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
+        waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
         reply->deleteLater();
         return QJsonDocument::fromJson(reply->readAll()).object();
     }

@@ -27,7 +27,7 @@ private slots:
         QByteArray first;
         for (int round = 0; round < 2; ++round) {
             std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(cover)));
-            QCoro::waitFor(qCoro(reply.get()).waitForFinished(std::chrono::seconds(20)));
+            waitFor(qCoro(reply.get()).waitForFinished(std::chrono::seconds(20)));
             QCOMPARE(reply->error(), QNetworkReply::NoError);
             const QByteArray body = reply->readAll();
             QVERIFY(!body.isEmpty());
@@ -42,3 +42,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestImageCache)
 #include "tst_image_cache.moc"
+#include "wait.h"

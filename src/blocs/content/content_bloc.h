@@ -19,6 +19,7 @@ class StorageRepository;
 // the state current when it resumes.
 class ContentBloc : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)
 public:
     ContentBloc(ContentRepository &content, PlayerRepository &player, StorageRepository &storage,
                 QObject *parent = nullptr);
@@ -36,6 +37,8 @@ public:
     QCoro::Task<> clearSearch() { return add(ClearContentSearch{}); }
     // For the screens, which do not wait for the handler.
     Q_INVOKABLE void clearSearchText() { [[maybe_unused]] auto handled = clearSearch(); }
+    Q_INVOKABLE void search(const QString &text) { [[maybe_unused]] auto handled = searchTitle(text); }
+    QString searchText() const { return m_state.searchTitle; }
     QCoro::Task<> liked(ContentsType kind, QString id, bool flag)
     {
         return add(LikedContent{kind, std::move(id), flag});

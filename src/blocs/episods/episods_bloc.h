@@ -16,6 +16,7 @@ class UtilRepository;
 // (through the player service), then to the record, then into a new state. Events run as they arrive.
 class EpisodsBloc : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)
 public:
     EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage,
                 QObject *parent = nullptr);
@@ -34,6 +35,9 @@ public:
     QCoro::Task<> watched(QString key) { return add(WatchedEpisod{std::move(key)}); }
     QCoro::Task<> selectEpisod(bool isSeason, int index) { return add(SelectEpisod{isSeason, index}); }
     QCoro::Task<> searchTitle(QString text) { return add(SearchEpisodsTitle{std::move(text)}); }
+    // For the screens, which do not wait for the handler.
+    Q_INVOKABLE void search(const QString &text) { [[maybe_unused]] auto handled = searchTitle(text); }
+    QString searchText() const { return m_state.searchTitle; }
     QCoro::Task<> clear() { return add(ClearEpisods{}); }
     QCoro::Task<> addToContinueEpisods(QString key, double fraction)
     {

@@ -28,6 +28,12 @@ public:
     // "WINDOWS-" and the machine identifier without braces, upper-case 8-4-4-4-12 like the Windows one.
     static QString deriveDeviceId();
 
+    // The parental PIN: the stored "lock-code", or the installation's default when none is stored.
+    QString getLockCode() const;
+    void setDefaultLockCode(QString code) { m_defaultLockCode = std::move(code); }
+    // Whether a title counts as adult: it contains "adult", "xxx" or "porn" in any letter case.
+    static bool isAdult(const QString &title);
+
     // Sends the new parental PIN to the portal that last answered.
     QCoro::Task<bool> changePinCode(QString pin);
 
@@ -47,4 +53,5 @@ private:
     StorageRepository &m_storage;
     DataEncodeRepository &m_dataEncode;
     PortalTimeouts m_timeouts;
+    QString m_defaultLockCode = QStringLiteral("2749");
 };

@@ -14,7 +14,9 @@ QCoro::Task<> registerServices(ServiceRegistry &r)
     r.registerAsyncSingleton<AppConfig>([](ServiceRegistry &) { return std::make_unique<AppConfig>(); },
                                         [](AppConfig &config) { return config.init(); });
     r.registerLazySingleton<UtilRepository>([](ServiceRegistry &r) {
-        return std::make_unique<UtilRepository>(r.get<StorageRepository>(), r.get<DataEncodeRepository>());
+        auto util = std::make_unique<UtilRepository>(r.get<StorageRepository>(), r.get<DataEncodeRepository>());
+        util->setDefaultLockCode(r.get<AppConfig>().settings().defaultLockCode);
+        return util;
     });
     r.registerLazySingleton<PlaylistRepository>([](ServiceRegistry &r) {
         return std::make_unique<PlaylistRepository>(r.get<StorageRepository>(), r.get<UtilRepository>(),

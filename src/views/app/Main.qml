@@ -13,6 +13,7 @@ Window {
     required property EpisodsBloc episodsBloc
     required property UserBloc userBloc
     required property ContentBloc contentBloc
+    required property LockedCategories lockedCategories
     required property PlaylistRepository playlistRepository
     required property string macAddress
     required property string deviceKey

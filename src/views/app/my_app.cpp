@@ -33,6 +33,7 @@ QQuickWindow *MyApp::load()
         {QStringLiteral("episodsBloc"), QVariant::fromValue(&m_blocs.episodsBloc())},
         {QStringLiteral("userBloc"), QVariant::fromValue(&m_blocs.userBloc())},
         {QStringLiteral("contentBloc"), QVariant::fromValue(&m_blocs.contentBloc())},
+        {QStringLiteral("lockedCategories"), QVariant::fromValue(&m_blocs.lockedCategories())},
         {QStringLiteral("playlistRepository"), QVariant::fromValue(&m_registry.get<PlaylistRepository>())},
         {QStringLiteral("macAddress"), appValues().macAddress},
         {QStringLiteral("deviceKey"), appValues().deviceKey},

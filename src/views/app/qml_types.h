@@ -4,6 +4,7 @@
 #include "blocs/content/content_bloc.h"
 #include "blocs/episods/episods_bloc.h"
 #include "blocs/localization/localization_bloc.h"
+#include "blocs/parental/locked_categories.h"
 #include "blocs/playlist/playlist_bloc.h"
 #include "blocs/user/user_bloc.h"
 #include "blocs/theme/theme_bloc.h"
@@ -57,5 +58,12 @@ struct EpisodsBlocForeign {
     Q_GADGET
     QML_FOREIGN(EpisodsBloc)
     QML_NAMED_ELEMENT(EpisodsBloc)
+    QML_UNCREATABLE("owned by the application")
+};
+
+struct LockedCategoriesForeign {
+    Q_GADGET
+    QML_FOREIGN(LockedCategories)
+    QML_NAMED_ELEMENT(LockedCategories)
     QML_UNCREATABLE("owned by the application")
 };
