@@ -12,6 +12,8 @@ Popup {
     property real dialogWidth: 400
     property real dialogHeight: 300
     property rect contentPadding: Qt.rect(15, 30, 15, 20) // left, top, right, bottom
+    // What the opener hands to the content (read through the content's "dialog").
+    property var payload
 
     // Set for a dialog opened through Ui, which exists only while it shows.
     property bool destroyOnClose: false
@@ -41,10 +43,11 @@ Popup {
             color: "white"
         }
         Rectangle { width: parent.width; height: 1.5; color: "white" }
+        // The column places its children itself: the top padding is a spacer, not the loader's y.
+        Item { width: 1; height: dialog.contentPadding.y }
         Loader {
             id: body
             x: dialog.contentPadding.x
-            y: dialog.contentPadding.y
             width: parent.width - dialog.contentPadding.x - dialog.contentPadding.width
             height: dialog.height - 51.5 - dialog.contentPadding.y - dialog.contentPadding.height
             sourceComponent: dialog.content

@@ -2,19 +2,21 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Mirelo
 
-// The four-character PIN field: hidden digits, red border when the code was wrong.
+// The PIN field: hidden digits, red border when the code was wrong. Four characters unless the caller
+// allows more (a lock code from the portal may be longer).
 TextField {
     id: field
 
     property bool active: activeFocus
     property bool valid: true
+    property int maxLength: 4
 
     signal submitted(string text)
 
     implicitHeight: 45
     leftPadding: 20
     topPadding: 5
-    maximumLength: 4
+    maximumLength: maxLength
     inputMethodHints: Qt.ImhDigitsOnly
     echoMode: TextInput.Password
     passwordCharacter: "•"

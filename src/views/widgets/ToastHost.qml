@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import Mirelo
 
-// Shows the toasts asked for through Ui.showToast, one at a time, over everything else.
+// Shows the toasts asked for through Ui.showToast, one at a time, over everything else: in the popups'
+// layer, so that a dialog's barrier does not dim the message the dialog asked for.
 Item {
     id: host
+    parent: Overlay.overlay
     anchors.fill: parent
     z: 1000
 

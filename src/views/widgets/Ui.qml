@@ -39,6 +39,16 @@ QtObject {
         })
     }
 
+    // Asks for the parental PIN; `action` runs once, after the right PIN. Asked on every call: nothing is
+    // remembered.
+    function showLockAlert(context, action) {
+        const title = text("parent_control", "Parent control").replace(/:/g, "").toUpperCase()
+        return open("AlertDialog1.qml", context, {
+            content: Qt.createComponent("PinCodeWidget.qml"), dialogHeight: 230, title: title, dialogWidth: 400,
+            contentPadding: Qt.rect(15, 30, 15, 20), payload: action
+        })
+    }
+
     // A white dialog, 400 wide, with a black title bar and a close button.
     function showAlertDialog(content, context, height, title) {
         return open("AlertDialog.qml", context, { content: content, dialogHeight: height, title: title })

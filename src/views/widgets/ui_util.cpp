@@ -24,3 +24,7 @@ QString UiUtil::getTimeFormat() const { return ServiceRegistry::instance().get<U
 QString UiUtil::getTimeStrFromSeconds(qint64 seconds) const { return UtilRepository::getTimeStrFromSeconds(seconds); }
 
 QString UiUtil::decodeBase64(const QString &text) const { return UtilRepository::decodeBase64(text); }
+
+QString UiUtil::getLockCode() const { return ServiceRegistry::instance().get<UtilRepository>().getLockCode(); }
+
+bool UiUtil::isAdult(const QString &title) const { return UtilRepository::isAdult(title); }

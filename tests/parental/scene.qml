@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Window
+import Mirelo
+
+// Hosts the parental-control dialogs, two category rows and a search box in a real window, the way the
+// settings screen and the browsers will. The dialogs load their content in their own context, so the
+// components here are not bound to this file.
+Window {
+    id: scene
+    width: 1280
+    height: 720
+    visible: true
+    color: "black"
+
+    required property ContentBloc contentBloc
+    required property EpisodsBloc episodsBloc
+    required property LockedCategories lockedCategories
+
+    property int actionRuns: 0
+    property int adultTaps: 0
+    property int sportsTaps: 0
+    property string chooserKind: "movie"
+    // The search box exists while a kind is set.
+    property string searchKind: ""
+    readonly property var searchBox: searchLoader.item
+
+    function askPin() {
+        return Ui.showLockAlert(scene.contentItem, () => scene.actionRuns++)
+    }
+    function openLockForm() {
+        return Ui.showAlertDialog1(lockForm, scene.contentItem, 330, Ui.text("parent_control", "Parent control"),
+                                   550, Qt.rect(0, 20, 0, 20))
+    }
+    function openChooser(kind) {
+        chooserKind = kind
+        return Ui.showAlertDialog1(chooser, scene.contentItem, 500, "Hide categories", 600, Qt.rect(15, 20, 15, 20))
+    }
+
+    Component { id: lockForm; SettingLockWidget {} }
+    Component {
+        id: chooser
+        LockCategoryList {
+            kind: scene.chooserKind
+            contentBloc: scene.contentBloc
+            lockedCategories: scene.lockedCategories
+        }
+    }
+
+    Column {
+        x: 20
+        y: 20
+        width: 300
+        CategoryItem {
+            objectName: "adultRow"
+            width: parent.width
+            title: "Adult Movies"
+            count: 3
+            adult: Util.isAdult(title)
+            kind: "movie"
+            selected: false
+            onTapped: scene.adultTaps++
+        }
+        CategoryItem {
+            objectName: "sportsRow"
+            width: parent.width
+            title: "Sports"
+            count: 12
+            adult: Util.isAdult(title)
+            kind: "channel"
+            selected: true
+            onTapped: scene.sportsTaps++
+        }
+    }
+
+    Loader {
+        id: searchLoader
+        x: 20
+        y: 200
+        width: 300
+        active: scene.searchKind !== ""
+        sourceComponent: SearchView {
+            objectName: "searchBox"
+            kind: scene.searchKind
+            contentBloc: scene.contentBloc
+            episodsBloc: scene.episodsBloc
+        }
+    }
+
+    ToastHost {}
+}
