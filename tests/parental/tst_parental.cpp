@@ -402,6 +402,7 @@ private slots:
         QVERIFY(!ticked(adult));
         click("lockRow:" + adult);
         click("lockRow:" + kids);
+        shoot(QStringLiteral("chooser"));
         click(QStringLiteral("lockListOk"));
         QVERIFY(waitUntil([this] { return !showing("lockCategoryList"); }, kWait));
         QCOMPARE(stored(), QStringList({drama, adult, kids}).join(QLatin1Char(',')));
@@ -427,6 +428,7 @@ private slots:
         QVERIFY(waitUntil([this] { return showing("searchBox"); }, kWait));
         QCOMPARE(text(find("searchBox")), QStringLiteral("news"));
         QCOMPARE(find("searchBox")->height(), 35.0);
+        shoot(QStringLiteral("rows-and-search"));
 
         m_window->setProperty("searchKind", QString());
         QVERIFY(waitUntil([this] { return !showing("searchBox"); }, kWait));
