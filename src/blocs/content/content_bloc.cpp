@@ -57,12 +57,13 @@ ContentBloc::ContentBloc(ContentRepository &content, PlayerRepository &player, S
 {
 }
 
-void ContentBloc::emitState(ContentState next)
+bool ContentBloc::emitState(ContentState next)
 {
     if (next == m_state)
-        return;
+        return false;
     m_state = std::move(next);
     emit stateChanged();
+    return true;
 }
 
 QCoro::Task<> ContentBloc::add(ContentEvent event)
@@ -80,7 +81,8 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loading.series.clear();
     loading.channels.clear();
     loading.searchTitle.clear();
-    emitState(std::move(loading));
+    if (emitState(std::move(loading)))
+        emit listsReplaced();
 
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     QList<ContentPtr> movies, series;
@@ -110,7 +112,8 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loaded.movies = std::move(movies);
     loaded.series = std::move(series);
     loaded.channels = std::move(channels);
-    emitState(std::move(loaded));
+    if (emitState(std::move(loaded)))
+        emit listsReplaced();
 }
 
 QCoro::Task<> ContentBloc::on(SearchContentTitle e)
@@ -138,9 +141,11 @@ QCoro::Task<> ContentBloc::on(LikedContent e)
     emitState(m_state.copyWith(S::LIKE));
     co_await m_player.liked(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::LIKED);
-    if (updateRecord(next, e.contentType, e.id, [&](auto &record) { record.liked = e.liked; }) != RecordUpdate::done)
+    if (updateRecord(next, e.contentType, e.id, [&](auto &record) { record.liked = e.liked; }) !=
+        RecordUpdate::done)
         co_return;
     emitState(std::move(next));
+    emit recordsChanged(e.contentType, {e.id});
 }
 
 QCoro::Task<> ContentBloc::on(WatchedContent e)
@@ -148,9 +153,13 @@ QCoro::Task<> ContentBloc::on(WatchedContent e)
     emitState(m_state.copyWith(S::WATCH));
     co_await m_player.watched(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::WATCHED);
-    if (updateRecord(next, e.contentType, e.id, [](auto &record) { record.watched = true; }) == RecordUpdate::missing)
+    const RecordUpdate update =
+        updateRecord(next, e.contentType, e.id, [](auto &record) { record.watched = true; });
+    if (update == RecordUpdate::missing)
         co_return;
     emitState(std::move(next));
+    if (update == RecordUpdate::done)
+        emit recordsChanged(e.contentType, {e.id});
 }
 
 QCoro::Task<> ContentBloc::on(AddToContinueMovies e)
@@ -163,6 +172,7 @@ QCoro::Task<> ContentBloc::on(AddToContinueMovies e)
         co_return;
     record->progress = e.progress;
     emitState(std::move(next));
+    emit recordsChanged(ContentsType::movie, {e.id});
 }
 
 QCoro::Task<> ContentBloc::on(ClearLocalContent e)
@@ -211,6 +221,12 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
         }
     }
     emitState(std::move(next));
+    if (e.contentType == ContentsType::movie || e.contentType == ContentsType::series) {
+        emit recordsChanged(e.contentType, {});
+    } else {
+        for (const ContentsType kind : {ContentsType::movie, ContentsType::series, ContentsType::channel})
+            emit recordsChanged(kind, {});
+    }
 }
 
 QCoro::Task<> ContentBloc::on(SelectChannel e)
@@ -258,6 +274,7 @@ QCoro::Task<> ContentBloc::on(ClearContents)
     next.movies.clear();
     next.series.clear();
     next.channels.clear();
-    emitState(std::move(next));
+    if (emitState(std::move(next)))
+        emit listsReplaced();
     co_return;
 }

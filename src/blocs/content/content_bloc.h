@@ -59,9 +59,16 @@ public:
 
 signals:
     void stateChanged();
+    // After the publish that replaced or emptied the six lists (loading, loaded, cleared): models reset.
+    void listsReplaced();
+    // After a like, a watch mark or a resume position changed records of `kind` in place (movie, series or
+    // channel). An empty `ids` means every record of that kind. Sent even when the snapshot came out equal to
+    // the current one (two overlapping changes), since the records changed all the same.
+    void recordsChanged(ContentsType kind, const QStringList &ids);
 
 private:
-    void emitState(ContentState next);
+    // False when `next` equals the current state and nothing was published.
+    bool emitState(ContentState next);
 
     QCoro::Task<> on(LoadContents e);
     QCoro::Task<> on(SearchContentTitle e);

@@ -27,12 +27,13 @@ EpisodsBloc::EpisodsBloc(UtilRepository &util, PlayerRepository &player, Storage
 {
 }
 
-void EpisodsBloc::emitState(EpisodsState next)
+bool EpisodsBloc::emitState(EpisodsState next)
 {
     if (next == m_state)
-        return;
+        return false;
     m_state = std::move(next);
     emit stateChanged();
+    return true;
 }
 
 QCoro::Task<> EpisodsBloc::add(EpisodsEvent event)
@@ -149,7 +150,8 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
     EpisodsState loading = m_state.copyWith(S::LOADING);
     loading.seasons.clear();
     loading.episods.clear();
-    emitState(std::move(loading));
+    if (emitState(std::move(loading)))
+        emit listsReplaced();
     if (!e.content) {
         emitState(m_state.copyWith(S::FAILED));
         co_return;
@@ -158,7 +160,8 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
         EpisodsState loaded = m_state.copyWith(S::LOADED);
         loaded.seasons = e.content->seasons.value_or(QList<SeasonPtr>());
         loaded.episods = e.content->episods.value_or(QList<EpisodPtr>());
-        emitState(std::move(loaded));
+        if (emitState(std::move(loaded)))
+            emit listsReplaced();
         co_return;
     }
     QList<SeasonPtr> seasons;
@@ -173,7 +176,8 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
     EpisodsState loaded = m_state.copyWith(S::LOADED);
     loaded.seasons = std::move(seasons);
     loaded.episods = std::move(episods);
-    emitState(std::move(loaded));
+    if (emitState(std::move(loaded)))
+        emit listsReplaced();
 }
 
 QCoro::Task<> EpisodsBloc::on(WatchedEpisod e)
@@ -197,6 +201,7 @@ QCoro::Task<> EpisodsBloc::on(WatchedEpisod e)
         co_return;
     (*it)->watched = true;
     emitState(std::move(next));
+    emit recordsChanged({episodeId});
 }
 
 QCoro::Task<> EpisodsBloc::on(SelectEpisod e)
@@ -226,7 +231,8 @@ QCoro::Task<> EpisodsBloc::on(SearchEpisodsTitle e)
 
 QCoro::Task<> EpisodsBloc::on(ClearEpisods)
 {
-    emitState(EpisodsState{});
+    if (emitState(EpisodsState{}))
+        emit listsReplaced();
     co_return;
 }
 
@@ -242,4 +248,5 @@ QCoro::Task<> EpisodsBloc::on(AddToContinueEpisods e)
         co_return;
     (*it)->progress = e.progress;
     emitState(std::move(next));
+    emit recordsChanged({episodeId});
 }

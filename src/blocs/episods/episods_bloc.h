@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/content/content_bloc.h" // QPointer needs the whole type
 #include "blocs/episods/episods_event.h"
 #include "blocs/episods/episods_state.h"
 
@@ -7,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 
-class ContentBloc;
 class PlayerRepository;
 class StorageRepository;
 class UtilRepository;
@@ -46,9 +46,15 @@ public:
 
 signals:
     void stateChanged();
+    // After the publish that replaced or emptied the seasons and episodes (loading, loaded, cleared).
+    void listsReplaced();
+    // After a watch mark or a resume position changed these episodes in place; sent even when the snapshot
+    // came out equal to the current one, since the records changed all the same.
+    void recordsChanged(const QStringList &episodIds);
 
 private:
-    void emitState(EpisodsState next);
+    // False when `next` equals the current state and nothing was published.
+    bool emitState(EpisodsState next);
     // The seasons and episodes of a provider's series details; false when the details cannot be read.
     bool buildFromDetails(const ContentModel &series, const QJsonObject &details, QList<SeasonPtr> &seasons,
                           QList<EpisodPtr> &episods, QString &error) const;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/category_model.h"
+#include "models/channel_model.h"
+#include "models/content_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What the browsers show of the catalogue: visible categories, the items of a category narrowed by the
+// search text and sorted, the channel list of the live screen, and the item count of every category row.
+// Plain functions over the shared records, so the list models stay thin and the rules are tested alone.
+namespace content_filter {
+
+inline const QString allId = QStringLiteral("all");
+inline const QString recentId = QStringLiteral("recent");
+inline const QString favoritesId = QStringLiteral("favorites");
+inline const QString continueWatchingId = QStringLiteral("continue-watching");
+
+bool isPseudoCategory(const QString &id);
+// A pseudo-category whose members change with a like, a watch mark or a resume position.
+bool dependsOnFlags(const QString &categoryId);
+
+// Positions of the browser's sort button.
+enum class SortOrder { Default = 0, Added = 1, AToZ = 2, ZToA = 3, Rating = 4 };
+// "Default", "Added", "A - Z", "Z - A", "Rating".
+const QStringList &sortLabels();
+// Out-of-range positions give Default.
+SortOrder sortOrderAt(int index);
+
+// The categories without the hidden ones; one id hides a category of every kind.
+QList<CategoryPtr> visibleCategories(const QList<CategoryPtr> &categories, const QSet<QString> &lockedIds);
+// The ids of the categories whose title is adult.
+QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories);
+
+// Whether `item` belongs under `categoryId`, by the pseudo-category's flag or its own category.
+bool inCategory(const ContentModel &item, const QString &categoryId);
+// Whether the lower-cased title contains the lower-cased search text (`lowerSearch` already lower-cased).
+bool matchesSearch(const QString &title, const QString &lowerSearch);
+
+// The movies or series shown under `categoryId`, in the list's order. Items of hidden categories are left
+// out everywhere, also under the pseudo-categories and in search results.
+QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &categoryId,
+                                 const QString &searchText, const QSet<QString> &lockedIds);
+// Sorts in place; items with equal keys keep their order.
+void sortContents(QList<ContentPtr> &items, SortOrder order);
+
+struct ChannelFilter {
+    QString categoryId;
+    QString searchText;
+    QString sortType;       // the stored "sort-channel-type": "a-z", "z-a", anything else keeps the order
+    QStringList watchedIds; // the stored "watched-channels", for "recent"
+    QSet<QString> lockedIds;
+};
+// The channels of the live screen's list: sorted, then filtered by category and search text; channels of
+// hidden categories are left out everywhere.
+QList<ChannelPtr> filterChannels(const QList<ChannelPtr> &channels, const ChannelFilter &filter);
+
+// The count of every category row, from one pass over the items. Hidden categories and the search text do
+// not change the counts.
+struct CategoryCounts {
+    QHash<QString, int> byCategory;
+    int all = 0;
+    int recent = 0;
+    int favorites = 0;
+    int continueWatching = 0;
+
+    int count(const QString &categoryId) const;
+};
+CategoryCounts countContents(const QList<ContentPtr> &items);
+// "recent" counts the channels marked watched, as the category row does.
+CategoryCounts countChannels(const QList<ChannelPtr> &channels);
+
+} // namespace content_filter
