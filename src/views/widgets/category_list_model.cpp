@@ -1,0 +1,173 @@
+#include "widgets/category_list_model.h"
+
+#include "repositories/util/util_repository.h"
+
+using namespace content_filter;
+
+CategoryListModel::CategoryListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void CategoryListModel::setContentBloc(ContentBloc *bloc)
+{
+    if (m_contentBloc == bloc)
+        return;
+    if (m_contentBloc)
+        disconnect(m_contentBloc, nullptr, this, nullptr);
+    m_contentBloc = bloc;
+    if (bloc) {
+        connect(bloc, &ContentBloc::listsReplaced, this, [this] { rebuild(false); });
+        connect(bloc, &ContentBloc::recordsChanged, this,
+                [this](ContentsType kind, const QStringList &) { onRecordsChanged(kind); });
+    }
+    rebuild(true);
+    emit contentBlocChanged();
+}
+
+void CategoryListModel::setLockedCategories(LockedCategories *locked)
+{
+    if (m_locked == locked)
+        return;
+    if (m_locked)
+        disconnect(m_locked, nullptr, this, nullptr);
+    m_locked = locked;
+    if (locked)
+        connect(locked, &LockedCategories::changed, this, [this] { rebuild(false); });
+    rebuild(false);
+    emit lockedCategoriesChanged();
+}
+
+void CategoryListModel::setKind(const QString &kind)
+{
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    m_type = contentsTypeFromName(kind);
+    rebuild(true);
+    emit kindChanged();
+}
+
+int CategoryListModel::indexOfId(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i]->id == id)
+            return int(i);
+    return -1;
+}
+
+QString CategoryListModel::idAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row]->id : QString();
+}
+
+int CategoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant CategoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CategoryModel &category = *m_rows[index.row()];
+    switch (role) {
+    case CategoryIdRole:
+        return category.id;
+    case Qt::DisplayRole:
+    case TitleRole:
+        return category.title;
+    case CountRole:
+        return m_counts.value(index.row());
+    case AdultRole:
+        return UtilRepository::isAdult(category.title);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CategoryListModel::roleNames() const
+{
+    return {{CategoryIdRole, "categoryId"}, {TitleRole, "title"}, {CountRole, "count"}, {AdultRole, "adult"}};
+}
+
+QList<CategoryPtr> CategoryListModel::sourceCategories() const
+{
+    if (!m_contentBloc || !m_type)
+        return {};
+    const ContentState &state = m_contentBloc->state();
+    switch (*m_type) {
+    case ContentsType::movie:
+        return state.movieCategories;
+    case ContentsType::series:
+        return state.seriesCategories;
+    case ContentsType::channel:
+        return state.channelCategories;
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+QList<int> countsOf(const QList<CategoryPtr> &rows, const ContentBloc *bloc, std::optional<ContentsType> type)
+{
+    QList<int> out;
+    if (rows.isEmpty() || !bloc || !type)
+        return out;
+    const ContentState &state = bloc->state();
+    CategoryCounts counts;
+    if (*type == ContentsType::channel)
+        counts = countChannels(state.channels);
+    else
+        counts = countContents(*type == ContentsType::movie ? state.movies : state.series);
+    out.reserve(rows.size());
+    for (const CategoryPtr &category : rows)
+        out.append(counts.count(category->id));
+    return out;
+}
+
+} // namespace
+
+void CategoryListModel::rebuild(bool force)
+{
+    QList<CategoryPtr> rows =
+        visibleCategories(sourceCategories(), m_locked ? m_locked->ids() : QSet<QString>());
+    if (!force && rows == m_rows) {
+        recount();
+        return;
+    }
+    const int before = count();
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_counts = countsOf(m_rows, m_contentBloc, m_type);
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+}
+
+void CategoryListModel::recount()
+{
+    const QList<int> counts = countsOf(m_rows, m_contentBloc, m_type);
+    if (counts.size() != m_counts.size()) { // the rows changed under us: cannot happen, but stay consistent
+        rebuild(true);
+        return;
+    }
+    // Tell each run of neighbouring rows whose count changed.
+    for (qsizetype row = 0; row < counts.size();) {
+        if (counts[row] == m_counts[row]) {
+            ++row;
+            continue;
+        }
+        qsizetype end = row;
+        while (end + 1 < counts.size() && counts[end + 1] != m_counts[end + 1])
+            ++end;
+        for (qsizetype i = row; i <= end; ++i)
+            m_counts[i] = counts[i];
+        emit dataChanged(index(int(row)), index(int(end)), {CountRole});
+        row = end + 1;
+    }
+}
+
+void CategoryListModel::onRecordsChanged(ContentsType kind)
+{
+    if (m_type && kind == *m_type)
+        recount();
+}
