@@ -9,8 +9,14 @@
 #include "widgets/category_list_model.h"
 
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
 
 namespace {
 
@@ -303,7 +309,34 @@ private slots:
         bounded::waitFor(f->episodsBloc->clear());
         QCOMPARE(model.count(), 0);
     }
+
+    // Delegates read the roles through typed required properties, and a like updates the one card in place.
+    void qmlDelegatesReadRoles()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QFINDTESTDATA("roles.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{"contentBloc", QVariant::fromValue(f->contentBloc.get())},
+             {"lockedCategories", QVariant::fromValue(m_locked.get())}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        const auto rows = [&](const QString &prefix) {
+            QStringList names;
+            for (QQuickItem *child : qobject_cast<QQuickItem *>(root.get())->childItems())
+                if (child->objectName().startsWith(prefix))
+                    names.append(child->objectName().mid(prefix.size()));
+            return names;
+        };
+        QCOMPARE(rows("category|"), (QStringList{"continue-watching|Continue Watching Movies|0|false",
+                                                 "favorites|Favorites|0|false", "Action|Action|2|false",
+                                                 "Adult Movies|Adult Movies|1|true", "Drama|Drama|2|false"}));
+        QCOMPARE(rows("card|"), (QStringList{"Calm Film|false|false|0|false|false",
+                                             "Quiet XXX Story|false|false|0|true|false"}));
+        bounded::waitFor(
+            f->contentBloc->liked(ContentsType::movie, byTitle(state().movies, "Calm Film")->id, true));
+        QCOMPARE(rows("card|").value(0), QString("Calm Film|true|false|0|false|false"));
+        QCOMPARE(rows("category|").value(1), QString("favorites|Favorites|1|false"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestListModels)
+QTEST_MAIN(TestListModels)
 #include "tst_list_models.moc"
