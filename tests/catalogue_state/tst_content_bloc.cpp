@@ -14,7 +14,7 @@ class TestContentBloc : public QObject {
     DemoProviderProcess m_provider;
 
     // A bloc with the simulator's catalogue loaded.
-    static void load(CatalogueFixture &f) { waitFor(f.contentBloc->loadContents()); }
+    static void load(CatalogueFixture &f) { bounded::waitFor(f.contentBloc->loadContents()); }
 
 private slots:
     void initTestCase()
@@ -28,9 +28,9 @@ private slots:
     {
         CatalogueFixture f;
         Recorder r(*f.contentBloc);
-        waitFor(f.contentBloc->searchTitle("x"));
+        bounded::waitFor(f.contentBloc->searchTitle("x"));
         r.states.clear();
-        waitFor(f.contentBloc->loadContents());
+        bounded::waitFor(f.contentBloc->loadContents());
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         QVERIFY(r.states[0].movies.isEmpty() && r.states[0].channelCategories.isEmpty());
         QCOMPARE(r.states[0].searchTitle, QString());
@@ -46,7 +46,7 @@ private slots:
     {
         CatalogueFixture f;
         m_provider.stats(true);
-        waitFor(f.contentBloc->loadContents(
+        bounded::waitFor(f.contentBloc->loadContents(
             m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
         const QJsonObject stats = m_provider.stats(true);
         QCOMPARE(stats.value("player_api").toInt(), 0);
@@ -62,23 +62,23 @@ private slots:
         load(f);
         Recorder r(*f.contentBloc);
         const ChannelPtr channel = f.contentBloc->state().channels[2];
-        waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, true));
+        bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, true));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LIKE, S::LIKED}));
         QVERIFY(channel->liked);
         QVERIFY(r.states[1].channels[2] == channel); // the same record, changed in place
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::channel), QStringList{channel->id});
-        waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, false));
+        bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, false));
         QVERIFY(!channel->liked);
         QVERIFY(f.storage->getFavoriteContents(ContentsType::channel).isEmpty());
 
         // An episode, or an id not in the list: the store changes, only the working state is published.
         r.states.clear();
-        waitFor(f.contentBloc->liked(ContentsType::episod, "1-1010101", true));
+        bounded::waitFor(f.contentBloc->liked(ContentsType::episod, "1-1010101", true));
         QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::episod), QStringList{"1-1010101"});
-        waitFor(f.contentBloc->selectChannel(true, 5));
+        bounded::waitFor(f.contentBloc->selectChannel(true, 5));
         r.states.clear();
-        waitFor(f.contentBloc->liked(ContentsType::movie, "nope", true));
+        bounded::waitFor(f.contentBloc->liked(ContentsType::movie, "nope", true));
         QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::movie), QStringList{"nope"});
     }
@@ -89,18 +89,18 @@ private slots:
         load(f);
         Recorder r(*f.contentBloc);
         const ContentPtr movie = f.contentBloc->state().movies[1];
-        waitFor(f.contentBloc->watched(ContentsType::movie, movie->id));
+        bounded::waitFor(f.contentBloc->watched(ContentsType::movie, movie->id));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QVERIFY(movie->watched);
         QCOMPARE(f.storage->getWatchedContents(ContentsType::movie), QStringList{movie->id});
 
-        waitFor(f.contentBloc->addToContinueMovies(movie->id, 0.333));
+        bounded::waitFor(f.contentBloc->addToContinueMovies(movie->id, 0.333));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED, S::WATCH, S::WATCHED}));
         QCOMPARE(movie->progress, 0.333);
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id + "-0.33");
 
         r.states.clear();
-        waitFor(f.contentBloc->addToContinueMovies("nope", 0.5));
+        bounded::waitFor(f.contentBloc->addToContinueMovies("nope", 0.5));
         QCOMPARE(r.statuses<S>(), QList<S>{S::WATCH});
     }
 
@@ -108,17 +108,17 @@ private slots:
     {
         CatalogueFixture f;
         Recorder r(*f.contentBloc);
-        waitFor(f.contentBloc->selectChannel(true, 3));
-        waitFor(f.contentBloc->selectChannel(true, 3));
+        bounded::waitFor(f.contentBloc->selectChannel(true, 3));
+        bounded::waitFor(f.contentBloc->selectChannel(true, 3));
         QCOMPARE(r.statuses<S>(), QList<S>{S::SELECTED_CATEGORY});
-        waitFor(f.contentBloc->selectChannel(false, 4));
+        bounded::waitFor(f.contentBloc->selectChannel(false, 4));
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, 4);
-        waitFor(f.contentBloc->selectChannel(true, 1));
+        bounded::waitFor(f.contentBloc->selectChannel(true, 1));
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
 
-        waitFor(f.contentBloc->selectChannel(false, 2));
+        bounded::waitFor(f.contentBloc->selectChannel(false, 2));
         r.states.clear();
-        waitFor(f.contentBloc->clearSearch());
+        bounded::waitFor(f.contentBloc->clearSearch());
         QCOMPARE(r.statuses<S>(), (QList<S>{S::SEARCH, S::SEARCHED}));
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, -1);
@@ -126,8 +126,8 @@ private slots:
         // A search is overtaken by a selection during its pause; its result keeps the selection.
         r.states.clear();
         auto search = f.contentBloc->searchTitle("news");
-        waitFor(f.contentBloc->selectChannel(true, 2));
-        waitFor(std::move(search));
+        bounded::waitFor(f.contentBloc->selectChannel(true, 2));
+        bounded::waitFor(std::move(search));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::SEARCH, S::SELECTED_CATEGORY, S::SEARCHED}));
         QCOMPARE(f.contentBloc->state().searchTitle, QString("news"));
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, 2);
@@ -139,15 +139,15 @@ private slots:
         load(f);
         Recorder r(*f.contentBloc);
         const QList<ProgramPtr> programs{std::make_shared<ProgramModel>(), std::make_shared<ProgramModel>()};
-        waitFor(f.contentBloc->updatePrograms(programs));
-        waitFor(f.contentBloc->selectProgram(1));
+        bounded::waitFor(f.contentBloc->updatePrograms(programs));
+        bounded::waitFor(f.contentBloc->selectProgram(1));
         QCOMPARE(f.contentBloc->state().selectedProgramIndex, 1);
-        waitFor(f.contentBloc->updatePrograms(programs));
+        bounded::waitFor(f.contentBloc->updatePrograms(programs));
         QCOMPARE(f.contentBloc->state().selectedProgramIndex, -1);
         QCOMPARE(r.statuses<S>(), (QList<S>{S::UPDATE_PROGRAMS, S::UPDATED_PROGRAMS, S::SELECT_PROGRAM,
                                             S::SELECTED_PROGRAM, S::UPDATE_PROGRAMS, S::UPDATED_PROGRAMS}));
-        waitFor(f.contentBloc->selectChannel(true, 1));
-        waitFor(f.contentBloc->clear());
+        bounded::waitFor(f.contentBloc->selectChannel(true, 1));
+        bounded::waitFor(f.contentBloc->clear());
         QCOMPARE(f.contentBloc->state().status, S::INIT);
         QVERIFY(f.contentBloc->state().movies.isEmpty());
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, 1);
@@ -156,10 +156,10 @@ private slots:
     void clearWatchListsAndCache()
     {
         CatalogueFixture f;
-        waitFor(f.storage->initDataStroage("p2"));
+        bounded::waitFor(f.storage->initDataStroage("p2"));
         f.storage->saveStringData(store_keys::watchedMovies, "1000");
         f.storage->saveStringData(store_keys::continueWatchMovies, "1000-0.50");
-        waitFor(f.storage->initDataStroage("p1"));
+        bounded::waitFor(f.storage->initDataStroage("p1"));
         f.storage->saveStringData(store_keys::watchedMovies, "1001");
         f.storage->saveStringData(store_keys::continueWatchMovies, "1001-0.40");
         f.storage->saveStringData(store_keys::favoriteMovies, "1001");
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(movie->progress, 0.4);
 
         Recorder r(*f.contentBloc);
-        waitFor(f.contentBloc->clearLocalContent(ContentsType::movie));
+        bounded::waitFor(f.contentBloc->clearLocalContent(ContentsType::movie));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::CLEAR, S::CLEARED}));
         QVERIFY(!movie->watched && movie->liked);
         QCOMPARE(movie->progress, 0.0);
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(f.storage->getStringData(store_keys::watchedSeries), QString("1"));
         QCOMPARE(f.stores.find("mirelo-p2")->value(store_keys::watchedMovies), QString());
 
-        waitFor(f.contentBloc->clearLocalContent(ContentsType::none));
+        bounded::waitFor(f.contentBloc->clearLocalContent(ContentsType::none));
         QVERIFY(!movie->liked);
         QCOMPARE(f.storage->getCoreData(store_keys::theme), QString());
         QCOMPARE(f.storage->dataHive()->size(), 0);

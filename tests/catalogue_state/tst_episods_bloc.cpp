@@ -58,7 +58,7 @@ private slots:
             {"episodes", QJsonObject{{"3", QJsonArray{episode("903", 3, "C")}},
                                      {"1", QJsonArray{episode("901", 1, "A"), episode("902", 1)}},
                                      {"4", QJsonArray{episode("904", 4, "D")}}}}};
-        waitFor(f.episodsBloc->loadEpisods(show(), details));
+        bounded::waitFor(f.episodsBloc->loadEpisods(show(), details));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(numbers(st.seasons), QStringList({"1:S1", "3:S3", "4:Season 4"}));
@@ -96,7 +96,7 @@ private slots:
         QFETCH(QJsonObject, details);
         CatalogueFixture f;
         Recorder r(*f.episodsBloc);
-        waitFor(f.episodsBloc->loadEpisods(show(), details));
+        bounded::waitFor(f.episodsBloc->loadEpisods(show(), details));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::FAILED}));
         QVERIFY(f.episodsBloc->state().episods.isEmpty());
     }
@@ -105,7 +105,7 @@ private slots:
     {
         CatalogueFixture f;
         f.util->setWords({{"season", "Staffel"}});
-        waitFor(f.episodsBloc->loadEpisods(
+        bounded::waitFor(f.episodsBloc->loadEpisods(
             show(), QJsonObject{{"seasons", QJsonArray{}},
                                 {"episodes", QJsonObject{{"2", QJsonArray{episode("9", 2)}}}}}));
         QCOMPARE(numbers(f.episodsBloc->state().seasons), QStringList({"2:Staffel 2"}));
@@ -118,7 +118,7 @@ private slots:
         auto series = show();
         series->seasons = QList<SeasonPtr>{std::make_shared<SeasonModel>()};
         series->episods = QList<EpisodPtr>{std::make_shared<EpisodModel>(), std::make_shared<EpisodModel>()};
-        waitFor(f.episodsBloc->loadEpisods(series, {}));
+        bounded::waitFor(f.episodsBloc->loadEpisods(series, {}));
         QCOMPARE(f.episodsBloc->state().status, S::LOADED);
         QVERIFY(f.episodsBloc->state().episods == *series->episods);
     }
@@ -129,9 +129,9 @@ private slots:
         const QJsonObject details{
             {"seasons", QJsonArray{}},
             {"episodes", QJsonObject{{"1", QJsonArray{episode("901", 1, "A"), episode("902", 1, "B")}}}}};
-        waitFor(f.episodsBloc->loadEpisods(show(), details));
+        bounded::waitFor(f.episodsBloc->loadEpisods(show(), details));
         Recorder r(*f.episodsBloc);
-        waitFor(f.episodsBloc->watched("55-901"));
+        bounded::waitFor(f.episodsBloc->watched("55-901"));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QVERIFY(f.episodsBloc->state().episods[0]->watched);
         QTRY_COMPARE(f.storage->getWatchedContents(ContentsType::series), QStringList{"55"});
@@ -139,17 +139,17 @@ private slots:
 
         // The second episode does not tell the content state again.
         f.storage->saveStringData(store_keys::watchedSeries, "");
-        waitFor(f.episodsBloc->watched("55-902"));
+        bounded::waitFor(f.episodsBloc->watched("55-902"));
         QCOMPARE(f.storage->getWatchedContents(ContentsType::series), QStringList());
 
         r.states.clear();
-        waitFor(f.episodsBloc->addToContinueEpisods("55:902", 0.25));
+        bounded::waitFor(f.episodsBloc->addToContinueEpisods("55:902", 0.25));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QCOMPARE(f.episodsBloc->state().episods[1]->progress, 0.25);
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QString("55:902-0.25"));
 
         r.states.clear();
-        waitFor(f.episodsBloc->watched("55-999"));
+        bounded::waitFor(f.episodsBloc->watched("55-999"));
         QCOMPARE(r.statuses<S>(), QList<S>{S::WATCH});
     }
 
@@ -157,20 +157,20 @@ private slots:
     {
         CatalogueFixture f;
         Recorder r(*f.episodsBloc);
-        waitFor(f.episodsBloc->selectEpisod(true, 2));
-        waitFor(f.episodsBloc->selectEpisod(true, 2));
+        bounded::waitFor(f.episodsBloc->selectEpisod(true, 2));
+        bounded::waitFor(f.episodsBloc->selectEpisod(true, 2));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::SELECTED_EPISOD, S::SELECTED_SEASON}));
         QCOMPARE(f.episodsBloc->state().selectedSeasonIndex, 2);
-        waitFor(f.episodsBloc->selectEpisod(false, 4));
+        bounded::waitFor(f.episodsBloc->selectEpisod(false, 4));
         QCOMPARE(f.episodsBloc->state().selectedEpisodIndex, 4);
         QCOMPARE(f.episodsBloc->state().status, S::SELECTED_SEASON);
-        waitFor(f.episodsBloc->selectEpisod(true, 1));
+        bounded::waitFor(f.episodsBloc->selectEpisod(true, 1));
         QCOMPARE(f.episodsBloc->state().selectedEpisodIndex, -1);
 
         r.states.clear();
-        waitFor(f.episodsBloc->searchTitle("pilot"));
+        bounded::waitFor(f.episodsBloc->searchTitle("pilot"));
         QCOMPARE(r.statuses<S>(), QList<S>{S::SEARCH});
-        waitFor(f.episodsBloc->clear());
+        bounded::waitFor(f.episodsBloc->clear());
         QCOMPARE(f.episodsBloc->state().status, S::INIT);
         QCOMPARE(f.episodsBloc->state().selectedSeasonIndex, 0);
         QCOMPARE(f.episodsBloc->state().searchTitle, QString());
@@ -182,11 +182,11 @@ private slots:
         QVERIFY(provider.start({"--series", "2", "--seasons", "3", "--episodes", "4"}));
         appValues().playerApiUrl = provider.playerApiUrl();
         CatalogueFixture f;
-        const auto series = waitFor(f.content->getContents(ContentsType::series));
+        const auto series = bounded::waitFor(f.content->getContents(ContentsType::series));
         QCOMPARE(series.size(), 2);
         const QJsonObject details =
-            waitFor(f.content->getDetails(ContentsType::series, series[0]->id));
-        waitFor(f.episodsBloc->loadEpisods(series[0], details));
+            bounded::waitFor(f.content->getDetails(ContentsType::series, series[0]->id));
+        bounded::waitFor(f.episodsBloc->loadEpisods(series[0], details));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(st.status, S::LOADED);
         QCOMPARE(st.seasons.size(), 3);

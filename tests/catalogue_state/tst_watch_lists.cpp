@@ -9,34 +9,34 @@ private slots:
     void watchedKeepsNewestFirstOnce()
     {
         CatalogueFixture f;
-        QVERIFY(waitFor(f.player->watched(ContentsType::movie, "7")));
+        QVERIFY(bounded::waitFor(f.player->watched(ContentsType::movie, "7")));
         QCOMPARE(f.storage->getStringData(store_keys::watchedMovies), QString("7"));
-        waitFor(f.player->watched(ContentsType::movie, "9"));
-        waitFor(f.player->watched(ContentsType::movie, "7"));
+        bounded::waitFor(f.player->watched(ContentsType::movie, "9"));
+        bounded::waitFor(f.player->watched(ContentsType::movie, "7"));
         QCOMPARE(f.storage->getStringData(store_keys::watchedMovies), QString("9,7"));
-        waitFor(f.player->watched(ContentsType::episod, "55-901"));
+        bounded::waitFor(f.player->watched(ContentsType::episod, "55-901"));
         QCOMPARE(f.storage->getStringData(store_keys::watchedEpisods), QString("55-901"));
-        QVERIFY(!waitFor(f.player->watched(ContentsType::program, "1")));
+        QVERIFY(!bounded::waitFor(f.player->watched(ContentsType::program, "1")));
     }
 
     void likedToggles()
     {
         CatalogueFixture f;
-        waitFor(f.player->liked(ContentsType::channel, "3"));
-        waitFor(f.player->liked(ContentsType::channel, "4"));
+        bounded::waitFor(f.player->liked(ContentsType::channel, "3"));
+        bounded::waitFor(f.player->liked(ContentsType::channel, "4"));
         QCOMPARE(f.storage->getStringData(store_keys::favoriteChannels), QString("3,4"));
-        waitFor(f.player->liked(ContentsType::channel, "3"));
+        bounded::waitFor(f.player->liked(ContentsType::channel, "3"));
         QCOMPARE(f.storage->getStringData(store_keys::favoriteChannels), QString("4"));
-        QVERIFY(!waitFor(f.player->liked(ContentsType::none, "3")));
+        QVERIFY(!bounded::waitFor(f.player->liked(ContentsType::none, "3")));
     }
 
     void continueWatchingReplacesTheKey()
     {
         CatalogueFixture f;
         f.storage->saveStringData(store_keys::continueWatchMovies, "5-0.50,12-0.10");
-        waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333));
+        bounded::waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), QString("12-0.33,5-0.50"));
-        waitFor(f.player->saveToContinueWatching(ContentsType::episod, "55:901", 0.5));
+        bounded::waitFor(f.player->saveToContinueWatching(ContentsType::episod, "55:901", 0.5));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QString("55:901-0.50"));
     }
 };

@@ -32,12 +32,12 @@ class TestContentRepository : public QObject {
         // The six lists in the content state's order.
         QList<qsizetype> loadAll()
         {
-            return {waitFor(content->getCategories(ContentsType::movie)).size(),
-                    waitFor(content->getCategories(ContentsType::series)).size(),
-                    waitFor(content->getCategories(ContentsType::channel)).size(),
-                    waitFor(content->getContents(ContentsType::movie)).size(),
-                    waitFor(content->getContents(ContentsType::series)).size(),
-                    waitFor(content->getChannels()).size()};
+            return {bounded::waitFor(content->getCategories(ContentsType::movie)).size(),
+                    bounded::waitFor(content->getCategories(ContentsType::series)).size(),
+                    bounded::waitFor(content->getCategories(ContentsType::channel)).size(),
+                    bounded::waitFor(content->getContents(ContentsType::movie)).size(),
+                    bounded::waitFor(content->getContents(ContentsType::series)).size(),
+                    bounded::waitFor(content->getChannels()).size()};
         }
     };
 
@@ -65,11 +65,11 @@ private slots:
         QCOMPARE(f.storage->getStringData("saved-movies-update-date"), QString("2024-03-07 21"));
         QVERIFY(f.storage->getStringData(store_keys::savedChannels).startsWith("[{"));
 
-        const auto movieCats = waitFor(f.content->getCategories(ContentsType::movie));
+        const auto movieCats = bounded::waitFor(f.content->getCategories(ContentsType::movie));
         QCOMPARE(ids(movieCats).mid(0, 3), QStringList({"continue-watching", "favorites", "all"}));
         QCOMPARE(movieCats[0]->title, QString("Continue Watching"));
         QCOMPARE(movieCats[2]->title, QString("ALL"));
-        QCOMPARE(ids(waitFor(f.content->getCategories(ContentsType::series))).mid(0, 3),
+        QCOMPARE(ids(bounded::waitFor(f.content->getCategories(ContentsType::series))).mid(0, 3),
                  QStringList({"recent", "favorites", "all"}));
         provider.stats(true);
 
@@ -105,30 +105,30 @@ private slots:
         f.storage->saveStringData(store_keys::favoriteMovies, "1001");
         f.storage->saveStringData(store_keys::watchedChannels, "2");
         f.storage->saveStringData(store_keys::favoriteSeries, "1");
-        const auto movies = waitFor(f.content->getContents(ContentsType::movie));
+        const auto movies = bounded::waitFor(f.content->getContents(ContentsType::movie));
         QCOMPARE(movies.size(), 12);
         QCOMPARE(movies[7]->id, QString("1007"));
         QCOMPARE(movies[7]->progress, 0.25);
         QVERIFY(movies[1]->liked);
         QCOMPARE(movies[9]->extension, QString("mp4")); // the simulator leaves it out of every tenth movie
         QVERIFY(!movies[0]->icon.isEmpty());
-        QVERIFY(waitFor(f.content->getContents(ContentsType::series))[0]->liked);
-        const auto series = waitFor(f.content->getContents(ContentsType::series));
+        QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::series))[0]->liked);
+        const auto series = bounded::waitFor(f.content->getContents(ContentsType::series));
         QCOMPARE(series[0]->progress, 0.0);
-        const auto channels = waitFor(f.content->getChannels());
+        const auto channels = bounded::waitFor(f.content->getChannels());
         QCOMPARE(channels[1]->id, QString("2")); // a number in the answer
         QVERIFY(channels[1]->watched);
         QCOMPARE(channels[0]->extension, QString("ts"));
 
         // Kinds without such a list give nothing and ask nothing.
         provider.stats(true);
-        QVERIFY(waitFor(f.content->getCategories(ContentsType::episod)).isEmpty());
-        QVERIFY(waitFor(f.content->getContents(ContentsType::channel)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::episod)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::channel)).isEmpty());
         QCOMPARE(provider.stats().value("total").toInt(), 0);
 
-        const QJsonObject details = waitFor(f.content->getDetails(ContentsType::series, "1"));
+        const QJsonObject details = bounded::waitFor(f.content->getDetails(ContentsType::series, "1"));
         QVERIFY(details.value("episodes").isObject());
-        QVERIFY(waitFor(f.content->getDetails(ContentsType::movie, "1003")).value("info").isObject());
+        QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1003")).value("info").isObject());
     }
 
     void wrongAnswersGiveEmptyLists()
@@ -154,18 +154,18 @@ private slots:
         Fixture f;
 
         body = R"({"user_info":{"auth":0}})";
-        QVERIFY(waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
         body = "[]";
-        QVERIFY(waitFor(f.content->getCategories(ContentsType::series)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::series)).isEmpty());
         QVERIFY(
             f.storage->getStringData(store_keys::savedSeriesCategories).isEmpty()); // empty answer not saved
         body = R"([{"stream_id":1,"category_id":7}])"; // category_id must be text
-        QVERIFY(waitFor(f.content->getChannels()).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getChannels()).isEmpty());
         body = R"([{"stream_id":1,"name":"A","stream_icon":5}])";
-        QVERIFY(waitFor(f.content->getContents(ContentsType::movie)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::movie)).isEmpty());
         // (the bad movie list above was a list, so it was saved: movies come from that copy for a day)
         body = R"([{"series_id":7,"name":"","category_id":3,"added":null,"rating_5based":4.5}])";
-        const auto movies = waitFor(f.content->getContents(ContentsType::series));
+        const auto movies = bounded::waitFor(f.content->getContents(ContentsType::series));
         QCOMPARE(movies.size(), 1);
         QCOMPARE(movies[0]->id, QString("7"));
         QCOMPARE(movies[0]->title, QString("Unknown"));
@@ -174,8 +174,8 @@ private slots:
         QCOMPARE(movies[0]->extension, QString("mp4"));
         QCOMPARE(movies[0]->addedAt, QString("0"));
         body = "not json";
-        QVERIFY(waitFor(f.content->getCategories(ContentsType::channel)).isEmpty());
-        QVERIFY(waitFor(f.content->getDetails(ContentsType::movie, "1")).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::channel)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1")).isEmpty());
     }
 
     void programmeGuide()
@@ -208,7 +208,7 @@ private slots:
                 listing("3", "2024-03-07 11:00:00", "2024-03-07 12:30:00") + "]}")
                    .toUtf8();
         appValues().serverTimeOffset = 0;
-        auto guide = waitFor(f.content->getPrograms("5"));
+        auto guide = bounded::waitFor(f.content->getPrograms("5"));
         QVERIFY(guide.programs);
         QCOMPARE(guide.programs->size(), 3);
         QVERIFY(guide.currentProgram);
@@ -221,11 +221,11 @@ private slots:
         // At 12:15 entry 2 is on air; with the provider's clock an hour behind, its times are corrected and
         // entry 3 (11:00-12:30 becomes 12:00-13:30) is the first on air.
         f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 15));
-        guide = waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms("5"));
         QVERIFY(guide.currentProgram);
         QCOMPARE(guide.currentProgram->id, QString("2"));
         appValues().serverTimeOffset = 3600;
-        guide = waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms("5"));
         QVERIFY(guide.currentProgram);
         QCOMPARE(guide.currentProgram->id, QString("3"));
         QCOMPARE(guide.programs->at(0)->startTime,
@@ -233,17 +233,17 @@ private slots:
         appValues().serverTimeOffset = 0;
 
         f.now = QDateTime(QDate(2024, 3, 8), QTime(12, 0));
-        guide = waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms("5"));
         QCOMPARE(guide.programs->size(), 3);
         QVERIFY(!guide.currentProgram);
 
         body = R"({"epg_listings":[]})";
-        guide = waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms("5"));
         QVERIFY(guide.programs && guide.programs->isEmpty());
         body = R"({"epg_listings":null})";
-        QVERIFY(!waitFor(f.content->getPrograms("5")).programs);
+        QVERIFY(!bounded::waitFor(f.content->getPrograms("5")).programs);
         body = R"([1])";
-        QVERIFY(!waitFor(f.content->getPrograms("5")).programs);
+        QVERIFY(!bounded::waitFor(f.content->getPrograms("5")).programs);
     }
 
     void stalledProviderTimesOut()
@@ -253,12 +253,12 @@ private slots:
         appValues().playerApiUrl = provider.playerApiUrl();
         Fixture f;
         f.content->setIdleTimeout(std::chrono::milliseconds(300));
-        QVERIFY(waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
-        QCOMPARE(waitFor(f.content->getCategories(ContentsType::series)).size(), 2 + 3);
+        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
+        QCOMPARE(bounded::waitFor(f.content->getCategories(ContentsType::series)).size(), 2 + 3);
 
         // A dead server fails at once.
         provider.stop();
-        QVERIFY(waitFor(f.content->getChannels()).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getChannels()).isEmpty());
     }
 
     void m3uPlaylist()
@@ -270,7 +270,7 @@ private slots:
         const QString address =
             provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts";
         f.storage->saveStringData(store_keys::continueWatchMovies, "3-0.50");
-        auto catalogue = waitFor(f.content->parseM3U(address));
+        auto catalogue = bounded::waitFor(f.content->parseM3U(address));
         QVERIFY(catalogue);
         QCOMPARE(catalogue->channels.size(), 3);
         QCOMPARE(catalogue->movies.size(), 2);
@@ -283,13 +283,13 @@ private slots:
 
         // Within 24 hours the saved text is used.
         f.now = f.now.addSecs(3600);
-        catalogue = waitFor(f.content->parseM3U(address));
+        catalogue = bounded::waitFor(f.content->parseM3U(address));
         QCOMPARE(catalogue->channels.size(), 3);
         QCOMPARE(provider.stats().value("get.php").toInt(), 0);
 
         // A download that fails gives the empty object.
         f.now = f.now.addDays(2);
-        QVERIFY(!waitFor(f.content->parseM3U(provider.base() + "/get.php?username=x&password=y")));
+        QVERIFY(!bounded::waitFor(f.content->parseM3U(provider.base() + "/get.php?username=x&password=y")));
     }
 
     void jsonStringRoundTrip()

@@ -19,7 +19,7 @@ Answer get(const QString &url, const QByteArray &range = {})
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
     QNetworkReply *reply = http.get(request);
-    waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
+    bounded::waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
     reply->deleteLater();
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
             reply->rawHeader("Content-Range")};

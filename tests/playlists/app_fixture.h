@@ -37,10 +37,10 @@ public:
         qputenv("MIRELO_CONFIG", config.toUtf8());
 
         registry = std::make_unique<ServiceRegistry>();
-        waitFor(registerServices(*registry));
+        bounded::waitFor(registerServices(*registry));
         appValues().apiUrl = apiBases.value(0);
         registry->keyValueStores().init(dataDir);
-        ready = waitFor(storage().initCoreStorage());
+        ready = bounded::waitFor(storage().initCoreStorage());
         blocs = std::make_unique<AppBlocs>(*registry);
         ContentBloc *content = &blocs->contentBloc();
         QObject::connect(content, &ContentBloc::stateChanged, content, [this, content] {
@@ -72,8 +72,8 @@ public:
     // What the splash screen does: the device identifier, then the start-up request.
     bool start()
     {
-        waitFor(registry->get<UtilRepository>().getDeviceId());
-        return waitFor(playlists().load());
+        bounded::waitFor(registry->get<UtilRepository>().getDeviceId());
+        return bounded::waitFor(playlists().load());
     }
 
     std::unique_ptr<ServiceRegistry> registry;

@@ -104,7 +104,7 @@ private slots:
             QVERIFY2(homeAfter >= 4750, qPrintable(QString::number(homeAfter)));
 
             // Switching from the playlists section: the same selection without the home screen.
-            waitFor(app->playListBloc().add(SelectPlayList{listId, false}));
+            bounded::waitFor(app->playListBloc().add(SelectPlayList{listId, false}));
             QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
             QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
             QCOMPARE(app->catalogueLoads, (QStringList{"api", "m3u"}));
@@ -143,13 +143,13 @@ private slots:
         const QList<PlayListModel> playlists = app->playListBloc().state().playlists.value();
         QCOMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(0).id);
 
-        QVERIFY(waitFor(app->playlists().deletePlaylist(playlists.at(0).id)));
+        QVERIFY(bounded::waitFor(app->playlists().deletePlaylist(playlists.at(0).id)));
         QTRY_COMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(1).id);
         QTRY_COMPARE(app->playListBloc().state().playlists.value(), QList<PlayListModel>{playlists.at(1)});
         QCOMPARE(app->core(store_keys::recentPlaylistId), playlists.at(1).id);
         QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 2, 30000);
 
-        QVERIFY(waitFor(app->playlists().deletePlaylist(playlists.at(1).id)));
+        QVERIFY(bounded::waitFor(app->playlists().deletePlaylist(playlists.at(1).id)));
         QTRY_VERIFY(app->playListBloc().state().playlists.value().isEmpty());
         QCOMPARE(app->contentBloc().state().status, ContentProcessStatus::INIT);
         QVERIFY(app->contentBloc().state().channels.isEmpty());

@@ -53,7 +53,7 @@ private:
     // Publishes `playlists` and waits until the state holds them.
     void publish(const QList<PlayListModel> &playlists)
     {
-        waitFor(m_app->playListBloc().add(UpdatePlayList{playlists}));
+        bounded::waitFor(m_app->playListBloc().add(UpdatePlayList{playlists}));
         const auto &held = m_app->playListBloc().state().playlists;
         QVERIFY(held.has_value());
         QCOMPARE(*held, playlists);
@@ -380,7 +380,7 @@ private slots:
         m_provider.stats(true);
         QSignalSpy userStates(&m_app->userBloc(), &UserBloc::stateChanged);
 
-        waitFor(m_app->playListBloc().add(SelectPlayList{playlist.id, false}));
+        bounded::waitFor(m_app->playListBloc().add(SelectPlayList{playlist.id, false}));
 
         QCOMPARE(m_app->playListBloc().state().status, PlayListProcessStatus::SELECTED);
         QCOMPARE(m_app->playListBloc().selectedPlaylistId(), playlist.id);
@@ -449,7 +449,7 @@ private slots:
         m_app->catalogueLoads.clear();
         m_app->cataloguesLoaded = 0;
 
-        QVERIFY(waitFor(m_app->playlists().select(requested, false)));
+        QVERIFY(bounded::waitFor(m_app->playlists().select(requested, false)));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), chosen);
         QCOMPARE(m_app->openPlaylistStore(), "mirelo-" + chosen);
         QCOMPARE(m_app->catalogueLoads, QStringList{"m3u"});
@@ -461,7 +461,7 @@ private slots:
         publish({});
         m_app->storage().saveCoreData(store_keys::recentPlaylistId, "a");
         m_app->catalogueLoads.clear();
-        QVERIFY(!waitFor(m_app->playlists().select(QString(), false)));
+        QVERIFY(!bounded::waitFor(m_app->playlists().select(QString(), false)));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), QStringLiteral("a"));
         QVERIFY(m_app->catalogueLoads.isEmpty());
     }
@@ -484,7 +484,7 @@ private slots:
             slowDone = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(slow.hasRequest(), 20000);
-        QVERIFY(waitFor(m_app->playlists().select("fast", false)));
+        QVERIFY(bounded::waitFor(m_app->playlists().select("fast", false)));
         QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
         QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
 
@@ -510,14 +510,14 @@ private slots:
         QCOMPARE(bloc.status(), QStringLiteral("INIT"));
         QVERIFY(bloc.playlists().isEmpty());
 
-        waitFor(bloc.add(UpdatePlayList{one}));
+        bounded::waitFor(bloc.add(UpdatePlayList{one}));
         QCOMPARE(states.count(), 2);
         QCOMPARE(at(0), (PlayListState{PlayListProcessStatus::UPDATE, std::nullopt, std::nullopt}));
         QCOMPARE(at(1), (PlayListState{PlayListProcessStatus::UPDATED, one, std::nullopt}));
 
         // Shown as selected at once; the same again publishes nothing.
-        waitFor(bloc.add(SelectPlayList{"a", true}));
-        waitFor(bloc.add(SelectPlayList{"a", true}));
+        bounded::waitFor(bloc.add(SelectPlayList{"a", true}));
+        bounded::waitFor(bloc.add(SelectPlayList{"a", true}));
         QCOMPARE(states.count(), 3);
         QCOMPARE(at(2), (PlayListState{PlayListProcessStatus::SELECTED, one, QStringLiteral("a")}));
         QCOMPARE(bloc.selectedPlaylistId(), QStringLiteral("a"));
@@ -526,8 +526,8 @@ private slots:
         // is built from the state current when its wait ends.
         auto first = bloc.add(UpdatePlayList{two});
         auto second = bloc.add(UpdatePlayList{one});
-        waitFor(std::move(first));
-        waitFor(std::move(second));
+        bounded::waitFor(std::move(first));
+        bounded::waitFor(std::move(second));
         QCOMPARE(states.count(), 6);
         QCOMPARE(at(3), (PlayListState{PlayListProcessStatus::UPDATE, one, QStringLiteral("a")}));
         QCOMPARE(at(4), (PlayListState{PlayListProcessStatus::UPDATED, two, QStringLiteral("a")}));
@@ -547,8 +547,8 @@ private slots:
         const auto at = [&states](int i) { return states.at(i).at(0).value<UserState>(); };
         QCOMPARE(bloc.status(), QStringLiteral("INIT"));
 
-        waitFor(bloc.add(UserExpiredUpdate{"1900000000"}));
-        waitFor(bloc.add(UserExpiredUpdate{"1900000000"}));
+        bounded::waitFor(bloc.add(UserExpiredUpdate{"1900000000"}));
+        bounded::waitFor(bloc.add(UserExpiredUpdate{"1900000000"}));
         QCOMPARE(states.count(), 4);
         QCOMPARE(at(0), (UserState{UserProcessStatus::EXPIRE_UPDATE, ""}));
         QCOMPARE(at(1), (UserState{UserProcessStatus::EXPIRE_UPDATED, "1900000000"}));

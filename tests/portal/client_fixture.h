@@ -27,7 +27,7 @@ public:
         QDir().mkpath(dataDir);
         m_stores.init(dataDir);
         storage = std::make_unique<StorageRepository>(m_stores, std::make_unique<ValueProtector>(keyFile));
-        ready = waitFor(storage->initCoreStorage());
+        ready = bounded::waitFor(storage->initCoreStorage());
         InstallationSettings settings = InstallationSettings::defaults();
         settings.portalApiBases = apiBases;
         appValues().apiUrl = apiBases.value(0);
@@ -46,8 +46,8 @@ public:
     // What the splash screen does: the device identifier, then the start-up request.
     bool start()
     {
-        waitFor(util->getDeviceId());
-        return waitFor(playlists->load());
+        bounded::waitFor(util->getDeviceId());
+        return bounded::waitFor(playlists->load());
     }
 
     QString core(const QString &key) const { return storage->getCoreData(key); }

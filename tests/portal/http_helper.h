@@ -30,7 +30,7 @@ inline HttpResult httpRequest(QNetworkAccessManager &http, const QByteArray &met
         request.setRawHeader("Cookie", cookie);
     QNetworkReply *reply = http.sendCustomRequest(request, method, body);
     auto finished = [](QNetworkReply *r) -> QCoro::Task<> { co_await r; };
-    waitFor(finished(reply));
+    bounded::waitFor(finished(reply));
     HttpResult result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                       reply->rawHeader("Location"), reply->rawHeader("Set-Cookie")};
     reply->deleteLater();

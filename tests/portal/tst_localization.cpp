@@ -34,7 +34,7 @@ struct Store {
         LanguageStrings::data().clear();
         QDir().mkpath(folders.path("data"));
         stores.init(folders.path("data"));
-        ok = waitFor(storage.initCoreStorage());
+        ok = bounded::waitFor(storage.initCoreStorage());
     }
     TestFolders folders;
     KeyValueStores stores;
@@ -151,10 +151,10 @@ private slots:
         LocalizationBloc bloc(store.storage);
         QSignalSpy published(&bloc, &LocalizationBloc::stateChanged);
 
-        waitFor(bloc.add(SelectLanguage{"en"})); // already in use
+        bounded::waitFor(bloc.add(SelectLanguage{"en"})); // already in use
         QCOMPARE(published.count(), 0);
 
-        waitFor(bloc.add(SelectLanguage{"de"}));
+        bounded::waitFor(bloc.add(SelectLanguage{"de"}));
         QCOMPARE(published.count(), 2);
         QCOMPARE(published.at(0).at(0).value<LocalizationState>().status, LocalizationProcessStatus::SELECT);
         QCOMPARE(published.at(1).at(0).value<LocalizationState>(),
@@ -164,12 +164,12 @@ private slots:
         QCOMPARE(LanguageStrings::data().value("live_tv"), QStringLiteral("Live-TV"));
 
         // The code is compared exactly here: "EN" is no language of the list, so nothing changes.
-        waitFor(bloc.add(SelectLanguage{"EN"}));
+        bounded::waitFor(bloc.add(SelectLanguage{"EN"}));
         QCOMPARE(bloc.state().status, LocalizationProcessStatus::SELECT);
         QCOMPARE(bloc.state().selectedCode, QStringLiteral("de"));
         QCOMPARE(store.storage.getCoreData(store_keys::languageCode), QStringLiteral("de"));
 
-        waitFor(bloc.add(SelectLanguage{"en"}));
+        bounded::waitFor(bloc.add(SelectLanguage{"en"}));
         QCOMPARE(bloc.state(), (LocalizationState{LocalizationProcessStatus::SELECTED, "en"}));
         QCOMPARE(LanguageStrings::data().value("live_tv"), QStringLiteral("Live TV"));
     }
@@ -181,7 +181,7 @@ private slots:
                                      QJsonArray{language("en", "Live TV"), language("de", "Live-TV")}));
         store.storage.saveCoreData(store_keys::languages, "{not a list");
         LocalizationBloc bloc(store.storage);
-        waitFor(bloc.add(SelectLanguage{"de"}));
+        bounded::waitFor(bloc.add(SelectLanguage{"de"}));
         QCOMPARE(bloc.state().status, LocalizationProcessStatus::SELECT);
         QCOMPARE(appValues().languageCode, QStringLiteral("en"));
         QCOMPARE(store.storage.getCoreData(store_keys::languageCode), QStringLiteral("en"));

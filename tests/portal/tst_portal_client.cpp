@@ -322,9 +322,9 @@ private slots:
         QVERIFY(f->start());
         QVERIFY(state.held.isEmpty());
 
-        QVERIFY(waitFor(
+        QVERIFY(bounded::waitFor(
             f->playlists->addPlaylist("News & <Sport>", "", "", "http://lists.example/news.m3u", "general")));
-        QVERIFY(waitFor(
+        QVERIFY(bounded::waitFor(
             f->playlists->addPlaylist("Provider", "al", "pw", "http://provider.example:8080/", "xc")));
         QCOMPARE(state.held.size(), 2);
         const QJsonObject news = state.held.at(0).toObject();
@@ -334,14 +334,14 @@ private slots:
 
         // Deleting the selected first playlist selects the second.
         state.selected = news.value("id").toString();
-        QVERIFY(waitFor(f->playlists->deletePlaylist(state.selected)));
+        QVERIFY(bounded::waitFor(f->playlists->deletePlaylist(state.selected)));
         QCOMPARE(state.selectedAfterDeletion,
                  QStringList{state.held.at(0).toObject().value("id").toString()});
         QCOMPARE(state.held.size(), 1);
-        QVERIFY(!waitFor(f->playlists->deletePlaylist("987654")));
+        QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("987654")));
 
-        QVERIFY(waitFor(f->util->changePinCode("4321")));
-        QVERIFY(!waitFor(f->util->changePinCode("12345"))); // more than the PIN field takes
+        QVERIFY(bounded::waitFor(f->util->changePinCode("4321")));
+        QVERIFY(!bounded::waitFor(f->util->changePinCode("12345"))); // more than the PIN field takes
         f.reset();
 
         // The next start sees what the portal kept.
@@ -365,9 +365,9 @@ private slots:
         state.selected = "1";
         f->playlists->setStateLink(state.link());
         appValues().macAddress = "02:00:00:00:00:09";
-        QVERIFY(!waitFor(f->playlists->addPlaylist("A", "", "", "http://a", "general")));
-        QVERIFY(!waitFor(f->playlists->deletePlaylist("1")));
-        QVERIFY(!waitFor(f->util->changePinCode("1234")));
+        QVERIFY(!bounded::waitFor(f->playlists->addPlaylist("A", "", "", "http://a", "general")));
+        QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("1")));
+        QVERIFY(!bounded::waitFor(f->util->changePinCode("1234")));
         QCOMPARE(state.held.size(), 1);
         QCOMPARE(state.clears, 0);
     }

@@ -15,7 +15,7 @@ private slots:
         QTemporaryDir dir;
         const QString keyFile = dir.filePath("protection.key");
         ValueProtector first(keyFile);
-        QVERIFY(waitFor(first.loadKey()));
+        QVERIFY(bounded::waitFor(first.loadKey()));
         QCOMPARE(first.keySource(), QStringLiteral("keyring"));
         QVERIFY(!QFile::exists(keyFile));
         const QString sealed = first.protect(QStringLiteral("7788"));
@@ -23,7 +23,7 @@ private slots:
         QVERIFY(!sealed.contains(QStringLiteral("7788")));
 
         ValueProtector second(keyFile); // a later start reads the same key back
-        QVERIFY(waitFor(second.loadKey()));
+        QVERIFY(bounded::waitFor(second.loadKey()));
         QCOMPARE(second.unprotect(sealed), std::optional<QString>(QStringLiteral("7788")));
     }
 };

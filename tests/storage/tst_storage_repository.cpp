@@ -23,7 +23,7 @@ struct Fixture {
         : storage(stores, std::make_unique<ValueProtector>(keyFile))
     {
         stores.init(dataDir);
-        ok = waitFor(storage.initCoreStorage());
+        ok = bounded::waitFor(storage.initCoreStorage());
     }
     KeyValueStores stores;
     StorageRepository storage;
@@ -50,7 +50,7 @@ private slots:
             f.storage.saveCoreData(store_keys::playlists, playlists);
             f.storage.saveCoreData(store_keys::theme, QStringLiteral("plain-theme.png"));
             QCOMPARE(f.storage.getCoreData(store_keys::lockCode), pin);
-            QVERIFY(waitFor(f.storage.initDataStroage("7")));
+            QVERIFY(bounded::waitFor(f.storage.initDataStroage("7")));
             f.storage.saveStringData(store_keys::savedM3uData, QStringLiteral("\"#EXTM3U password=s3cr3t\""));
             f.storage.coreHive()->flushed().waitForFinished();
             f.storage.dataHive()->flushed().waitForFinished();
@@ -130,7 +130,7 @@ private slots:
         QFETCH(bool, hasLockedList);
         TestFolders folders;
         Fixture f(folders.path("data"), folders.path("key"));
-        QVERIFY(waitFor(f.storage.initDataStroage("p1")));
+        QVERIFY(bounded::waitFor(f.storage.initDataStroage("p1")));
         QCOMPARE(f.storage.getFavoriteContents(kind), QStringList());
         for (const QString &key : {store_keys::favoriteMovies, store_keys::favoriteSeries, store_keys::favoriteEpisods,
                                    store_keys::favoriteChannels, store_keys::watchedMovies, store_keys::watchedSeries,
@@ -152,12 +152,12 @@ private slots:
         TestFolders folders;
         Fixture f(folders.path("data"), folders.path("key"));
         QCOMPARE(StorageRepository::setBoxName("42"), QStringLiteral("mirelo-42"));
-        QVERIFY(waitFor(f.storage.initDataStroage("42")));
+        QVERIFY(bounded::waitFor(f.storage.initDataStroage("42")));
         KeyValueStore *first = f.storage.dataHive();
         f.storage.saveStringData(store_keys::favoriteMovies, "9");
-        QVERIFY(waitFor(f.storage.initDataStroage("43")));
+        QVERIFY(bounded::waitFor(f.storage.initDataStroage("43")));
         QCOMPARE(f.storage.getStringData(store_keys::favoriteMovies), QString());
-        QVERIFY(waitFor(f.storage.initDataStroage("42")));
+        QVERIFY(bounded::waitFor(f.storage.initDataStroage("42")));
         QCOMPARE(f.storage.dataHive(), first); // the open store, not a second copy
         QCOMPARE(f.storage.getStringData(store_keys::favoriteMovies), QStringLiteral("9"));
         QVERIFY(f.stores.find("mirelo-43")); // the previous selection's store is not closed
@@ -171,7 +171,7 @@ private slots:
             Fixture f(data, folders.path("key"));
             f.storage.saveCoreData(store_keys::windowsDeviceId, "WINDOWS-1");
             f.storage.saveCoreData(store_keys::lockCode, "1111");
-            waitFor(f.storage.clearCoreData());
+            bounded::waitFor(f.storage.clearCoreData());
             QCOMPARE(f.storage.getCoreData(store_keys::windowsDeviceId), QString());
             QCOMPARE(fileBytes(data + "/hive-mirelo-box.store").size(), 0);
         }

@@ -31,8 +31,8 @@ struct CatalogueFixture {
         stores.init(folders.path("data"));
         storage = std::make_unique<StorageRepository>(stores,
                                                       std::make_unique<ValueProtector>(folders.path("key")));
-        waitFor(storage->initCoreStorage());
-        waitFor(storage->initDataStroage("p1"));
+        bounded::waitFor(storage->initCoreStorage());
+        bounded::waitFor(storage->initDataStroage("p1"));
         util = std::make_unique<UtilRepository>(*storage, encode);
         content = std::make_unique<ContentRepository>(*storage, *util);
         player = std::make_unique<PlayerRepository>(*util, *storage);

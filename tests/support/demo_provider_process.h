@@ -57,7 +57,7 @@ public:
         QNetworkAccessManager http;
         QNetworkReply *reply = http.get(
             QNetworkRequest(QUrl(m_base + QStringLiteral("/demo/stats") + (reset ? "?reset=1" : ""))));
-        waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
+        bounded::waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
         reply->deleteLater();
         return QJsonDocument::fromJson(reply->readAll()).object();
     }

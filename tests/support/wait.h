@@ -13,8 +13,9 @@
 #include <type_traits>
 
 // Awaiting in tests, always bounded. QCoro's own waitFor waits for ever; a hung request would stall the
-// whole run until ctest kills it without saying where.
-namespace test_wait {
+// whole run until ctest kills it without saying where. Call it qualified, `bounded::waitFor(task)`: argument
+// lookup also finds QCoro::waitFor for a task, and the two would be ambiguous.
+namespace bounded {
 
 using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds kDefaultTimeout = 30s;
@@ -68,7 +69,6 @@ template <class T> T waitFor(QCoro::Task<T> task, std::chrono::milliseconds time
     return QTest::qWaitFor(condition, int(timeout.count()));
 }
 
-} // namespace test_wait
+} // namespace bounded
 
-using test_wait::waitFor;
-using test_wait::waitUntil;
+using bounded::waitUntil;

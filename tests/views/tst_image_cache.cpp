@@ -27,7 +27,7 @@ private slots:
         QByteArray first;
         for (int round = 0; round < 2; ++round) {
             std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(cover)));
-            waitFor(qCoro(reply.get()).waitForFinished(std::chrono::seconds(20)));
+            bounded::waitFor(qCoro(reply.get()).waitForFinished(std::chrono::seconds(20)));
             QCOMPARE(reply->error(), QNetworkReply::NoError);
             const QByteArray body = reply->readAll();
             QVERIFY(!body.isEmpty());
