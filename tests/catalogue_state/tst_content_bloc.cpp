@@ -71,16 +71,38 @@ private slots:
         QVERIFY(!channel->liked);
         QVERIFY(f.storage->getFavoriteContents(ContentsType::channel).isEmpty());
 
-        // An episode, or an id not in the list: the store changes, only the working state is published.
+        // An episode: the store changes, only the working state is published.
         r.states.clear();
         bounded::waitFor(f.contentBloc->liked(ContentsType::episod, "1-1010101", true));
         QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
         QCOMPARE(f.storage->getFavoriteContents(ContentsType::episod), QStringList{"1-1010101"});
-        bounded::waitFor(f.contentBloc->selectChannel(true, 5));
+        // An id the lists do not hold (a record of the playlist shown before a switch): nothing at all.
         r.states.clear();
         bounded::waitFor(f.contentBloc->liked(ContentsType::movie, "nope", true));
-        QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
-        QCOMPARE(f.storage->getFavoriteContents(ContentsType::movie), QStringList{"nope"});
+        bounded::waitFor(f.contentBloc->watched(ContentsType::channel, "nope"));
+        QVERIFY(r.states.isEmpty());
+        QVERIFY(f.storage->getFavoriteContents(ContentsType::movie).isEmpty());
+        QVERIFY(f.storage->getWatchedContents(ContentsType::channel).isEmpty());
+    }
+
+    // A playlist switch: the new load forgets the channel selection, and a load overtaken by a newer load
+    // or a clearing publishes nothing of its own.
+    void switchingPlaylists()
+    {
+        CatalogueFixture f;
+        load(f);
+        bounded::waitFor(f.contentBloc->selectChannel(true, 3));
+        bounded::waitFor(f.contentBloc->selectChannel(false, 2));
+        bounded::waitFor(f.contentBloc->loadContents());
+        QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, -1);
+        QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
+
+        Recorder r(*f.contentBloc);
+        auto overtaken = f.contentBloc->loadContents();
+        bounded::waitFor(f.contentBloc->clear());
+        bounded::waitFor(std::move(overtaken));
+        QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::INIT}));
+        QVERIFY(f.contentBloc->state().movies.isEmpty());
     }
 
     void watchedAndContinueWatching()
@@ -101,7 +123,8 @@ private slots:
 
         r.states.clear();
         bounded::waitFor(f.contentBloc->addToContinueMovies("nope", 0.5));
-        QCOMPARE(r.statuses<S>(), QList<S>{S::WATCH});
+        QVERIFY(r.states.isEmpty());
+        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id + "-0.33");
     }
 
     void selectionAndSearch()

@@ -49,6 +49,13 @@ RecordUpdate updateRecord(const ContentState &state, ContentsType kind, const QS
     }
 }
 
+// False for a movie, series or channel id the current lists do not hold, such as a record of the playlist
+// shown before a switch: its mark must not land in the new playlist's store.
+bool holdsRecord(const ContentState &state, ContentsType kind, const QString &id)
+{
+    return updateRecord(state, kind, id, [](auto &) {}) != RecordUpdate::missing;
+}
+
 } // namespace
 
 ContentBloc::ContentBloc(ContentRepository &content, PlayerRepository &player, StorageRepository &storage,
@@ -73,6 +80,9 @@ QCoro::Task<> ContentBloc::add(ContentEvent event)
 
 QCoro::Task<> ContentBloc::on(LoadContents e)
 {
+    // A newer load or a clearing overtakes this one (a second playlist switch): its answers then belong to
+    // a playlist no longer selected and are dropped.
+    const quint64 load = ++m_listsGeneration;
     ContentState loading = m_state.copyWith(S::LOADING);
     loading.movieCategories.clear();
     loading.seriesCategories.clear();
@@ -81,6 +91,10 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loading.series.clear();
     loading.channels.clear();
     loading.searchTitle.clear();
+    loading.selectedChannelCategoryIndex = -1;
+    loading.selectedChannelIndex = -1;
+    loading.programs.reset();
+    loading.selectedProgramIndex = -1;
     if (emitState(std::move(loading)))
         emit listsReplaced();
 
@@ -88,7 +102,10 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     QList<ContentPtr> movies, series;
     QList<ChannelPtr> channels;
     if (!e.m3uUrl.isEmpty()) {
-        if (auto catalogue = co_await m_content.parseM3U(e.m3uUrl)) {
+        auto catalogue = co_await m_content.parseM3U(e.m3uUrl);
+        if (load != m_listsGeneration)
+            co_return;
+        if (catalogue) {
             movieCategories = std::move(catalogue->movieCategories);
             seriesCategories = std::move(catalogue->seriesCategories);
             channelCategories = std::move(catalogue->channelCategories);
@@ -99,11 +116,23 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     } else {
         // Movie categories first: with a fresh playlist they write the refresh time the others follow.
         movieCategories = co_await m_content.getCategories(ContentsType::movie);
+        if (load != m_listsGeneration)
+            co_return;
         seriesCategories = co_await m_content.getCategories(ContentsType::series);
+        if (load != m_listsGeneration)
+            co_return;
         channelCategories = co_await m_content.getCategories(ContentsType::channel);
+        if (load != m_listsGeneration)
+            co_return;
         movies = co_await m_content.getContents(ContentsType::movie);
+        if (load != m_listsGeneration)
+            co_return;
         series = co_await m_content.getContents(ContentsType::series);
+        if (load != m_listsGeneration)
+            co_return;
         channels = co_await m_content.getChannels();
+        if (load != m_listsGeneration)
+            co_return;
     }
     ContentState loaded = m_state.copyWith(S::LOADED);
     loaded.movieCategories = std::move(movieCategories);
@@ -138,6 +167,8 @@ QCoro::Task<> ContentBloc::on(ClearContentSearch)
 
 QCoro::Task<> ContentBloc::on(LikedContent e)
 {
+    if (!holdsRecord(m_state, e.contentType, e.id))
+        co_return;
     emitState(m_state.copyWith(S::LIKE));
     co_await m_player.liked(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::LIKED);
@@ -150,6 +181,8 @@ QCoro::Task<> ContentBloc::on(LikedContent e)
 
 QCoro::Task<> ContentBloc::on(WatchedContent e)
 {
+    if (!holdsRecord(m_state, e.contentType, e.id))
+        co_return;
     emitState(m_state.copyWith(S::WATCH));
     co_await m_player.watched(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::WATCHED);
@@ -164,6 +197,8 @@ QCoro::Task<> ContentBloc::on(WatchedContent e)
 
 QCoro::Task<> ContentBloc::on(AddToContinueMovies e)
 {
+    if (!holdsRecord(m_state, ContentsType::movie, e.id))
+        co_return;
     emitState(m_state.copyWith(S::WATCH));
     co_await m_player.saveToContinueWatching(ContentsType::movie, e.id, e.progress);
     ContentState next = m_state.copyWith(S::WATCHED);
@@ -267,6 +302,7 @@ QCoro::Task<> ContentBloc::on(SelectProgram e)
 
 QCoro::Task<> ContentBloc::on(ClearContents)
 {
+    ++m_listsGeneration;
     ContentState next = m_state.copyWith(S::INIT);
     next.movieCategories.clear();
     next.seriesCategories.clear();

@@ -87,4 +87,6 @@ private:
     StorageRepository &m_storage;
     std::function<QStringList()> m_playlistIds;
     ContentState m_state;
+    // Counts the loads and clearings of the lists, so that an overtaken load can tell.
+    quint64 m_listsGeneration = 0;
 };
