@@ -201,6 +201,28 @@ private slots:
         QCOMPARE(UtilRepository::isAdult(title), adult);
     }
 
+    // Opening from the adult category itself needs no second PIN; from anywhere else the item's own title or
+    // its category's title asks for it.
+    void openingAsksPin_data()
+    {
+        QTest::addColumn<bool>("selectedCategoryAdult");
+        QTest::addColumn<bool>("itemAdult");
+        QTest::addColumn<bool>("itemCategoryAdult");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("plain item, plain category") << false << false << false << false;
+        QTest::newRow("adult title under 'all'") << false << true << false << true;
+        QTest::newRow("item of an adult category under 'favorites' or a search") << false << false << true << true;
+        QTest::newRow("inside the adult category") << true << true << true << false;
+    }
+    void openingAsksPin()
+    {
+        QFETCH(bool, selectedCategoryAdult);
+        QFETCH(bool, itemAdult);
+        QFETCH(bool, itemCategoryAdult);
+        QFETCH(bool, asks);
+        QCOMPARE(UtilRepository::openingAsksPin(selectedCategoryAdult, itemAdult, itemCategoryAdult), asks);
+    }
+
     // With nothing stored the default code opens; a wrong one empties the field and shows the error line;
     // the right one closes the dialog and runs the action once.
     void pinDialogWithDefaultCode()

@@ -33,6 +33,13 @@ public:
     void setDefaultLockCode(QString code) { m_defaultLockCode = std::move(code); }
     // Whether a title counts as adult: it contains "adult", "xxx" or "porn" in any letter case.
     static bool isAdult(const QString &title);
+    // Whether opening an item (a click on a card or channel, or a channel step) asks for the PIN first. Under
+    // an adult category the PIN was asked when the category was chosen; elsewhere (another category, a
+    // pseudo-category, a search) an adult title or an item of an adult category asks for it.
+    static bool openingAsksPin(bool selectedCategoryAdult, bool itemAdult, bool itemCategoryAdult)
+    {
+        return !selectedCategoryAdult && (itemAdult || itemCategoryAdult);
+    }
 
     // Sends the new parental PIN to the portal that last answered.
     QCoro::Task<bool> changePinCode(QString pin);

@@ -28,3 +28,8 @@ QString UiUtil::decodeBase64(const QString &text) const { return UtilRepository:
 QString UiUtil::getLockCode() const { return ServiceRegistry::instance().get<UtilRepository>().getLockCode(); }
 
 bool UiUtil::isAdult(const QString &title) const { return UtilRepository::isAdult(title); }
+
+bool UiUtil::openingAsksPin(bool selectedCategoryAdult, bool itemAdult, bool itemCategoryAdult) const
+{
+    return UtilRepository::openingAsksPin(selectedCategoryAdult, itemAdult, itemCategoryAdult);
+}

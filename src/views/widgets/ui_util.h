@@ -30,6 +30,7 @@ public:
     // The parental PIN as it stands now; the PIN dialog reads it once when it opens. Never shown or logged.
     Q_INVOKABLE QString getLockCode() const;
     Q_INVOKABLE bool isAdult(const QString &title) const;
+    Q_INVOKABLE bool openingAsksPin(bool selectedCategoryAdult, bool itemAdult, bool itemCategoryAdult) const;
 
 signals:
     void wordsChanged();
