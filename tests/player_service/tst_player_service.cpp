@@ -3,6 +3,7 @@
 
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
+#include "repositories/player/player_session.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
 
@@ -261,14 +262,157 @@ private slots:
         QCOMPARE(f.player->getSubtitleSize(), 20.0);
     }
 
+    void timeTexts_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("40 minutes") << qint64(2400) << "40:00";
+        QTest::newRow("4:07") << qint64(247) << "04:07";
+        QTest::newRow("1:05:09") << qint64(3909) << "01:05:09";
+        QTest::newRow("zero") << qint64(0) << "00:00";
+    }
+    void timeTexts()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, expected);
+        QCOMPARE(PlayerSession::resumeTimeText(seconds), expected);
+    }
+
+    void savedFractions_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("saved"); // -1: nothing
+        QTest::newRow("3 %") << 6.0 << 200.0 << -1.0;
+        QTest::newRow("just above 5 %") << 11.0 << 200.0 << 0.055;
+        QTest::newRow("50 %") << 100.9 << 200.0 << 0.5;
+        QTest::newRow("99.5 %") << 199.0 << 200.0 << -1.0;
+        QTest::newRow("no length") << 30.0 << 0.0 << -1.0;
+        QTest::newRow("under a second long") << 0.5 << 0.9 << -1.0;
+    }
+    void savedFractions()
+    {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(double, saved);
+        const std::optional<double> fraction = PlayerSession::continueFraction(position, duration);
+        QCOMPARE(fraction.has_value(), saved >= 0);
+        if (fraction)
+            QCOMPARE(*fraction, saved);
+    }
+
+    // Movies in two categories; the player steps within one, in the state's order, without wrapping.
+    void movieSteps_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<QString>("to"); // "" : nothing changes
+        QTest::newRow("next within the category") << "a1" << true << "a2";
+        QTest::newRow("skips another category") << "a2" << true << "a3";
+        QTest::newRow("next on the last") << "a3" << true << "";
+        QTest::newRow("previous") << "a3" << false << "a2";
+        QTest::newRow("previous on the first") << "a1" << false << "";
+    }
+    void movieSteps()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, next);
+        QFETCH(QString, to);
+        CatalogueFixture f;
+        useProvider("http://h", "u", "p", "ts");
+        QList<ContentPtr> movies;
+        for (const auto &[id, category] : {std::pair{"a1", "A"}, {"a2", "A"}, {"b1", "B"}, {"a3", "A"}})
+            movies.append(std::make_shared<ContentModel>(ContentModel{.id = id,
+                                                                      .categoryId = category,
+                                                                      .title = QStringLiteral("Movie ") + id,
+                                                                      .extension = "mkv"}));
+        PlayerSession session(*f.player);
+        QVERIFY(!session.openMovie(movies, "missing"));
+        QVERIFY(!session.isOpen());
+        QVERIFY(session.openMovie(movies, from));
+        QCOMPARE(session.stepMovie(movies, next), !to.isEmpty());
+        const QString now = to.isEmpty() ? from : to;
+        QCOMPARE(session.itemId(), now);
+        QCOMPARE(session.title(), "Movie " + now);
+        QCOMPARE(session.playUrl(), "http://h/movie/u/p/" + now + ".mkv");
+        QCOMPARE(session.continueKey(), now);
+        // A movie that left the list (a new catalogue) is not stepped from.
+        QVERIFY(!session.stepMovie({}, next));
+        QCOMPARE(session.itemId(), now);
+    }
+
+    // Episodes step within the selected season; the strip's choice wins over next/previous.
+    void episodSteps()
+    {
+        CatalogueFixture f;
+        QList<EpisodPtr> all;
+        for (int i = 1; i <= 6; ++i)
+            all.append(
+                std::make_shared<EpisodModel>(EpisodModel{.id = QString::number(i),
+                                                          .seriesId = "s9",
+                                                          .season = i <= 3 ? "1" : "2",
+                                                          .m3uUrl = "http://m3u/" + QString::number(i)}));
+        const QList<EpisodPtr> season = PlayerSession::seasonEpisods(all, "2");
+        QCOMPARE(season.size(), 3);
+        QCOMPARE(season.first()->id, QStringLiteral("4"));
+
+        appValues().isM3u = true;
+        PlayerSession session(*f.player);
+        QVERIFY(session.openEpisod(all, "6"));
+        QCOMPARE(session.playUrl(), QStringLiteral("http://m3u/6"));
+        QCOMPARE(session.watchedKey(), QStringLiteral("s9-6"));
+        QCOMPARE(session.continueKey(), QStringLiteral("s9:6"));
+        QCOMPARE(session.stepEpisod(season, true), -1);   // last of the season
+        QCOMPARE(session.stepEpisod(season, true, 0), 0); // chosen in the strip
+        QCOMPARE(session.itemId(), QStringLiteral("4"));
+        QCOMPARE(session.stepEpisod(season, false), -1);
+        QCOMPARE(session.stepEpisod(season, true), 1);
+        QCOMPARE(session.itemId(), QStringLiteral("5"));
+        QCOMPARE(session.stepEpisod(season, true, 7), -1);                              // beyond the season
+        QCOMPARE(session.stepEpisod(PlayerSession::seasonEpisods(all, "1"), true), -1); // not in that season
+        QCOMPARE(session.itemId(), QStringLiteral("5"));
+        appValues().isM3u = false;
+    }
+
+    // The question comes once, from the second second, only on a screen opened with a saved position; a
+    // step re-arms it with the new item's progress.
+    void resumeQuestion()
+    {
+        CatalogueFixture f;
+        auto movie = [](const char *id, double progress) {
+            return std::make_shared<ContentModel>(
+                ContentModel{.id = id, .categoryId = "A", .extension = "mp4", .progress = progress});
+        };
+        const QList<ContentPtr> movies{movie("1", 0.40), movie("2", 0.0), movie("3", 0.25)};
+
+        PlayerSession saved(*f.player);
+        QVERIFY(saved.openMovie(movies, "1"));
+        QCOMPARE(saved.progress(), 0.40);
+        QVERIFY(!saved.takeResumeSecond(1.9, 6000)); // too early
+        QCOMPARE(saved.takeResumeSecond(2.0, 6000.7).value_or(-1), qint64(2400));
+        QVERIFY(saved.resumeAsked());
+        QVERIFY(!saved.takeResumeSecond(3.0, 6000)); // asked once
+        QVERIFY(saved.stepMovie(movies, true));
+        QVERIFY(!saved.resumeAsked());
+        QVERIFY(!saved.takeResumeSecond(5.0, 100)); // movie 2 has nothing saved
+        QVERIFY(saved.stepMovie(movies, true));
+        QCOMPARE(saved.takeResumeSecond(5.0, 100).value_or(-1), qint64(25));
+
+        PlayerSession unsaved(*f.player);
+        QVERIFY(unsaved.openMovie(movies, "2"));
+        QVERIFY(unsaved.stepMovie(movies, true));
+        QCOMPARE(unsaved.progress(), 0.25);
+        QVERIFY(!unsaved.takeResumeSecond(5.0, 100)); // never set up at opening
+    }
+
     void continueWatching()
     {
         CatalogueFixture f;
         f.storage->saveStringData(store_keys::continueWatchMovies, "5-0.50,12-0.10,7-0.20");
-        QVERIFY(waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333)));
+        QVERIFY(bounded::waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333)));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies),
                  QStringLiteral("12-0.33,5-0.50,7-0.20"));
-        QVERIFY(waitFor(f.player->saveToContinueWatching(ContentsType::episod, "4:40", 0.5)));
+        QVERIFY(bounded::waitFor(f.player->saveToContinueWatching(ContentsType::episod, "4:40", 0.5)));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QStringLiteral("4:40-0.50"));
     }
 };

@@ -1,7 +1,6 @@
 #include "contents/player_screen_controller.h"
 
 #include "repositories/player/player_repository.h"
-#include "shared/config/app_values.h"
 #include "shared/config/service_registry.h"
 
 #include <QLoggingCategory>
@@ -15,23 +14,9 @@ PlayerRepository &repository()
     return ServiceRegistry::instance().get<PlayerRepository>();
 }
 
-// The address of a movie or an episode: its own for an M3U playlist, else built from the account.
-template <class Record> QString playUrlOf(const Record &record, const QString &kind)
-{
-    return appValues().isM3u ? record.m3uUrl : repository().getPlayUrl(kind, record.id, record.extension);
-}
-
-template <class List> qsizetype indexOfId(const List &list, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list[i]->id == id)
-            return i;
-    return -1;
-}
-
 } // namespace
 
-PlayerScreenController::PlayerScreenController(QObject *parent) : QObject(parent) {}
+PlayerScreenController::PlayerScreenController(QObject *parent) : QObject(parent), m_session(repository()) {}
 
 void PlayerScreenController::setContentBloc(ContentBloc *bloc)
 {
@@ -75,22 +60,13 @@ void PlayerScreenController::setKind(const QString &kind)
 
 QString PlayerScreenController::itemId() const
 {
-    if (m_isEpisod ? bool(m_episod) : bool(m_movie))
-        return m_isEpisod ? m_episod->id : m_movie->id;
-    return m_requestedId;
+    return m_session.isOpen() ? m_session.itemId() : m_requestedId;
 }
 
 void PlayerScreenController::setItemId(const QString &id)
 {
     m_requestedId = id;
     emit itemChanged();
-}
-
-QString PlayerScreenController::title() const
-{
-    if (m_isEpisod)
-        return m_episod ? m_episod->title : QString();
-    return m_movie ? m_movie->title : QString();
 }
 
 QList<EpisodPtr> PlayerScreenController::seasonEpisods() const
@@ -100,12 +76,7 @@ QList<EpisodPtr> PlayerScreenController::seasonEpisods() const
     const EpisodsState &state = m_episodsBloc->state();
     if (state.selectedSeasonIndex < 0 || state.selectedSeasonIndex >= state.seasons.size())
         return {};
-    const QString season = state.seasons[state.selectedSeasonIndex]->number;
-    QList<EpisodPtr> out;
-    for (const EpisodPtr &e : state.episods)
-        if (e->season == season)
-            out.append(e);
-    return out;
+    return PlayerSession::seasonEpisods(state.episods, state.seasons[state.selectedSeasonIndex]->number);
 }
 
 QVariantList PlayerScreenController::episods() const
@@ -128,104 +99,58 @@ bool PlayerScreenController::start()
     if (m_started || !m_player)
         return false;
     m_subtitleSize = repository().getSubtitleSize();
-    if (m_isEpisod) {
-        const QList<EpisodPtr> list = m_episodsBloc ? m_episodsBloc->state().episods : QList<EpisodPtr>();
-        const qsizetype at = indexOfId(list, m_requestedId);
-        if (at < 0)
-            return false;
-        setEpisod(list[at]);
-    } else {
-        const QList<ContentPtr> list = m_contentBloc ? m_contentBloc->state().movies : QList<ContentPtr>();
-        const qsizetype at = indexOfId(list, m_requestedId);
-        if (at < 0)
-            return false;
-        setMovie(list[at]);
-    }
+    const bool opened =
+        m_isEpisod ? m_episodsBloc && m_session.openEpisod(m_episodsBloc->state().episods, m_requestedId)
+                   : m_contentBloc && m_session.openMovie(m_contentBloc->state().movies, m_requestedId);
+    if (!opened)
+        return false;
     m_started = true;
-    // Only an item opened with a saved position is ever offered a resume, even after stepping.
-    if (m_progress > 0)
-        connect(m_player, &MpvPlayer::positionChanged, this, &PlayerScreenController::showResumeAlert);
+    connect(m_player, &MpvPlayer::positionChanged, this, &PlayerScreenController::showResumeAlert);
     reportWatched();
     openCurrent();
     m_player->setSubtitleTrack(QStringLiteral("auto"));
     return true;
 }
 
-void PlayerScreenController::setMovie(ContentPtr movie)
-{
-    m_movie = std::move(movie);
-    beginItem(m_movie->progress, playUrlOf(*m_movie, QStringLiteral("movie")));
-}
-
-void PlayerScreenController::setEpisod(EpisodPtr episod)
-{
-    m_episod = std::move(episod);
-    beginItem(m_episod->progress, playUrlOf(*m_episod, QStringLiteral("series")));
-}
-
-void PlayerScreenController::beginItem(double progress, const QString &playUrl)
-{
-    m_progress = progress;
-    m_resumeAsked = false;
-    m_playUrl = playUrl;
-}
-
 void PlayerScreenController::reportWatched()
 {
     // The bloc tasks run on by themselves; nothing waits for them.
-    if (m_isEpisod && m_episod && m_episodsBloc)
-        m_episodsBloc->watched(m_episod->seriesId + QLatin1Char('-') + m_episod->id);
-    else if (!m_isEpisod && m_movie && m_contentBloc)
-        m_contentBloc->watched(ContentsType::movie, m_movie->id);
+    if (m_isEpisod && m_episodsBloc)
+        m_episodsBloc->watched(m_session.watchedKey());
+    else if (!m_isEpisod && m_contentBloc)
+        m_contentBloc->watched(ContentsType::movie, m_session.watchedKey());
 }
 
 void PlayerScreenController::openCurrent()
 {
     emit itemChanged();
     if (m_player)
-        m_player->open(m_playUrl);
-}
-
-QString PlayerScreenController::resumeTimeText(qint64 seconds)
-{
-    const qint64 hours = seconds / 3600;
-    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    const QString minutesAndSeconds = two((seconds / 60) % 60) + QLatin1Char(':') + two(seconds % 60);
-    return hours != 0 ? two(hours) + QLatin1Char(':') + minutesAndSeconds : minutesAndSeconds;
-}
-
-std::optional<double> PlayerScreenController::continueFraction(double position, double duration)
-{
-    const qint64 length = qint64(duration);
-    if (length <= 0)
-        return std::nullopt;
-    const double fraction = double(qint64(position)) / double(length);
-    if (fraction > 0.05 && fraction < 0.99)
-        return fraction;
-    return std::nullopt;
+        m_player->open(m_session.playUrl());
 }
 
 void PlayerScreenController::showResumeAlert(double position)
 {
-    if (m_resumeAsked || m_progress <= 0 || qint64(position) <= 1 || !m_player)
+    if (!m_player)
         return;
-    m_resumeAsked = true;
-    const qint64 second = qint64(double(qint64(m_player->duration())) * m_progress);
+    const std::optional<qint64> second = m_session.takeResumeSecond(position, m_player->duration());
+    if (!second)
+        return;
     emit itemChanged();
-    emit resumeRequested(int(second), resumeTimeText(second));
+    emit resumeRequested(int(*second), PlayerSession::resumeTimeText(*second));
 }
 
 void PlayerScreenController::addToContinue()
 {
-    if (!m_player)
+    if (!m_player || !m_session.isOpen())
         return;
-    const std::optional<double> fraction = continueFraction(m_player->position(), m_player->duration());
+    const std::optional<double> fraction =
+        m_session.fractionToSave(m_player->position(), m_player->duration());
     if (!fraction)
         return;
-    if (m_isEpisod && m_episod && m_episodsBloc)
-        m_episodsBloc->addToContinueEpisods(m_episod->seriesId + QLatin1Char(':') + m_episod->id, *fraction);
-    else if (!m_isEpisod && m_movie && m_contentBloc)
-        m_contentBloc->addToContinueMovies(m_movie->id, *fraction);
+    if (m_isEpisod && m_episodsBloc)
+        m_episodsBloc->addToContinueEpisods(m_session.continueKey(), *fraction);
+    else if (!m_isEpisod && m_contentBloc)
+        m_contentBloc->addToContinueMovies(m_session.continueKey(), *fraction);
 }
 
 void PlayerScreenController::onSkip(bool next, int episodIndex)
@@ -234,30 +159,13 @@ void PlayerScreenController::onSkip(bool next, int episodIndex)
         return;
     addToContinue();
     if (m_isEpisod) {
-        const QList<EpisodPtr> list = seasonEpisods();
-        const qsizetype at = indexOfId(list, m_episod->id);
-        if (at < 0)
+        const int target = m_session.stepEpisod(seasonEpisods(), next, episodIndex);
+        if (target < 0)
             return;
-        qsizetype target = episodIndex >= 0 ? episodIndex : (next ? at + 1 : at - 1);
-        if (target < 0 || target >= list.size())
-            return;
-        setEpisod(list[target]);
         if (m_episodsBloc)
-            m_episodsBloc->selectEpisod(false, int(target));
-    } else {
-        if (!m_contentBloc)
-            return;
-        QList<ContentPtr> list;
-        for (const ContentPtr &m : m_contentBloc->state().movies)
-            if (m->categoryId == m_movie->categoryId)
-                list.append(m);
-        const qsizetype at = indexOfId(list, m_movie->id);
-        if (at < 0)
-            return;
-        const qsizetype target = next ? at + 1 : at - 1;
-        if (target < 0 || target >= list.size())
-            return;
-        setMovie(list[target]);
+            m_episodsBloc->selectEpisod(false, target);
+    } else if (!m_contentBloc || !m_session.stepMovie(m_contentBloc->state().movies, next)) {
+        return;
     }
     qCDebug(lcPlayerScreen) << "stepped to item" << itemId();
     reportWatched();

@@ -5,16 +5,15 @@
 #include "models/content_model.h"
 #include "models/episod_model.h"
 #include "player/mpv_player.h"
+#include "repositories/player/player_session.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqml.h>
 
-#include <optional>
-
-// What the movie and episode player does with its items: opens one, offers to resume it, saves how far the
-// user got, steps within the category or season and follows the season for the episode strip.
+// Wires the movie and episode player to its session (which item, the resume question, what to save, the
+// next item), the player and the state holders, and follows the season for the episode strip.
 class PlayerScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -46,25 +45,20 @@ public:
     QString itemId() const;
     void setItemId(const QString &id);
 
-    QString title() const;
-    double progress() const { return m_progress; }
-    QString playUrl() const { return m_playUrl; }
-    bool resumeAsked() const { return m_resumeAsked; }
+    QString title() const { return m_session.title(); }
+    double progress() const { return m_session.progress(); }
+    QString playUrl() const { return m_session.playUrl(); }
+    bool resumeAsked() const { return m_session.resumeAsked(); }
     double subtitleSize() const { return m_subtitleSize; }
     QVariantList episods() const;
     int selectedEpisodIndex() const;
 
     // Opens the item (and reports it watched). False when the record is not in the state.
     Q_INVOKABLE bool start();
-    // Saves the position when it lies strictly between 5 % and 99 % of the length.
+    // Saves the position when the session says it is worth keeping.
     Q_INVOKABLE void addToContinue();
     // The previous or next item of the category or season, or episode `episodIndex` of the season.
     Q_INVOKABLE void onSkip(bool next, int episodIndex = -1);
-
-    // "04:07", "01:05:09": hours only when there are any.
-    static QString resumeTimeText(qint64 seconds);
-    // The fraction to save for a position, in whole seconds; none outside (0.05, 0.99) or for no length.
-    static std::optional<double> continueFraction(double position, double duration);
 
 signals:
     void blocsChanged();
@@ -76,9 +70,6 @@ signals:
 
 private:
     void showResumeAlert(double position);
-    void setMovie(ContentPtr movie);
-    void setEpisod(EpisodPtr episod);
-    void beginItem(double progress, const QString &playUrl);
     void reportWatched();
     QList<EpisodPtr> seasonEpisods() const;
     void openCurrent();
@@ -88,11 +79,7 @@ private:
     QPointer<MpvPlayer> m_player;
     bool m_isEpisod = false;
     QString m_requestedId;
-    ContentPtr m_movie;
-    EpisodPtr m_episod;
-    double m_progress = 0;
-    QString m_playUrl;
-    bool m_resumeAsked = false;
+    PlayerSession m_session;
     bool m_started = false;
     double m_subtitleSize = 20;
 };
