@@ -16,6 +16,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(MireloPlugin)
+// The window holds the player page among its routes.
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
 
 namespace {
 
@@ -59,7 +61,8 @@ private slots:
         asset.close();
 
         ServiceRegistry &registry = ServiceRegistry::instance();
-        const StartupResult started = waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
+        const StartupResult started =
+            bounded::waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
         QVERIFY2(started.ok, qPrintable(started.error));
         MyApp app(registry);
         QQuickWindow *window = app.load();
@@ -72,9 +75,15 @@ private slots:
         QCOMPARE(text(ui.find("macAddressText")), QStringLiteral("Mac Address: "));
         QCOMPARE(text(ui.find("deviceKeyText")), QStringLiteral("Device Key: "));
 
-        // Without playlists the home screen opens on the Playlists section with only the add tile.
+        // Without playlists the home screen replaces the splash screen and opens on the Playlists section
+        // with only the add tile.
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistGrid"), 30000);
         QVERIFY(ui.find("topBar"));
+        QCOMPARE(ui.find("stack")->property("depth").toInt(), 1);
+        QQuickItem *home = ui.find("stack")->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(home->objectName(), QStringLiteral("homeScreen"));
+        // The stack takes no clicks while the home page slides in.
+        QTRY_VERIFY(!ui.find("stack")->property("busy").toBool());
         QTRY_COMPARE(ui.findAll("addPlaylistTile").size(), 1);
         QCOMPARE(ui.findAll("playlistTile:Demo M3U").size(), 0);
 
@@ -85,6 +94,7 @@ private slots:
         QTRY_COMPARE(ui.find("section0")->property("title").toString(), QStringLiteral("Live-TV"));
         languages->selectLanguage("en");
         QTRY_COMPARE(ui.find("section0")->property("title").toString(), QStringLiteral("Live TV"));
+        QCOMPARE(ui.find("stack")->property("currentItem").value<QQuickItem *>(), home);
 
         // Add a playlist address.
         ui.click(ui.find("addPlaylistTile"));

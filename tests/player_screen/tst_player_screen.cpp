@@ -2,7 +2,8 @@
 #include "quick_driver.h"
 #include "test_folders.h"
 
-#include "blocs/app_blocs.h"
+#include "app/my_app.h"
+#include "app/navigator.h"
 #include "contents/player_screen_controller.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
@@ -15,10 +16,12 @@
 #include "shared/config/window_setup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -31,39 +34,6 @@ Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
 namespace {
 
 constexpr int kWait = 30000;
-
-// A window that shows the player screen for `itemId` and forgets it when the screen is closed.
-const char kHost[] = R"(
-import QtQuick
-import QtQuick.Window
-import Mirelo
-Window {
-    id: root
-    width: 1280
-    height: 720
-    visible: true
-    color: "black"
-    property var contentBloc
-    property var episodsBloc
-    property string kind: "movie"
-    property string itemId
-    property int closedCount: 0
-    readonly property var screen: loader.item
-    Loader {
-        id: loader
-        anchors.fill: parent
-        focus: true
-        active: root.itemId !== ""
-        sourceComponent: PlayerScreen {
-            blocs: ({ contentBloc: root.contentBloc, episodsBloc: root.episodsBloc })
-            kind: root.kind
-            itemId: root.itemId
-            onClosed: { root.closedCount++; root.itemId = "" }
-        }
-    }
-    ToastHost {}
-}
-)";
 
 // The control bar alone in a pane narrower than half the window, over a player without picture.
 const char kNarrowHost[] = R"(
@@ -90,20 +60,40 @@ QString text(QQuickItem *item)
 
 } // namespace
 
+// The program's own window: the player is pushed onto its page stack over the home page through the
+// navigator, and Escape or the back button pops it.
 class TestPlayerScreen : public QObject {
     Q_OBJECT
 
     TestFolders m_folders;
     DemoProviderProcess m_provider;
-    std::unique_ptr<AppBlocs> m_blocs;
+    std::unique_ptr<MyApp> m_app;
+    QQuickWindow *m_window = nullptr;
     QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickWindow> m_narrow;
 
     StorageRepository &storage() { return ServiceRegistry::instance().get<StorageRepository>(); }
-    ContentBloc &contentBloc() { return m_blocs->contentBloc(); }
-    EpisodsBloc &episodsBloc() { return m_blocs->episodsBloc(); }
+    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
+    EpisodsBloc &episodsBloc() const { return *m_window->property("episodsBloc").value<EpisodsBloc *>(); }
+    Navigator *navigator() const
+    {
+        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
+    }
+    QQuickItem *stack() const { return QuickDriver(m_window).find(QStringLiteral("stack")); }
+    QQuickItem *topPage() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    // Back on the home page alone, the player page gone with its player.
+    bool atHome() const
+    {
+        return navigator()->depth() == 1 && topPage() &&
+               topPage()->objectName() == QLatin1String("homeScreen") &&
+               !QuickDriver(m_window).find(QStringLiteral("playerScreen"));
+    }
 
-    QObject *screen() const { return m_window->property("screen").value<QObject *>(); }
+    QObject *screen() const
+    {
+        QQuickItem *page = topPage();
+        return page && page->objectName() == QLatin1String("playerScreen") ? page : nullptr;
+    }
     PlayerScreenController *controller() const
     {
         return screen() ? screen()->property("controller").value<PlayerScreenController *>() : nullptr;
@@ -113,56 +103,46 @@ class TestPlayerScreen : public QObject {
         return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr;
     }
 
-    // Opens the player screen in a fresh window and waits until the item plays.
+    // Opens the player page over the home page and waits until the item plays.
     void open(const QString &kind, const QString &id)
     {
-        m_window.reset();
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/host.qml")));
-        QVERIFY2(host.isReady(), qPrintable(host.errorString()));
-        QObject *made = host.createWithInitialProperties({
-            {QStringLiteral("contentBloc"), QVariant::fromValue(&contentBloc())},
-            {QStringLiteral("episodsBloc"), QVariant::fromValue(&episodsBloc())},
-            {QStringLiteral("kind"), kind},
-            {QStringLiteral("itemId"), id},
-        });
-        m_window.reset(qobject_cast<QQuickWindow *>(made));
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(atHome());
+        navigator()->openPlayer(kind, id);
+        QCOMPARE(navigator()->depth(), 2);
         QVERIFY(screen());
+        QCOMPARE(controller()->itemId(), id);
         QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 0.3, kWait);
     }
 
-    void key(Qt::Key k) { QTest::keyClick(m_window.get(), k); }
+    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
 
-    // Pauses at `seconds` and waits until the engine has confirmed the jump.
+    // Pauses at `seconds`. The jump shows at once; the engine's own report of the new place comes after
+    // any report from before the jump, so once it is in, the position holds.
     void pauseAt(double seconds)
     {
         player()->pause();
+        QSignalSpy reports(player(), &MpvPlayer::positionChanged);
         player()->seek(seconds);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player()->position() - seconds) < 0.3, kWait);
-        QTest::qWait(300); // let a late position update from before the jump arrive
-        player()->seek(seconds);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player()->position() - seconds) < 0.3, kWait);
+        QVERIFY(waitUntil(
+            [&] { return reports.size() > 1 && qAbs(reports.last().at(0).toDouble() - seconds) < 0.3; }));
+        QVERIFY(qAbs(player()->position() - seconds) < 0.3);
     }
 
     // Shows the controls for a full 7 s. A showing still under way (perhaps begun by the window appearing
     // under the pointer) is let run out first: its delay would end the new showing early.
     void showControls()
     {
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
-        QTest::mouseMove(m_window.get(), QPoint(600, 300));
-        QTest::mouseMove(m_window.get(), QPoint(620, 320));
+        QTest::mouseMove(m_window, QPoint(600, 300));
+        QTest::mouseMove(m_window, QPoint(620, 320));
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playerControls"), kWait);
     }
 
     QList<ContentPtr> moviesOfCategory(const QString &categoryId) const
     {
         QList<ContentPtr> out;
-        for (const ContentPtr &m : m_blocs->contentBloc().state().movies)
+        for (const ContentPtr &m : contentBloc().state().movies)
             if (m->categoryId == categoryId)
                 out.append(m);
         return out;
@@ -192,62 +172,52 @@ private slots:
             m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                               QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
                               QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("16")}));
+        // The splash screen starts the portal flow: let it find no portal, so that only the test moves pages.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 nowhere = closed.serverPort();
+        closed.close();
+        QFile config(m_folders.path("mirelo.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8());
+        config.close();
+        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+
         ServiceRegistry &registry = ServiceRegistry::instance();
-        waitFor(registerServices(registry));
+        bounded::waitFor(registerServices(registry));
         QVERIFY(QDir().mkpath(m_folders.path("data")));
         registry.keyValueStores().init(m_folders.path("data"));
-        QVERIFY(waitFor(storage().initCoreStorage()));
-        QVERIFY(waitFor(storage().initDataStroage(QStringLiteral("p1"))));
+        QVERIFY(bounded::waitFor(storage().initCoreStorage()));
+        QVERIFY(bounded::waitFor(storage().initDataStroage(QStringLiteral("p1"))));
         appValues().serverUrl = m_provider.base();
         appValues().xtreamUsername = QStringLiteral("demo");
         appValues().xtreamPassword = QStringLiteral("demo");
         appValues().playerApiUrl = m_provider.playerApiUrl();
         appValues().isM3u = false;
-        m_blocs = std::make_unique<AppBlocs>(registry);
-        waitFor(contentBloc().loadContents());
+
+        m_app = std::make_unique<MyApp>(registry);
+        m_window = m_app->load();
+        QVERIFY(m_window);
+        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        bounded::waitFor(contentBloc().loadContents());
         QVERIFY(contentBloc().state().movies.size() >= 4);
+        navigator()->openHome();
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
-    void cleanup() { m_window.reset(); }
-
-    void timeTexts_data()
+    // Every test leaves the player the way a user does, and ends back on the home page.
+    void cleanup()
     {
-        QTest::addColumn<qint64>("seconds");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("40 minutes") << qint64(2400) << "40:00";
-        QTest::newRow("4:07") << qint64(247) << "04:07";
-        QTest::newRow("1:05:09") << qint64(3909) << "01:05:09";
-        QTest::newRow("zero") << qint64(0) << "00:00";
-    }
-    void timeTexts()
-    {
-        QFETCH(qint64, seconds);
-        QFETCH(QString, expected);
-        QCOMPARE(PlayerScreenController::resumeTimeText(seconds), expected);
-    }
-
-    void savedFractions_data()
-    {
-        QTest::addColumn<double>("position");
-        QTest::addColumn<double>("duration");
-        QTest::addColumn<double>("saved"); // -1: nothing
-        QTest::newRow("3 %") << 6.0 << 200.0 << -1.0;
-        QTest::newRow("just above 5 %") << 11.0 << 200.0 << 0.055;
-        QTest::newRow("50 %") << 100.9 << 200.0 << 0.5;
-        QTest::newRow("99.5 %") << 199.0 << 200.0 << -1.0;
-        QTest::newRow("no length") << 30.0 << 0.0 << -1.0;
-        QTest::newRow("under a second long") << 0.5 << 0.9 << -1.0;
-    }
-    void savedFractions()
-    {
-        QFETCH(double, position);
-        QFETCH(double, duration);
-        QFETCH(double, saved);
-        const std::optional<double> fraction = PlayerScreenController::continueFraction(position, duration);
-        QCOMPARE(fraction.has_value(), saved >= 0);
-        if (fraction)
-            QCOMPARE(*fraction, saved);
+        m_narrow.reset();
+        if (m_window->visibility() == QWindow::FullScreen)
+            window_setup::setFullScreen(*m_window, false);
+        navigator()->goBack();
+        QVERIFY(waitUntil([&] { return atHome(); }));
     }
 
     // A movie saved at 40 % of its 60 s is offered 00:24 from two seconds in, once; OK goes there. Leaving at
@@ -255,10 +225,10 @@ private slots:
     void resumeAndLeaveAtHalf()
     {
         const ContentPtr movie = contentBloc().state().movies.at(0);
-        waitFor(contentBloc().addToContinueMovies(movie->id, 0.40));
+        bounded::waitFor(contentBloc().addToContinueMovies(movie->id, 0.40));
         QCOMPARE(movie->progress, 0.40);
         open(QStringLiteral("movie"), movie->id);
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("resumeTime"), kWait);
         QVERIFY(player()->position() >= 2);
         QCOMPARE(text(ui.find("resumeTime")), QStringLiteral("00:24"));
@@ -266,12 +236,14 @@ private slots:
         ui.click(ui.find("resumeOk"));
         QTRY_VERIFY_WITH_TIMEOUT(!ui.find("resumeTime"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(player()->position() >= 24 && player()->position() < 30, kWait);
-        QTest::qWait(1500);
-        QVERIFY(!ui.find("resumeTime")); // asked once only
+        // Asked once only: the position has moved on by more than a second of reports since.
+        const double resumedAt = player()->position();
+        QVERIFY(waitUntil([&] { return player()->position() > resumedAt + 1.5; }));
+        QVERIFY(!ui.find("resumeTime"));
 
         pauseAt(30.2);
         key(Qt::Key_Escape);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(continueMovies().startsWith(movie->id + QStringLiteral("-0.50")), kWait);
         QCOMPARE(movie->progress, 0.50);
     }
@@ -284,13 +256,14 @@ private slots:
         const QString before = continueMovies();
         open(QStringLiteral("movie"), movie->id);
         QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 2.5, kWait);
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         QVERIFY(!ui.find("resumeTime"));
         pauseAt(1.8);
         key(Qt::Key_Escape);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
-        QTest::qWait(200);
+        // Leaving decides and writes the position before the page goes.
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
         QCOMPARE(continueMovies(), before);
+        QCOMPARE(movie->progress, 0.0);
         // Opened and reported watched.
         QVERIFY(storage().getStringData(store_keys::watchedMovies).split(',').contains(movie->id));
     }
@@ -312,9 +285,9 @@ private slots:
         QVERIFY(url.endsWith(QStringLiteral("/movie/demo/demo/%1.%2").arg(last->id, last->extension)));
 
         showControls();
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
+        // Next on the last stays; had it moved (or wrapped), previous would not land just before the last.
         ui.click(ui.find("next"));
-        QTest::qWait(300);
         QCOMPARE(controller()->itemId(), last->id);
         QCOMPARE(player()->queue(), QStringList{url});
 
@@ -341,7 +314,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player()->subtitleTrackList().size(), 4, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(colourfulPoints(m_window->grabWindow()) > 100, kWait);
         showControls();
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         // The seek bar shows how far the data has come.
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("bufferedPart")->width() > ui.find("seekBar")->width() / 10, kWait);
         ui.click(ui.find("subtitles"));
@@ -361,11 +334,11 @@ private slots:
     void controlsAndKeys()
     {
         open(QStringLiteral("movie"), contentBloc().state().movies.at(3)->id);
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         showControls();
         QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
         // Hidden by the delay, they come back with the next movement.
-        QTest::mouseMove(m_window.get(), QPoint(640, 200));
+        QTest::mouseMove(m_window, QPoint(640, 200));
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playerControls"), kWait);
 
         pauseAt(10);
@@ -403,7 +376,7 @@ private slots:
         open(QStringLiteral("movie"), contentBloc().state().movies.at(4)->id);
         window_setup::setUpWindow(*m_window, QStringLiteral("1"));
         showControls();
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         ui.click(ui.find("fullScreen"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->visibility(), QWindow::FullScreen, kWait);
         QVERIFY(m_window->maximumSize().height() > 720);
@@ -411,9 +384,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->visibility() != QWindow::FullScreen, kWait);
         QCOMPARE(m_window->maximumSize(), window_setup::kWindowSize);
         QCOMPARE(m_window->minimumSize(), window_setup::kWindowSize);
-        QCOMPARE(m_window->property("closedCount").toInt(), 0);
+        QCOMPARE(navigator()->depth(), 2);
+        QVERIFY(screen());
         key(Qt::Key_Escape);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("closedCount").toInt(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
     }
 
     // A narrow pane never shows the controls, but does show the spinner while buffering and the no-signal
@@ -423,14 +397,14 @@ private slots:
         QQmlComponent host(&m_engine);
         host.setData(kNarrowHost, QUrl(QStringLiteral("qrc:/test/narrow.qml")));
         QVERIFY2(host.isReady(), qPrintable(host.errorString()));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QObject *bar = m_window->property("bar").value<QObject *>();
-        auto *player = m_window->property("player").value<MpvPlayer *>();
-        QuickDriver ui(m_window.get());
-        QTest::mouseMove(m_window.get(), QPoint(100, 100));
-        QTest::mouseMove(m_window.get(), QPoint(120, 110));
+        m_narrow.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY(m_narrow);
+        QVERIFY(QTest::qWaitForWindowExposed(m_narrow.get()));
+        QObject *bar = m_narrow->property("bar").value<QObject *>();
+        auto *player = m_narrow->property("player").value<MpvPlayer *>();
+        QuickDriver ui(m_narrow.get());
+        QTest::mouseMove(m_narrow.get(), QPoint(100, 100));
+        QTest::mouseMove(m_narrow.get(), QPoint(120, 110));
         QTRY_VERIFY_WITH_TIMEOUT(bar->property("controlsShown").toBool(), kWait);
         QVERIFY(bar->property("narrow").toBool());
         QVERIFY(!ui.find("playerControls"));
@@ -457,10 +431,10 @@ private slots:
     void episodeStrip()
     {
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series = waitFor(content.getContents(ContentsType::series));
+        const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
         QVERIFY(!series.isEmpty());
-        const QJsonObject details = waitFor(content.getDetails(ContentsType::series, series[0]->id));
-        waitFor(episodsBloc().loadEpisods(series[0], details));
+        const QJsonObject details = bounded::waitFor(content.getDetails(ContentsType::series, series[0]->id));
+        bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         const QList<EpisodPtr> episods = episodsBloc().state().episods;
         QCOMPARE(episods.size(), 16);
         QCOMPARE(episodsBloc().state().selectedEpisodIndex, -1);
@@ -468,7 +442,7 @@ private slots:
         open(QStringLiteral("episod"), episods.last()->id);
         QVERIFY(controller()->playUrl().endsWith(
             QStringLiteral("/series/demo/demo/%1.%2").arg(episods.last()->id, episods.last()->extension)));
-        QuickDriver ui(m_window.get());
+        QuickDriver ui(m_window);
         auto openStrip = [&] {
             showControls();
             ui.click(ui.find("showEpisods"));

@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Mirelo
 
 // The program's one window (the root of the screen tree). Start-up gives it its title, size and place
-// before showing it. The splash screen gives way to the home screen when the playlist selection says so.
+// before showing it. Pages live on one stack: the splash screen first, then the home page, which replaces
+// it; the player, the detail and account pages are pushed over the home page and popped back to it.
 Window {
     id: root
 
@@ -18,25 +21,23 @@ Window {
     required property string macAddress
     required property string deviceKey
 
-    // The state holders every screen receives.
-    readonly property var blocs: ({
-        localizationBloc: localizationBloc,
-        themeBloc: themeBloc,
-        playListBloc: playListBloc,
-        episodsBloc: episodsBloc,
-        userBloc: userBloc,
-        contentBloc: contentBloc,
-    })
-
     visible: false
     color: "black"
 
-    Loader {
-        id: screen
-        objectName: "screen"
+    StackView {
+        id: stack
+        objectName: "stack"
         anchors.fill: parent
         focus: true
-        sourceComponent: splash
+        initialItem: splash
+        Component.onCompleted: Navigator.stack = stack
+        // Keys go to the page on top, also after the page above it is popped.
+        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+
+        function home() {
+            const bottom = stack.get(0, StackView.DontLoad)
+            return bottom && bottom.objectName === "homeScreen" ? bottom : null
+        }
     }
 
     Component {
@@ -51,21 +52,54 @@ Window {
     Component {
         id: home
         HomeScreen {
-            blocs: root.blocs
+            localizationBloc: root.localizationBloc
+            themeBloc: root.themeBloc
+            playListBloc: root.playListBloc
+            episodsBloc: root.episodsBloc
+            userBloc: root.userBloc
+            contentBloc: root.contentBloc
+            lockedCategories: root.lockedCategories
         }
     }
 
-    // A language change rebuilds the home screen so that every text follows, keeping the open section.
+    Component {
+        id: player
+        PlayerScreen {
+            contentBloc: root.contentBloc
+            episodsBloc: root.episodsBloc
+        }
+    }
+
+    Component {
+        id: placeholder
+        RoutePlaceholder {
+            themeBloc: root.themeBloc
+        }
+    }
+
     Connections {
-        target: root.localizationBloc
-        function onStateChanged() {
-            if (screen.sourceComponent !== home)
-                return
-            const section = screen.item.selectedIndex
-            screen.sourceComponent = undefined
-            screen.sourceComponent = home
-            if (section >= 0)
-                screen.item.onClick(section)
+        target: Navigator
+        function onHomeRequested() {
+            if (stack.home())
+                stack.pop(null)
+            else
+                stack.replace(null, home)
+        }
+        function onPlayerRequested(kind, itemId) {
+            stack.push(player, { kind: kind, itemId: itemId })
+        }
+        function onContentDetailRequested(kind, contentId) {
+            stack.push(placeholder, { title: kind === "series" ? "Series" : "Movie", detail: contentId })
+        }
+        function onCatchUpPlayerRequested(channelId, programId) {
+            stack.push(placeholder, { title: "Catch-up", detail: channelId + " / " + programId })
+        }
+        function onUserAccountRequested() {
+            stack.push(placeholder, { title: "User account" })
+        }
+        function onPopRequested() {
+            if (stack.depth > 1)
+                stack.pop()
         }
     }
 
@@ -73,9 +107,10 @@ Window {
         target: root.playlistRepository
         function onToast(message) { Ui.showToast(message) }
         function onHomeScreenRequested(showPlaylists) {
-            screen.sourceComponent = home
-            if (showPlaylists)
-                screen.item.onClick(3)
+            Navigator.openHome()
+            const page = stack.home()
+            if (showPlaylists && page)
+                page.onClick(3)
         }
     }
 

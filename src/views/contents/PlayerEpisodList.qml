@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
@@ -77,9 +78,10 @@ FocusScope {
         clip: true
         model: strip.episods
         delegate: PlayerEpisodItem {
+            id: episod
             large: strip.large
-            selected: index === strip.selectedIndex
-            onTapped: strip.selectEpisod(index)
+            selected: episod.index === strip.selectedIndex
+            onTapped: strip.selectEpisod(episod.index)
         }
         NumberAnimation on contentX {
             id: scroll

@@ -5,13 +5,16 @@ import Mirelo
 import Mirelo.Player
 
 // One movie or series episode over the whole window, with the control bar over the picture, the resume
-// offer, stepping within the category or season and, for episodes, the season's strip.
+// offer, stepping within the category or season and, for episodes, the season's strip. A page of the
+// window's stack, opened with Navigator.openPlayer(kind, itemId).
+// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
+// Loader or createObject, and this page opens its parts that way.)
 FocusScope {
     id: screen
     objectName: "playerScreen"
 
-    // {contentBloc, episodsBloc}
-    required property var blocs
+    required property ContentBloc contentBloc
+    required property EpisodsBloc episodsBloc
     // "movie" or "episod", and the item's id in the content or episodes state.
     required property string kind
     required property string itemId
@@ -21,18 +24,13 @@ FocusScope {
     readonly property alias controller: controller
     readonly property bool fullScreen: Window.window ? Window.window.visibility === Window.FullScreen : false
 
-    // The screen is done: the opener removes it.
-    signal closed()
-
     function goBack() {
         controller.addToContinue()
         if (fullScreen) {
             PlayerService.setFullScreen(Window.window, false)
             return
         }
-        if (StackView.view)
-            StackView.view.pop()
-        closed()
+        Navigator.goBack()
     }
 
     function onEpisodChosen(index) {
@@ -64,8 +62,8 @@ FocusScope {
 
     PlayerScreenController {
         id: controller
-        contentBloc: screen.blocs.contentBloc
-        episodsBloc: screen.blocs.episodsBloc
+        contentBloc: screen.contentBloc
+        episodsBloc: screen.episodsBloc
         player: player
         kind: screen.kind
         itemId: screen.itemId

@@ -1,11 +1,23 @@
 import QtQuick
 import Mirelo
 
-// The top bar with the logo and the five section buttons, and the body of the chosen section.
-BackgroundWidget {
+// The top bar with the logo and the five section buttons, and the body of the chosen section. It stays at
+// the bottom of the window's page stack for the rest of the run; only the body changes.
+// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
+// Loader or createObject, and this page opens its parts that way.)
+FocusScope {
     id: home
+    objectName: "homeScreen"
 
-    property var blocs
+    required property LocalizationBloc localizationBloc
+    required property ThemeBloc themeBloc
+    required property PlayListBloc playListBloc
+    required property EpisodsBloc episodsBloc
+    required property UserBloc userBloc
+    required property ContentBloc contentBloc
+    // The hidden category ids, for the browsing sections.
+    required property LockedCategories lockedCategories
+
     // −1: no section button is marked, although the live TV body shows.
     property int selectedIndex: -1
     // Set by the live TV player while it fills the window; hides the top bar.
@@ -20,23 +32,37 @@ BackgroundWidget {
         { key: "settings", title: "Settings" },
     ]
 
-    theme: blocs ? blocs.themeBloc.theme : "bg_black.jpg"
+    focus: true
 
     function onClick(index) {
         if (index < 0 || index >= sections.length)
             return
         selectedIndex = index
-        if (blocs && blocs.contentBloc)
-            blocs.contentBloc.clearSearchText()
+        contentBloc.clearSearchText()
         body.sourceComponent = bodies[index]
     }
+
+    // Escape on the home page is not "leave": there is nothing below it. The section goes back to its
+    // starting state (a section may offer resetSection() for its own selection) and the page stays.
+    function resetSection() {
+        contentBloc.clearSearchText()
+        const section = body.item
+        if (section && typeof section.resetSection === "function")
+            section.resetSection()
+    }
+    Keys.onEscapePressed: resetSection()
 
     readonly property var bodies: [liveTv, movies, series, playlists, settings]
     Component { id: liveTv; EmptySection { title: Ui.text("live_tv", "Live TV") } }
     Component { id: movies; EmptySection { title: Ui.text("movies", "Movies") } }
     Component { id: series; EmptySection { title: Ui.text("series", "Series") } }
-    Component { id: playlists; PlaylistScreen { blocs: home.blocs } }
+    Component { id: playlists; PlaylistScreen { playListBloc: home.playListBloc } }
     Component { id: settings; EmptySection { title: Ui.text("settings", "Settings") } }
+
+    BackgroundWidget {
+        anchors.fill: parent
+        theme: home.themeBloc.theme
+    }
 
     Row {
         id: topBar
@@ -67,7 +93,8 @@ BackgroundWidget {
                     required property var modelData
                     HomeIconBtn {
                         objectName: "section" + slot.index
-                        title: Ui.text(slot.modelData.key, slot.modelData.title)
+                        // The table is read here, in the binding: a read inside Ui.text() is not tracked.
+                        title: Util.words[slot.modelData.key] ?? slot.modelData.title
                         selected: home.selectedIndex === slot.index
                         onClicked: home.onClick(slot.index)
                     }
@@ -85,6 +112,7 @@ BackgroundWidget {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        focus: true
         sourceComponent: liveTv
     }
 }

@@ -2,11 +2,12 @@ import QtQuick
 import Mirelo
 
 // The Playlists section: a tile per playlist, the selected one marked, and a tile to add one.
+// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
+// Loader or createObject, and this page opens its parts that way.)
 Item {
     id: screen
 
-    property var blocs
-    readonly property PlayListBloc playListBloc: blocs ? blocs.playListBloc : null
+    required property PlayListBloc playListBloc
     property bool busy: false
 
     PlaylistActions { id: actions }
@@ -63,7 +64,7 @@ Item {
         cellHeight: 110 + 10
         clip: true
         // The playlists, then the add tile (an entry without playlist).
-        model: (screen.playListBloc ? screen.playListBloc.playlists : []).concat([undefined])
+        model: screen.playListBloc.playlists.concat([undefined])
         delegate: PlaylistItem {
             required property var modelData
             objectName: modelData === undefined ? "addPlaylistTile" : "playlistTile:" + modelData.title

@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
 // Shown while the program reaches the device portal and loads the selected playlist.
 BackgroundWidget {
     id: splash
+    objectName: "splashScreen"
 
     // As stored at start; values that arrive from the portal later are not redrawn here.
-    property string macAddress
-    property string deviceKey
-    property ThemeBloc themeBloc
+    required property string macAddress
+    required property string deviceKey
+    required property ThemeBloc themeBloc
 
     SplashFlow {
         themeBloc: splash.themeBloc

@@ -1,0 +1,213 @@
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "blocs/content/content_bloc.h"
+#include "blocs/localization/localization_bloc.h"
+#include "player/mpv_player.h"
+#include "player/mpv_setup.h"
+#include "repositories/storage/storage_repository.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registry.h"
+#include "shared/config/startup.h"
+#include "shared/config/window_setup.h"
+
+#include "demo_provider_process.h"
+#include "portal_process.h"
+#include "quick_driver.h"
+#include "test_folders.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+// The real program on a device without playlists: the home page opens on the Playlists section. Pages go on
+// and off the one stack through the navigator; the home page object lives through all of it.
+class TestNavigation : public QObject {
+    Q_OBJECT
+
+    TestFolders m_folders;
+    PortalProcess m_portal;
+    DemoProviderProcess m_provider;
+    std::unique_ptr<MyApp> m_app;
+    QQuickWindow *m_window = nullptr;
+    QPointer<QQuickItem> m_home;
+
+    QuickDriver ui() const { return QuickDriver(m_window); }
+    Navigator *navigator() const
+    {
+        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
+    }
+    QQuickItem *topPage() const
+    {
+        return ui().find(QStringLiteral("stack"))->property("currentItem").value<QQuickItem *>();
+    }
+    ContentBloc *contentBloc() const { return m_window->property("contentBloc").value<ContentBloc *>(); }
+    // The section's body, e.g. the playlist screen.
+    QObject *sectionBody() const
+    {
+        return ui().find(QStringLiteral("body"))->property("item").value<QObject *>();
+    }
+    // The one home page, alone on the stack, with its keys.
+    bool homeAlone() const
+    {
+        return navigator()->depth() == 1 && topPage() == m_home && m_home->hasActiveFocus();
+    }
+    QString topName() const { return topPage() ? topPage()->objectName() : QString(); }
+    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        QString error;
+        QVERIFY2(prepareMpv(&error), qPrintable(error));
+        QVERIFY(m_portal.start(m_folders.path("portal.db")));
+        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                                  QStringLiteral("--movies"), QStringLiteral("4")}));
+        QFile config(m_folders.path("mirelo.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[portal]\napiBases=%1\nwebUrl=%2\n")
+                         .arg(m_portal.apiBase(), m_portal.webBase())
+                         .toUtf8());
+        config.close();
+        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+        QFile asset(m_folders.path("asset.env"));
+        QVERIFY(asset.open(QIODevice::WriteOnly));
+        asset.write("APP_VERSION=1.0.0\n");
+        asset.close();
+
+        ServiceRegistry &registry = ServiceRegistry::instance();
+        const StartupResult started =
+            bounded::waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
+        QVERIFY2(started.ok, qPrintable(started.error));
+        m_app = std::make_unique<MyApp>(registry);
+        m_window = m_app->load();
+        QVERIFY(m_window);
+        window_setup::setUpWindow(*m_window, appValues().appVersion);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QCOMPARE(topName(), QStringLiteral("splashScreen"));
+
+        // With no playlist the home page replaces the splash screen and opens the Playlists section.
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("homeScreen"), 30000);
+        m_home = topPage();
+        QVERIFY(waitUntil([&] { return homeAlone() && !ui().find(QStringLiteral("splashScreen")); }));
+        QCOMPARE(m_home->property("selectedIndex").toInt(), 3);
+        QVERIFY(ui().find(QStringLiteral("playlistGrid")));
+    }
+
+    // The titles follow the word table through their bindings: the same page, the same open section.
+    void languageChangeKeepsTheHomePage()
+    {
+        QObject *section = sectionBody();
+        QVERIFY(section);
+        auto *languages = m_window->property("localizationBloc").value<LocalizationBloc *>();
+        QCOMPARE(ui().find(QStringLiteral("section0"))->property("title").toString(),
+                 QStringLiteral("Live TV"));
+        languages->selectLanguage(QStringLiteral("de"));
+        QTRY_COMPARE(ui().find(QStringLiteral("section0"))->property("title").toString(),
+                     QStringLiteral("Live-TV"));
+        QCOMPARE(topPage(), m_home.data());
+        QCOMPARE(sectionBody(), section);
+        QCOMPARE(m_home->property("selectedIndex").toInt(), 3);
+        languages->selectLanguage(QStringLiteral("en"));
+        QTRY_COMPARE(ui().find(QStringLiteral("section0"))->property("title").toString(),
+                     QStringLiteral("Live TV"));
+        QCOMPARE(sectionBody(), section);
+    }
+
+    // Escape on the home page clears the search and stays: there is no page below it to go back to.
+    void escapeOnTheHomePageStays()
+    {
+        QObject *section = sectionBody();
+        contentBloc()->search(QStringLiteral("night"));
+        QTRY_COMPARE(contentBloc()->searchText(), QStringLiteral("night"));
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(contentBloc()->searchText(), QString());
+        QVERIFY(homeAlone());
+        QCOMPARE(sectionBody(), section);
+        QCOMPARE(m_home->property("selectedIndex").toInt(), 3);
+        QVERIFY(!navigator()->goBack());
+        QVERIFY(homeAlone());
+    }
+
+    // Routes whose screens come later open a page with its title and go back with Escape, the arrow or a
+    // call; bad kinds open nothing.
+    void placeholderRoutes()
+    {
+        navigator()->openContentDetail(QStringLiteral("series"), QStringLiteral("17"));
+        QCOMPARE(navigator()->depth(), 2);
+        QCOMPARE(topName(), QStringLiteral("routePlaceholder"));
+        QCOMPARE(ui().find(QStringLiteral("placeholderTitle"), topPage())->property("text").toString(),
+                 QStringLiteral("Series"));
+        QTRY_VERIFY(topPage()->hasActiveFocus());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(homeAlone());
+
+        navigator()->openUserAccount();
+        QCOMPARE(topName(), QStringLiteral("routePlaceholder"));
+        // The stack takes no clicks while a page slides in.
+        QTRY_VERIFY(!ui().find(QStringLiteral("stack"))->property("busy").toBool());
+        ui().click(ui().find(QStringLiteral("backButton"), topPage()));
+        QTRY_VERIFY(homeAlone());
+
+        navigator()->openCatchUpPlayer(QStringLiteral("3"), QStringLiteral("1700000000"));
+        QCOMPARE(navigator()->depth(), 2);
+        QVERIFY(navigator()->goBack());
+        QTRY_VERIFY(homeAlone());
+
+        navigator()->openPlayer(QStringLiteral("channel"), QStringLiteral("1"));
+        navigator()->openContentDetail(QStringLiteral("episod"), QStringLiteral("1"));
+        QCOMPARE(navigator()->depth(), 1);
+    }
+
+    // The player is a page over the home page; Escape saves nothing this early and pops back to the same
+    // home page with the same section open, and the player goes with its page.
+    void playerPushesAndPops()
+    {
+        QVERIFY(bounded::waitFor(
+            ServiceRegistry::instance().get<StorageRepository>().initDataStroage(QStringLiteral("p1"))));
+        appValues().serverUrl = m_provider.base();
+        appValues().xtreamUsername = QStringLiteral("demo");
+        appValues().xtreamPassword = QStringLiteral("demo");
+        appValues().playerApiUrl = m_provider.playerApiUrl();
+        appValues().isM3u = false;
+        bounded::waitFor(contentBloc()->loadContents());
+        QVERIFY(!contentBloc()->state().movies.isEmpty());
+        QObject *section = sectionBody();
+
+        navigator()->openPlayer(QStringLiteral("movie"), contentBloc()->state().movies.first()->id);
+        QCOMPARE(navigator()->depth(), 2);
+        QCOMPARE(topName(), QStringLiteral("playerScreen"));
+        QPointer<MpvPlayer> player = topPage()->property("player").value<MpvPlayer *>();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.3, 30000);
+        key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return homeAlone() && !player; }));
+        QCOMPARE(sectionBody(), section);
+        QCOMPARE(m_home->property("selectedIndex").toInt(), 3);
+    }
+
+    void cleanupTestCase() { qunsetenv("MIRELO_CONFIG"); }
+};
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    TestNavigation test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_navigation.moc"
+#include "wait.h"
