@@ -2,6 +2,7 @@
 #include "demo_provider_process.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
+#include "wait.h"
 
 #include <QTest>
 
@@ -216,4 +217,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestContentBloc)
 #include "tst_content_bloc.moc"
-#include "wait.h"

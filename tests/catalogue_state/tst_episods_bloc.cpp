@@ -2,6 +2,7 @@
 #include "demo_provider_process.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,31 +126,40 @@ private slots:
 
     void watchedEpisodeMarksTheSeriesOnce()
     {
+        // The content state takes watch marks only for series its lists hold.
+        DemoProviderProcess provider;
+        QVERIFY(provider.start({"--movies", "1", "--series", "1", "--channels", "1"}));
+        appValues().playerApiUrl = provider.playerApiUrl();
         CatalogueFixture f;
+        bounded::waitFor(f.contentBloc->loadContents());
+        const ContentPtr series = f.contentBloc->state().series.value(0);
+        QVERIFY(series);
+        const QString id = series->id;
         const QJsonObject details{
             {"seasons", QJsonArray{}},
             {"episodes", QJsonObject{{"1", QJsonArray{episode("901", 1, "A"), episode("902", 1, "B")}}}}};
-        bounded::waitFor(f.episodsBloc->loadEpisods(show(), details));
+        bounded::waitFor(f.episodsBloc->loadEpisods(series, details));
         Recorder r(*f.episodsBloc);
-        bounded::waitFor(f.episodsBloc->watched("55-901"));
+        bounded::waitFor(f.episodsBloc->watched(id + "-901"));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QVERIFY(f.episodsBloc->state().episods[0]->watched);
-        QTRY_COMPARE(f.storage->getWatchedContents(ContentsType::series), QStringList{"55"});
-        QCOMPARE(f.storage->getWatchedContents(ContentsType::episod), QStringList{"55-901"});
+        QVERIFY(waitUntil([&] { return f.storage->getWatchedContents(ContentsType::series) == QStringList{id}; }));
+        QVERIFY(series->watched);
+        QCOMPARE(f.storage->getWatchedContents(ContentsType::episod), QStringList{id + "-901"});
 
         // The second episode does not tell the content state again.
         f.storage->saveStringData(store_keys::watchedSeries, "");
-        bounded::waitFor(f.episodsBloc->watched("55-902"));
+        bounded::waitFor(f.episodsBloc->watched(id + "-902"));
         QCOMPARE(f.storage->getWatchedContents(ContentsType::series), QStringList());
 
         r.states.clear();
-        bounded::waitFor(f.episodsBloc->addToContinueEpisods("55:902", 0.25));
+        bounded::waitFor(f.episodsBloc->addToContinueEpisods(id + ":902", 0.25));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QCOMPARE(f.episodsBloc->state().episods[1]->progress, 0.25);
-        QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QString("55:902-0.25"));
+        QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), id + ":902-0.25");
 
         r.states.clear();
-        bounded::waitFor(f.episodsBloc->watched("55-999"));
+        bounded::waitFor(f.episodsBloc->watched(id + "-999"));
         QCOMPARE(r.statuses<S>(), QList<S>{S::WATCH});
     }
 
@@ -199,4 +209,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestEpisodsBloc)
 #include "tst_episods_bloc.moc"
-#include "wait.h"

@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 #include "repositories/storage/store_keys.h"
+#include "wait.h"
 
 #include <QTest>
 
@@ -43,4 +44,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestWatchLists)
 #include "tst_watch_lists.moc"
-#include "wait.h"

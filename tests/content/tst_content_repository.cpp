@@ -2,6 +2,7 @@
 #include "demo_provider_process.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
+#include "wait.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -304,4 +305,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestContentRepository)
 #include "tst_content_repository.moc"
-#include "wait.h"

@@ -1,4 +1,5 @@
 #include "demo_provider_process.h"
+#include "wait.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -117,4 +118,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDemoProvider)
 #include "tst_demo_provider.moc"
-#include "wait.h"

@@ -8,6 +8,7 @@
 #include "portal_process.h"
 #include "quick_driver.h"
 #include "test_folders.h"
+#include "wait.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -152,4 +153,3 @@ private slots:
 
 QTEST_MAIN(TestPlaylistScreens)
 #include "tst_playlist_screens.moc"
-#include "wait.h"

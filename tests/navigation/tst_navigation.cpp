@@ -14,6 +14,7 @@
 #include "portal_process.h"
 #include "quick_driver.h"
 #include "test_folders.h"
+#include "wait.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -210,4 +211,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_navigation.moc"
-#include "wait.h"

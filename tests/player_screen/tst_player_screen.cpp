@@ -14,6 +14,7 @@
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
 #include "shared/config/window_setup.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -497,4 +498,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_player_screen.moc"
-#include "wait.h"

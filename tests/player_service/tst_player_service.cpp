@@ -6,6 +6,7 @@
 #include "repositories/player/player_session.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
+#include "wait.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -419,4 +420,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestPlayerService)
 #include "tst_player_service.moc"
-#include "wait.h"

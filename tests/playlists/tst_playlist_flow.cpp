@@ -2,6 +2,7 @@
 #include "demo_provider_process.h"
 #include "portal_process.h"
 #include "scripted_http_server.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,4 +176,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestPlaylistFlow)
 #include "tst_playlist_flow.moc"
-#include "wait.h"

@@ -4,6 +4,7 @@
 #include "repositories/playlist/provider_address.h"
 #include "repositories/playlist/provider_login.h"
 #include "scripted_http_server.h"
+#include "wait.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -561,4 +562,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestPlaylistSelection)
 #include "tst_playlist_selection.moc"
-#include "wait.h"

@@ -8,6 +8,7 @@
 #include "shared/utils/language_strings.h"
 
 #include "test_folders.h"
+#include "wait.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -202,4 +203,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestLocalization)
 #include "tst_localization.moc"
-#include "wait.h"

@@ -3,6 +3,7 @@
 #include "portal_scrambler.h"
 #include "repositories/playlist/playlist_deletion.h"
 #include "scripted_http_server.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -420,4 +421,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestPortalClient)
 #include "tst_portal_client.moc"
-#include "wait.h"

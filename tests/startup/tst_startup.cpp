@@ -5,6 +5,7 @@
 #include "shared/config/window_setup.h"
 
 #include "test_folders.h"
+#include "wait.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -24,7 +25,7 @@ QString writeAsset(const TestFolders &folders, const QByteArray &content)
 StartupResult start(const QString &assetPath)
 {
     ServiceRegistry registry;
-    return waitFor(runStartup(registry, StartupOptions{assetPath}));
+    return bounded::waitFor(runStartup(registry, StartupOptions{assetPath}));
 }
 
 } // namespace
@@ -106,4 +107,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"
-#include "wait.h"

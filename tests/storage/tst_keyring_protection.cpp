@@ -1,4 +1,5 @@
 #include "repositories/storage/value_protector.h"
+#include "wait.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -30,4 +31,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestKeyringProtection)
 #include "tst_keyring_protection.moc"
-#include "wait.h"

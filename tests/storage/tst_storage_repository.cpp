@@ -2,6 +2,7 @@
 #include "repositories/storage/store_keys.h"
 
 #include "test_folders.h"
+#include "wait.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -182,4 +183,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestStorageRepository)
 #include "tst_storage_repository.moc"
-#include "wait.h"

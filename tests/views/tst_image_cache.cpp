@@ -1,6 +1,7 @@
 #include "app/image_cache.h"
 
 #include "demo_provider_process.h"
+#include "wait.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -42,4 +43,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestImageCache)
 #include "tst_image_cache.moc"
-#include "wait.h"

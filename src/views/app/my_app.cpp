@@ -39,15 +39,6 @@ QQuickWindow *MyApp::load()
         {QStringLiteral("deviceKey"), appValues().deviceKey},
     });
     m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mirelo/app/Main.qml")));
-    // The screens' bindings follow the engine's own Util object, which need not be UiUtil::instance().
-    const int utilType = qmlTypeId("Mirelo", 1, 0, "Util");
-    if (auto *util = utilType >= 0 ? m_engine.singletonInstance<UiUtil *>(utilType) : nullptr;
-        util && util != &UiUtil::instance()) {
-        QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, util,
-                         &UiUtil::refreshWords);
-        QObject::connect(&m_registry.get<PlaylistRepository>(), &PlaylistRepository::dataLoaded, util,
-                         &UiUtil::refreshWords);
-    }
     const auto roots = m_engine.rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
 }

@@ -36,5 +36,7 @@ signals:
     void wordsChanged();
 
 private:
-    using QObject::QObject;
+    // Not default-constructible from outside: QML then takes the one instance from create() instead of
+    // constructing a second object that no word-table change would reach.
+    UiUtil() = default;
 };
