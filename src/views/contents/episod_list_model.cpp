@@ -2,7 +2,7 @@
 
 #include "blocs/content/content_filter.h"
 
-EpisodListModel::EpisodListModel(QObject *parent) : QAbstractListModel(parent) {}
+EpisodListModel::EpisodListModel(QObject *parent) : RecordListModel(parent) {}
 
 void EpisodListModel::setEpisodsBloc(EpisodsBloc *bloc)
 {
@@ -20,19 +20,6 @@ void EpisodListModel::setEpisodsBloc(EpisodsBloc *bloc)
     emit episodsBlocChanged();
 }
 
-QString EpisodListModel::idAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows[row]->id : QString();
-}
-
-int EpisodListModel::indexOfId(const QString &id) const
-{
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i]->id == id)
-            return int(i);
-    return -1;
-}
-
 QList<EpisodPtr> EpisodListModel::seasonEpisods(const QList<EpisodPtr> &episods, const QString &seasonNumber,
                                                 const QString &searchText)
 {
@@ -42,11 +29,6 @@ QList<EpisodPtr> EpisodListModel::seasonEpisods(const QList<EpisodPtr> &episods,
         if (episod->season == seasonNumber && content_filter::matchesSearch(episod->title, lowerSearch))
             out.append(episod);
     return out;
-}
-
-int EpisodListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant EpisodListModel::data(const QModelIndex &index, int role) const
@@ -93,14 +75,9 @@ void EpisodListModel::refresh()
 {
     m_seasonNumber = selectedSeasonNumber();
     m_searchText = m_bloc ? m_bloc->state().searchTitle : QString();
-    const int before = count();
-    beginResetModel();
-    m_rows = m_bloc && !m_seasonNumber.isEmpty()
-                 ? seasonEpisods(m_bloc->state().episods, m_seasonNumber, m_searchText)
-                 : QList<EpisodPtr>();
-    endResetModel();
-    if (count() != before)
-        emit countChanged();
+    resetRows(m_rows, m_bloc && !m_seasonNumber.isEmpty()
+                          ? seasonEpisods(m_bloc->state().episods, m_seasonNumber, m_searchText)
+                          : QList<EpisodPtr>());
 }
 
 void EpisodListModel::onStateChanged()

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "blocs/episods/episods_bloc.h"
+#include "widgets/record_list_model.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqml.h>
 
 // The episodes of the season selected in the episodes state, narrowed by its search text. Worked out again
 // when the season, the search text or the lists change (a reset); a watch mark or a resume position tells
 // its one row.
-class EpisodListModel : public QAbstractListModel {
+class EpisodListModel : public RecordListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(EpisodsBloc *episodsBloc READ episodsBloc WRITE setEpisodsBloc NOTIFY episodsBlocChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { EpisodIdRole = Qt::UserRole + 1, TitleRole, IconRole, WatchedRole, ProgressRole };
@@ -23,25 +22,23 @@ public:
 
     EpisodsBloc *episodsBloc() const { return m_bloc; }
     void setEpisodsBloc(EpisodsBloc *bloc);
-    int count() const { return int(m_rows.size()); }
 
-    Q_INVOKABLE QString idAt(int row) const;
-    Q_INVOKABLE int indexOfId(const QString &id) const;
     EpisodPtr recordAt(int row) const { return m_rows.value(row); }
 
     // The episodes of season `seasonNumber` whose lower-cased title contains the lower-cased search text.
     static QList<EpisodPtr> seasonEpisods(const QList<EpisodPtr> &episods, const QString &seasonNumber,
                                           const QString &searchText);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
     void episodsBlocChanged();
-    void countChanged();
 
 private:
+    qsizetype recordCount() const override { return m_rows.size(); }
+    QString recordId(qsizetype row) const override { return m_rows[row]->id; }
+
     QString selectedSeasonNumber() const;
     void refresh();
     void onStateChanged();

@@ -4,36 +4,7 @@
 
 using namespace content_filter;
 
-CategoryListModel::CategoryListModel(QObject *parent) : QAbstractListModel(parent) {}
-
-void CategoryListModel::setContentBloc(ContentBloc *bloc)
-{
-    if (m_contentBloc == bloc)
-        return;
-    if (m_contentBloc)
-        disconnect(m_contentBloc, nullptr, this, nullptr);
-    m_contentBloc = bloc;
-    if (bloc) {
-        connect(bloc, &ContentBloc::listsReplaced, this, [this] { rebuild(false); });
-        connect(bloc, &ContentBloc::recordsChanged, this,
-                [this](ContentsType kind, const QStringList &) { onRecordsChanged(kind); });
-    }
-    rebuild(true);
-    emit contentBlocChanged();
-}
-
-void CategoryListModel::setLockedCategories(LockedCategories *locked)
-{
-    if (m_locked == locked)
-        return;
-    if (m_locked)
-        disconnect(m_locked, nullptr, this, nullptr);
-    m_locked = locked;
-    if (locked)
-        connect(locked, &LockedCategories::changed, this, [this] { rebuild(false); });
-    rebuild(false);
-    emit lockedCategoriesChanged();
-}
+CategoryListModel::CategoryListModel(QObject *parent) : CatalogueListModel(parent) {}
 
 void CategoryListModel::setKind(const QString &kind)
 {
@@ -43,24 +14,6 @@ void CategoryListModel::setKind(const QString &kind)
     m_type = contentsTypeFromName(kind);
     rebuild(true);
     emit kindChanged();
-}
-
-int CategoryListModel::indexOfId(const QString &id) const
-{
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i]->id == id)
-            return int(i);
-    return -1;
-}
-
-QString CategoryListModel::idAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows[row]->id : QString();
-}
-
-int CategoryListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant CategoryListModel::data(const QModelIndex &index, int role) const
@@ -90,9 +43,9 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const
 
 QList<CategoryPtr> CategoryListModel::sourceCategories() const
 {
-    if (!m_contentBloc || !m_type)
+    if (!contentBloc() || !m_type)
         return {};
-    const ContentState &state = m_contentBloc->state();
+    const ContentState &state = contentBloc()->state();
     switch (*m_type) {
     case ContentsType::movie:
         return state.movieCategories;
@@ -128,24 +81,17 @@ QList<int> countsOf(const QList<CategoryPtr> &rows, const ContentBloc *bloc, std
 
 void CategoryListModel::rebuild(bool force)
 {
-    QList<CategoryPtr> rows =
-        visibleCategories(sourceCategories(), m_locked ? m_locked->ids() : QSet<QString>());
+    QList<CategoryPtr> rows = visibleCategories(sourceCategories(), lockedIds());
     if (!force && rows == m_rows) {
         recount();
         return;
     }
-    const int before = count();
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_counts = countsOf(m_rows, m_contentBloc, m_type);
-    endResetModel();
-    if (count() != before)
-        emit countChanged();
+    resetRows(m_rows, std::move(rows), [this] { m_counts = countsOf(m_rows, contentBloc(), m_type); });
 }
 
 void CategoryListModel::recount()
 {
-    const QList<int> counts = countsOf(m_rows, m_contentBloc, m_type);
+    const QList<int> counts = countsOf(m_rows, contentBloc(), m_type);
     if (counts.size() != m_counts.size()) { // the rows changed under us: cannot happen, but stay consistent
         rebuild(true);
         return;
@@ -166,7 +112,7 @@ void CategoryListModel::recount()
     }
 }
 
-void CategoryListModel::onRecordsChanged(ContentsType kind)
+void CategoryListModel::onRecordsChanged(ContentsType kind, const QStringList & /*ids*/)
 {
     if (m_type && kind == *m_type)
         recount();
