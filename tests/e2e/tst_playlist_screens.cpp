@@ -6,6 +6,7 @@
 
 #include "demo_provider_process.h"
 #include "portal_process.h"
+#include "program_window.h"
 #include "quick_driver.h"
 #include "test_folders.h"
 #include "wait.h"
@@ -51,23 +52,10 @@ private slots:
         DemoProviderProcess provider;
         QVERIFY(provider.start());
 
-        QFile config(folders.path("mirelo.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[portal]\napiBases=%1\nwebUrl=%2\n").arg(portal.apiBase(), portal.webBase()).toUtf8());
-        config.close();
-        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
-        QFile asset(folders.path("asset.env"));
-        QVERIFY(asset.open(QIODevice::WriteOnly));
-        asset.write("APP_VERSION=9.9.9\n");
-        asset.close();
-
-        ServiceRegistry &registry = ServiceRegistry::instance();
-        const StartupResult started =
-            bounded::waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
-        QVERIFY2(started.ok, qPrintable(started.error));
-        MyApp app(registry);
-        QQuickWindow *window = app.load();
-        QVERIFY(window);
+        ProgramWindow program;
+        const QString failure = program.start(folders, portal, "9.9.9");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QQuickWindow *window = program.window;
         window->resize(1280, 720);
         window->show();
         QuickDriver ui(window);

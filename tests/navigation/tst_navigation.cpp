@@ -12,6 +12,7 @@
 
 #include "demo_provider_process.h"
 #include "portal_process.h"
+#include "program_window.h"
 #include "quick_driver.h"
 #include "test_folders.h"
 #include "wait.h"
@@ -37,7 +38,7 @@ class TestNavigation : public QObject {
     TestFolders m_folders;
     PortalProcess m_portal;
     DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
+    ProgramWindow m_program;
     QQuickWindow *m_window = nullptr;
     QPointer<QQuickItem> m_home;
 
@@ -73,25 +74,9 @@ private slots:
         QVERIFY(m_portal.start(m_folders.path("portal.db")));
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                                   QStringLiteral("--movies"), QStringLiteral("4")}));
-        QFile config(m_folders.path("mirelo.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[portal]\napiBases=%1\nwebUrl=%2\n")
-                         .arg(m_portal.apiBase(), m_portal.webBase())
-                         .toUtf8());
-        config.close();
-        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
-        QFile asset(m_folders.path("asset.env"));
-        QVERIFY(asset.open(QIODevice::WriteOnly));
-        asset.write("APP_VERSION=1.0.0\n");
-        asset.close();
-
-        ServiceRegistry &registry = ServiceRegistry::instance();
-        const StartupResult started =
-            bounded::waitFor(runStartup(registry, StartupOptions{asset.fileName()}));
-        QVERIFY2(started.ok, qPrintable(started.error));
-        m_app = std::make_unique<MyApp>(registry);
-        m_window = m_app->load();
-        QVERIFY(m_window);
+        const QString failure = m_program.start(m_folders, m_portal, "1.0.0");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_window = m_program.window;
         window_setup::setUpWindow(*m_window, appValues().appVersion);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
