@@ -98,12 +98,14 @@ private slots:
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, -1);
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
 
-        Recorder r(*f.contentBloc);
-        auto overtaken = f.contentBloc->loadContents();
-        bounded::waitFor(f.contentBloc->clear());
+        // A fresh store has no saved copy, so the load waits on the provider and is surely overtaken.
+        CatalogueFixture fresh;
+        Recorder r(*fresh.contentBloc);
+        auto overtaken = fresh.contentBloc->loadContents();
+        bounded::waitFor(fresh.contentBloc->clear());
         bounded::waitFor(std::move(overtaken));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::INIT}));
-        QVERIFY(f.contentBloc->state().movies.isEmpty());
+        QVERIFY(fresh.contentBloc->state().movies.isEmpty());
     }
 
     void watchedAndContinueWatching()
