@@ -98,19 +98,6 @@ QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories)
     return ids;
 }
 
-bool inCategory(const ContentModel &item, const QString &categoryId)
-{
-    if (categoryId == allId)
-        return true;
-    if (categoryId == continueWatchingId)
-        return item.progress > 0;
-    if (categoryId == recentId)
-        return item.watched;
-    if (categoryId == favoritesId)
-        return item.liked;
-    return item.categoryId == categoryId;
-}
-
 bool matchesSearch(const QString &title, const QString &lowerSearch)
 {
     return lowerSearch.isEmpty() || title.toLower().contains(lowerSearch);

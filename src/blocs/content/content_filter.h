@@ -36,8 +36,6 @@ QList<CategoryPtr> visibleCategories(const QList<CategoryPtr> &categories, const
 // The ids of the categories whose title is adult.
 QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories);
 
-// Whether `item` belongs under `categoryId`, by the pseudo-category's flag or its own category.
-bool inCategory(const ContentModel &item, const QString &categoryId);
 // Whether the lower-cased title contains the lower-cased search text (`lowerSearch` already lower-cased).
 bool matchesSearch(const QString &title, const QString &lowerSearch);
 

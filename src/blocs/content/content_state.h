@@ -3,6 +3,7 @@
 #include "models/category_model.h"
 #include "models/channel_model.h"
 #include "models/content_model.h"
+#include "models/contents_type.h"
 #include "models/program_model.h"
 
 #include <QList>
@@ -45,6 +46,17 @@ struct ContentState {
     int selectedChannelIndex = -1;
     std::optional<QList<ProgramPtr>> programs;
     int selectedProgramIndex = -1;
+
+    // The categories of live TV, movies or series; none for another kind.
+    QList<CategoryPtr> categoriesOf(ContentsType kind) const
+    {
+        switch (kind) {
+        case ContentsType::movie: return movieCategories;
+        case ContentsType::series: return seriesCategories;
+        case ContentsType::channel: return channelCategories;
+        default: return {};
+        }
+    }
 
     // A copy with another status; the caller then sets the fields that change.
     ContentState copyWith(ContentProcessStatus newStatus) const

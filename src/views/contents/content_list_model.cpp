@@ -91,7 +91,7 @@ void ContentListModel::refresh()
     if (contentBloc() && m_type) {
         const ContentState &state = contentBloc()->state();
         m_adultCategoryIds =
-            adultCategoryIds(*m_type == ContentsType::movie ? state.movieCategories : state.seriesCategories);
+            adultCategoryIds(state.categoriesOf(*m_type));
     }
     resetRows(m_rows, computeRows());
 }

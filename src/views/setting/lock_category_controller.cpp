@@ -1,5 +1,7 @@
 #include "lock_category_controller.h"
 
+#include "blocs/content/content_filter.h"
+
 LockCategoryController::LockCategoryController(QObject *parent) : QAbstractListModel(parent) {}
 
 void LockCategoryController::setContentBloc(ContentBloc *bloc)
@@ -31,20 +33,12 @@ void LockCategoryController::setKind(const QString &kind)
 
 QList<CategoryPtr> LockCategoryController::choosable(const ContentState &state, const QString &kind)
 {
-    const QList<CategoryPtr> *all = nullptr;
-    if (kind == QLatin1String("movie"))
-        all = &state.movieCategories;
-    else if (kind == QLatin1String("series"))
-        all = &state.seriesCategories;
-    else if (kind == QLatin1String("channel"))
-        all = &state.channelCategories;
-    if (!all)
-        return {};
-    static const QStringList pseudo{QStringLiteral("all"), QStringLiteral("recent"),
-                                    QStringLiteral("continue-watching"), QStringLiteral("favorites")};
+    const std::optional<ContentsType> type = contentsTypeFromName(kind);
     QList<CategoryPtr> out;
-    for (const CategoryPtr &category : *all)
-        if (category && !pseudo.contains(category->id))
+    if (!type)
+        return out;
+    for (const CategoryPtr &category : state.categoriesOf(*type))
+        if (category && !content_filter::isPseudoCategory(category->id))
             out.append(category);
     return out;
 }

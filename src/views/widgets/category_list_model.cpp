@@ -43,19 +43,7 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const
 
 QList<CategoryPtr> CategoryListModel::sourceCategories() const
 {
-    if (!contentBloc() || !m_type)
-        return {};
-    const ContentState &state = contentBloc()->state();
-    switch (*m_type) {
-    case ContentsType::movie:
-        return state.movieCategories;
-    case ContentsType::series:
-        return state.seriesCategories;
-    case ContentsType::channel:
-        return state.channelCategories;
-    default:
-        return {};
-    }
+    return contentBloc() && m_type ? contentBloc()->state().categoriesOf(*m_type) : QList<CategoryPtr>();
 }
 
 namespace {
