@@ -21,3 +21,17 @@ function(mirelo_add_qtest name)
     add_test(NAME ${name} COMMAND ${T_COMMAND_PREFIX} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MIRELO_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
 endfunction()
+
+# mirelo_xvfb(OUT SIZE): the command prefix that runs a test in an X server of its own, SIZE "1280x720".
+# xvfb-run -a takes the first free display number from 99 on, and two tests starting at the same moment can
+# both take it (the second server then fails to start): each test begins its search at a number of its own.
+function(mirelo_xvfb out size)
+    get_property(count GLOBAL PROPERTY MIRELO_XVFB_TESTS)
+    if(NOT count)
+        set(count 0)
+    endif()
+    math(EXPR count "${count} + 1")
+    set_property(GLOBAL PROPERTY MIRELO_XVFB_TESTS ${count})
+    math(EXPR first_display "100 + ${count} * 10")
+    set(${out} xvfb-run -a -n ${first_display} -s "-screen 0 ${size}x24 -nolisten tcp" PARENT_SCOPE)
+endfunction()

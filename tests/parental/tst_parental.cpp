@@ -103,7 +103,16 @@ class TestParental : public QObject {
         const QString folder = qEnvironmentVariable("MIRELO_PARENTAL_SHOTS");
         if (folder.isEmpty())
             return;
-        QTest::qWait(300); // the popup's opening transition is not a condition one can wait on
+        // Every open dialog has run its opening transition.
+        QVERIFY(waitUntil(
+            [&] {
+                for (QObject *o : m_window->contentItem()->findChildren<QObject *>())
+                    if (o->inherits("QQuickPopup") && o->property("visible").toBool() &&
+                        !o->property("opened").toBool())
+                        return false;
+                return true;
+            },
+            kWait));
         QVERIFY(m_window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
