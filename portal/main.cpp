@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: mirelo-portal serve --db FILE [--listen HOST:PORT] [--languages DIR]\n"
-    "       mirelo-portal add-playlist --db FILE --device-id ID --name NAME --url URL\n"
-    "                     [--type general|xc] [--username USER --password -]   (the password is read from "
-    "standard input)\n"
+    "       mirelo-portal add-playlist --db FILE --device-id ID --name NAME --url URL|-\n"
+    "                     [--type general|xc] [--username USER --password -]\n"
+    "                     (\"-\" reads the value from standard input: first the address, then the password)\n"
     "       mirelo-portal show --db FILE --device-id ID\n";
 
 int usage()
@@ -111,11 +111,18 @@ int addPlaylist(const QStringList &args)
         return usage();
     if (record.type != QLatin1String("general") && record.type != QLatin1String("xc"))
         return fail(QStringLiteral("--type is general or xc"));
+    // A password in the arguments, or an address that carries one, would be visible to every user of the
+    // machine: both can come from standard input, one line each.
+    QTextStream input(stdin);
+    if (record.url == QLatin1String("-")) {
+        record.url = input.readLine().trimmed();
+        if (record.url.isEmpty())
+            return fail(QStringLiteral("--url -: no address on standard input"));
+    }
     if (values->contains(QStringLiteral("password"))) {
-        // A password in the arguments would be visible to every user of the machine.
         if (values->value(QStringLiteral("password")) != QLatin1String("-"))
             return fail(QStringLiteral("give --password - and write the password to standard input"));
-        record.password = QTextStream(stdin).readLine();
+        record.password = input.readLine();
     }
     if (record.type == QLatin1String("xc") && (record.username.isEmpty() || record.password.isEmpty()))
         return fail(QStringLiteral("a provider account (--type xc) needs --username and --password -"));

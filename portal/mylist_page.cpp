@@ -1,5 +1,8 @@
 #include "mylist_page.h"
 
+#include "client_key.h"
+#include "display_address.h"
+#include "guarded_server.h"
 #include "html_text.h"
 #include "mylist_sessions.h"
 #include "portal_database.h"
@@ -8,13 +11,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <httplib.h>
-
 namespace {
 
 using html_text::escape;
 
 const char *kCookie = "mylist_session";
+const char *kSignInCookie = "mylist_signin";
 
 QString form(const httplib::Request &request, const char *key)
 {
@@ -24,15 +26,24 @@ QString form(const httplib::Request &request, const char *key)
     return QUrlQuery(body).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
 }
 
-QString sessionToken(const httplib::Request &request)
+QString cookieValue(const httplib::Request &request, const char *name)
 {
     const QString cookies = QString::fromStdString(request.get_header_value("Cookie"));
     for (const QString &cookie : cookies.split(QLatin1Char(';'))) {
         const QString trimmed = cookie.trimmed();
-        if (trimmed.startsWith(QLatin1String(kCookie) + QLatin1Char('=')))
-            return trimmed.mid(int(qstrlen(kCookie)) + 1);
+        if (trimmed.startsWith(QLatin1String(name) + QLatin1Char('=')))
+            return trimmed.mid(int(qstrlen(name)) + 1);
     }
     return {};
+}
+
+bool hasControlCharacters(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
 }
 
 void setSecurityHeaders(httplib::Response &response)
@@ -73,45 +84,21 @@ void redirect(httplib::Response &response, const char *to)
     response.set_header("Location", to);
 }
 
-QString signInForm(const QString &message, const QString &macAddress = {})
+QString signInForm(const QString &message, const QString &token, const QString &macAddress)
 {
     return QStringLiteral(
                R"(%1<p>Sign in with the MAC address and the device key that the program shows on its account screen.</p>
-<form method="post" action="/mylist/signin">
+<form method="post" action="/mylist/signin"><input type="hidden" name="signin_token" value="%3">
 <label>MAC address <input name="mac_address" required maxlength="17" value="%2" autocomplete="off"></label>
 <label>Device key <input name="device_key" required maxlength="16" inputmode="numeric" autocomplete="off" type="password"></label>
 <button type="submit">Sign in</button></form>)")
-        .arg(message, escape(macAddress));
+        .arg(message, escape(macAddress), escape(token));
 }
 
 QString note(const QString &text, bool isError)
 {
     return QStringLiteral("<p class=\"%1\">%2</p>")
         .arg(isError ? QStringLiteral("error") : QStringLiteral("note"), escape(text));
-}
-
-// The address without any password it carries (in the query or before the host).
-QString displayAddress(const QString &address)
-{
-    QUrl url(address);
-    if (!url.isValid())
-        return address;
-    if (!url.password().isEmpty())
-        url.setPassword(QStringLiteral("***"));
-    QUrlQuery query(url);
-    bool changed = false;
-    auto items = query.queryItems(QUrl::FullyEncoded);
-    for (auto &item : items) {
-        if (item.first.toLower() == QLatin1String("password")) {
-            item.second = QStringLiteral("***");
-            changed = true;
-        }
-    }
-    if (changed) {
-        query.setQueryItems(items);
-        url.setQuery(query);
-    }
-    return url.toString();
 }
 
 QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &playlists, const QString &csrf,
@@ -170,7 +157,7 @@ public:
 
     std::optional<SignedIn> signedIn(const httplib::Request &request)
     {
-        const QString token = sessionToken(request);
+        const QString token = cookieValue(request, kCookie);
         if (token.isEmpty())
             return std::nullopt;
         const auto session = m_sessions.find(token);
@@ -187,7 +174,7 @@ public:
     {
         auto visitor = signedIn(request);
         if (!visitor) {
-            sendPage(response, 401, signInForm(note(QStringLiteral("Please sign in again."), true)));
+            sendSignIn(request, response, 401, note(QStringLiteral("Please sign in again."), true));
             return std::nullopt;
         }
         if (!MylistSessions::sameText(form(request, "csrf"), visitor->session.csrfToken)) {
@@ -222,33 +209,60 @@ public:
         if (const auto visitor = signedIn(request))
             showDevice(response, *visitor, 200, message, false);
         else
-            sendPage(response, 200, signInForm(message.isEmpty() ? QString() : note(message, false)));
+            sendSignIn(request, response, 200, message.isEmpty() ? QString() : note(message, false));
+    }
+
+    // The sign-in form with its token: the visitor's own while it is still good, else a new one.
+    void sendSignIn(const httplib::Request &request, httplib::Response &response, int status,
+                    const QString &message, const QString &macAddress = {})
+    {
+        QString token = cookieValue(request, kSignInCookie);
+        if (!m_sessions.validSignInToken(token)) {
+            token = m_sessions.newSignInToken();
+            const auto lifetime =
+                std::chrono::duration_cast<std::chrono::seconds>(MylistSessions::kSignInTokenLifetime);
+            response.set_header("Set-Cookie",
+                                QStringLiteral("%1=%2; Path=/mylist; HttpOnly; SameSite=Strict; Max-Age=%3")
+                                    .arg(QLatin1String(kSignInCookie), token)
+                                    .arg(lifetime.count())
+                                    .toStdString());
+        }
+        sendPage(response, status, signInForm(message, token, macAddress));
     }
 
     void signIn(const httplib::Request &request, httplib::Response &response)
     {
         const QString macAddress = form(request, "mac_address").trimmed().toLower();
         const QString deviceKey = form(request, "device_key").trimmed();
+        const QString token = form(request, "signin_token");
+        if (token.isEmpty() || !MylistSessions::sameText(token, cookieValue(request, kSignInCookie)) ||
+            !m_sessions.validSignInToken(token)) {
+            sendSignIn(request, response, 403,
+                       note(QStringLiteral("This form has expired. Please sign in again."), true),
+                       macAddress);
+            return;
+        }
+        // An unknown MAC address and a wrong key are answered alike and counted alike, so that the
+        // answers do not tell which MAC addresses exist.
+        const QString client = QString::fromStdString(clientKey(request.remote_addr));
+        if (!m_sessions.signInAllowed(client, macAddress)) {
+            sendSignIn(request, response, 429,
+                       note(QStringLiteral("Too many wrong device keys. Please wait a few minutes."), true),
+                       macAddress);
+            return;
+        }
         const auto device = m_database.findDeviceByMac(macAddress);
-        if (device && !m_sessions.signInAllowed(macAddress)) {
-            sendPage(response, 429,
-                     signInForm(
-                         note(QStringLiteral("Too many wrong device keys. Please wait a few minutes."), true),
-                         macAddress));
+        const QString expected = device ? device->deviceKey : QStringLiteral("------");
+        if (!MylistSessions::sameText(deviceKey, expected) || !device) {
+            m_sessions.signInFailed(client, macAddress);
+            sendSignIn(request, response, 401,
+                       note(QStringLiteral("The MAC address or the device key is wrong."), true), macAddress);
             return;
         }
-        if (!device || !MylistSessions::sameText(deviceKey, device->deviceKey)) {
-            if (device)
-                m_sessions.signInFailed(macAddress);
-            sendPage(response, 401,
-                     signInForm(note(QStringLiteral("The MAC address or the device key is wrong."), true),
-                                macAddress));
-            return;
-        }
-        m_sessions.signInSucceeded(macAddress);
-        const QString token = m_sessions.create(device->rowId);
+        m_sessions.signInSucceeded(client, macAddress);
+        const QString session = m_sessions.create(device->rowId);
         response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Strict")
-                                              .arg(QLatin1String(kCookie), token)
+                                              .arg(QLatin1String(kCookie), session)
                                               .toStdString());
         redirect(response, "/mylist");
     }
@@ -279,6 +293,10 @@ public:
         QString problem;
         if (record.type != QLatin1String("xc") && record.type != QLatin1String("general"))
             problem = QStringLiteral("Choose the kind of playlist.");
+        else if (hasControlCharacters(record.name) || hasControlCharacters(record.url) ||
+                 hasControlCharacters(record.username) || hasControlCharacters(record.password))
+            problem = QStringLiteral("The name, the address, the user name and the password may not hold "
+                                     "control characters.");
         else if (record.name.isEmpty() || record.name.size() > 200)
             problem = QStringLiteral("The name must have between 1 and 200 characters.");
         else if (record.url.size() > 4096 ||
@@ -343,7 +361,7 @@ private:
 
 } // namespace
 
-void registerMylistPage(httplib::Server &server, PortalDatabase &database, MylistSessions &sessions)
+void registerMylistPage(GuardedServer &server, PortalDatabase &database, MylistSessions &sessions)
 {
     auto handlers = std::make_shared<MylistHandlers>(database, sessions);
     server.Get("/",

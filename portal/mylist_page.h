@@ -1,11 +1,9 @@
 #pragma once
 
-namespace httplib {
-class Server;
-}
+class GuardedServer;
 class PortalDatabase;
 class MylistSessions;
 
 // The web page "mylist": a user signs in with the device's MAC address and device key, then lists, adds
 // and deletes the device's playlists and sets the parental PIN.
-void registerMylistPage(httplib::Server &server, PortalDatabase &database, MylistSessions &sessions);
+void registerMylistPage(GuardedServer &server, PortalDatabase &database, MylistSessions &sessions);

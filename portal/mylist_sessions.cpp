@@ -1,21 +1,38 @@
 #include "mylist_sessions.h"
 
-#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 namespace {
 
 constexpr auto kSessionLifetime = std::chrono::hours(1);
-constexpr int kFreeAttempts = 5;
-constexpr auto kLockTime = std::chrono::minutes(5);
+
+QString pairKey(const QString &client, const QString &macAddress)
+{
+    // The MAC address as typed, cut short: a long text must not grow the table.
+    return client + QLatin1Char('|') + macAddress.left(32);
+}
+
+QByteArray randomBytes(qsizetype count)
+{
+    QByteArray bytes(count, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), count / 4);
+    return bytes;
+}
 
 } // namespace
 
+MylistSessions::MylistSessions()
+    : m_pairFailures(kPairBurst, kPairRefill), m_clientFailures(kClientBurst, kClientRefill),
+      m_secret(randomBytes(32))
+{
+}
+
 QString MylistSessions::randomToken()
 {
-    QByteArray bytes(32, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    return QString::fromLatin1(bytes.toHex());
+    return QString::fromLatin1(randomBytes(32).toHex());
 }
 
 bool MylistSessions::sameText(const QString &a, const QString &b)
@@ -55,25 +72,44 @@ void MylistSessions::remove(const QString &token)
     m_sessions.remove(token);
 }
 
-bool MylistSessions::signInAllowed(const QString &macAddress)
+bool MylistSessions::signInAllowed(const QString &client, const QString &macAddress)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_failures.constFind(macAddress);
-    return it == m_failures.cend() || it->count < kFreeAttempts || it->lockedUntil <= Clock::now();
+    return m_pairFailures.allowed(pairKey(client, macAddress)) && m_clientFailures.allowed(client);
 }
 
-void MylistSessions::signInFailed(const QString &macAddress)
+void MylistSessions::signInFailed(const QString &client, const QString &macAddress)
 {
-    std::lock_guard lock(m_mutex);
-    Failures &failures = m_failures[macAddress];
-    if (failures.count >= kFreeAttempts && failures.lockedUntil <= Clock::now())
-        failures.count = kFreeAttempts - 1; // one more try after each wait
-    if (++failures.count >= kFreeAttempts)
-        failures.lockedUntil = Clock::now() + kLockTime;
+    m_pairFailures.spend(pairKey(client, macAddress));
+    m_clientFailures.spend(client);
 }
 
-void MylistSessions::signInSucceeded(const QString &macAddress)
+void MylistSessions::signInSucceeded(const QString &client, const QString &macAddress)
 {
-    std::lock_guard lock(m_mutex);
-    m_failures.remove(macAddress);
+    m_pairFailures.forget(pairKey(client, macAddress));
+}
+
+QByteArray MylistSessions::signature(const QByteArray &payload) const
+{
+    return QMessageAuthenticationCode::hash(payload, m_secret, QCryptographicHash::Sha256).toHex();
+}
+
+QString MylistSessions::newSignInToken() const
+{
+    const qint64 expires = QDateTime::currentSecsSinceEpoch() +
+                           std::chrono::duration_cast<std::chrono::seconds>(kSignInTokenLifetime).count();
+    const QByteArray payload = QByteArray::number(expires) + '.' + randomBytes(16).toHex();
+    return QString::fromLatin1(payload + '.' + signature(payload));
+}
+
+bool MylistSessions::validSignInToken(const QString &token) const
+{
+    const qsizetype dot = token.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || token.size() > 200)
+        return false;
+    const QByteArray payload = token.left(dot).toLatin1();
+    if (!sameText(token.mid(dot + 1), QString::fromLatin1(signature(payload))))
+        return false;
+    bool ok = false;
+    const qint64 expires = payload.left(payload.indexOf('.')).toLongLong(&ok);
+    return ok && expires >= QDateTime::currentSecsSinceEpoch();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "rate_limiter.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -7,10 +10,22 @@
 #include <mutex>
 #include <optional>
 
-// Signed-in visitors of the "mylist" page and the brake on guessing device keys. Thread-safe.
+// Signed-in visitors of the "mylist" page, the sign-in form's tokens and the brake on guessing device keys.
+// Thread-safe.
 class MylistSessions {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // A six-digit key is guessable. Wrong keys are counted per client address and MAC address together,
+    // so that a guesser elsewhere never locks the owner out: a few at once, then one more each refill
+    // period. Per client address over all MAC addresses, a larger burst keeps one client from trying a
+    // few keys on many devices.
+    static constexpr int kPairBurst = 5;
+    static constexpr std::chrono::minutes kPairRefill{5};
+    static constexpr int kClientBurst = 20;
+    static constexpr std::chrono::minutes kClientRefill{1};
+    // How long a sign-in form may wait before it is sent.
+    static constexpr std::chrono::hours kSignInTokenLifetime{1};
 
     struct Session {
         qint64 device = 0;
@@ -18,25 +33,32 @@ public:
         Clock::time_point expires;
     };
 
+    MylistSessions();
+
     QString create(qint64 device); // the new session's token
     std::optional<Session> find(const QString &token);
     void remove(const QString &token);
 
-    // A six-digit key is guessable: after a few wrong keys for one MAC address, sign-in waits a while.
-    bool signInAllowed(const QString &macAddress);
-    void signInFailed(const QString &macAddress);
-    void signInSucceeded(const QString &macAddress);
+    // `client` is the client key (clientKey), `macAddress` what the visitor typed, known or not.
+    bool signInAllowed(const QString &client, const QString &macAddress);
+    void signInFailed(const QString &client, const QString &macAddress);
+    void signInSucceeded(const QString &client, const QString &macAddress);
+
+    // The sign-in form's token, given both in the form and in a cookie: a form sent from another site
+    // lacks the cookie, so nobody can sign a visitor in to a device of theirs. It carries its expiry and
+    // a signature, so the server keeps nothing for it.
+    QString newSignInToken() const;
+    bool validSignInToken(const QString &token) const;
 
     static bool sameText(const QString &a, const QString &b); // in constant time for equal lengths
     static QString randomToken();
 
 private:
-    struct Failures {
-        int count = 0;
-        Clock::time_point lockedUntil;
-    };
+    QByteArray signature(const QByteArray &payload) const;
 
     std::mutex m_mutex;
     QHash<QString, Session> m_sessions;
-    QHash<QString, Failures> m_failures;
+    RateLimiter m_pairFailures;
+    RateLimiter m_clientFailures;
+    QByteArray m_secret;
 };

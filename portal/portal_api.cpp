@@ -1,5 +1,6 @@
 #include "portal_api.h"
 
+#include "client_key.h"
 #include "portal_database.h"
 #include "portal_scrambler.h"
 #include "word_tables.h"
@@ -110,7 +111,7 @@ std::optional<QJsonObject> PortalApi::readPayload(const QByteArray &requestBody,
     return payload->toObject();
 }
 
-PortalApi::Answer PortalApi::playlistInfo(const QByteArray &requestBody)
+PortalApi::Answer PortalApi::playlistInfo(const QByteArray &requestBody, const QString &client)
 {
     Answer failure;
     const auto payload = readPayload(requestBody, &failure);
@@ -124,10 +125,22 @@ PortalApi::Answer PortalApi::playlistInfo(const QByteArray &requestBody)
     if (hasControlCharacters(deviceId))
         return error(400, QStringLiteral("the member app_device_id holds control characters"));
 
-    QString databaseError;
-    const auto device = m_database.deviceFor(deviceId, &databaseError);
-    if (!device)
-        return error(500, QStringLiteral("the device cannot be registered"));
+    // Known devices are always answered; only registering new ones is limited, so that one client cannot
+    // fill the database.
+    auto device = m_database.findDevice(deviceId);
+    if (!device) {
+        const QString key = QString::fromStdString(clientKey(client.toStdString()));
+        if (!m_newDevices.take(key)) {
+            Answer refusal =
+                error(429, QStringLiteral("too many new devices from this address; please try again later"));
+            refusal.retryAfter = m_newDevices.waitTime(key);
+            return refusal;
+        }
+        QString databaseError;
+        device = m_database.deviceFor(deviceId, &databaseError);
+        if (!device)
+            return error(500, QStringLiteral("the device cannot be registered"));
+    }
     const auto playlists = m_database.playlists(device->rowId);
     if (!playlists)
         return error(500, QStringLiteral("the playlists cannot be read"));
@@ -202,6 +215,11 @@ PortalApi::Answer PortalApi::updatePlaylist(const QByteArray &requestBody)
                  {QStringLiteral("playlist_name"), QStringLiteral("username"), QStringLiteral("password")}) {
                 if (const auto bad = badOptionalText(playlist, key))
                     return error(400, *bad);
+            }
+            for (const QString &key : {QStringLiteral("url"), QStringLiteral("playlist_name"),
+                                       QStringLiteral("username"), QStringLiteral("password")}) {
+                if (playlist.value(key).toString().contains(QChar(0)))
+                    return error(400, QStringLiteral("the member %1 holds a NUL character").arg(key));
             }
             const QString type = playlist.value(QLatin1String("playlist_type")).toString();
             if (type != QLatin1String("xc") && type != QLatin1String("general"))

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "rate_limiter.h"
+
+#include <chrono>
 #include <optional>
 
 class PortalDatabase;
@@ -19,11 +22,20 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
+        std::chrono::seconds retryAfter{0}; // for 429
     };
 
-    PortalApi(PortalDatabase &database, const WordTables &words) : m_database(database), m_words(words) {}
+    // New devices one client address may register: a burst, then one more every refill period.
+    static constexpr int kNewDevicesBurst = 20;
+    static constexpr std::chrono::seconds kNewDeviceRefill{30};
 
-    Answer playlistInfo(const QByteArray &requestBody);
+    PortalApi(PortalDatabase &database, const WordTables &words)
+        : m_database(database), m_words(words), m_newDevices(kNewDevicesBurst, kNewDeviceRefill)
+    {
+    }
+
+    // `client` is the address the request came from: registering new devices is limited per client.
+    Answer playlistInfo(const QByteArray &requestBody, const QString &client);
     Answer updatePlaylist(const QByteArray &requestBody);
     Answer changeParentPin(const QByteArray &requestBody);
 
@@ -38,4 +50,5 @@ private:
 
     PortalDatabase &m_database;
     const WordTables &m_words;
+    RateLimiter m_newDevices;
 };

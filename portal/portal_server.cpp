@@ -1,10 +1,9 @@
 #include "portal_server.h"
 
+#include "guarded_server.h"
 #include "mylist_page.h"
 #include "mylist_sessions.h"
 #include "portal_api.h"
-
-#include <httplib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -13,13 +12,32 @@
 
 namespace {
 
-constexpr size_t kMaxRequestBytes = 1024 * 1024;
-
 void answer(httplib::Response &response, const PortalApi::Answer &result)
 {
     response.status = result.status;
     response.set_header("Cache-Control", "no-store");
+    if (result.retryAfter.count() > 0)
+        response.set_header("Retry-After", std::to_string(result.retryAfter.count()));
     response.set_content(result.body.toStdString(), "application/json");
+}
+
+// What an answer the server gave by itself says.
+QString errorText(int status)
+{
+    switch (status) {
+    case 404:
+        return QStringLiteral("no such request");
+    case 408:
+        return QStringLiteral("the request did not arrive in time");
+    case 411:
+        return QStringLiteral("the request needs a Content-Length");
+    case 413:
+        return QStringLiteral("the request is too large");
+    case 415:
+        return QStringLiteral("the request body must not be compressed");
+    default:
+        return QStringLiteral("the request cannot be read");
+    }
 }
 
 } // namespace
@@ -35,14 +53,12 @@ int servePortal(const QString &host, int port, PortalDatabase &database, const W
 
     PortalApi api(database, words);
     MylistSessions sessions;
-    httplib::Server server;
-    server.set_payload_max_length(kMaxRequestBytes);
-    server.set_read_timeout(std::chrono::seconds(10));
-    server.set_write_timeout(std::chrono::seconds(10));
+    GuardedServer server{GuardedServer::Limits{}};
     server.set_keep_alive_timeout(2);
 
     server.Post("/api/playlist_info", [&api](const httplib::Request &request, httplib::Response &response) {
-        answer(response, api.playlistInfo(QByteArray::fromStdString(request.body)));
+        answer(response, api.playlistInfo(QByteArray::fromStdString(request.body),
+                                          QString::fromStdString(request.remote_addr)));
     });
     server.Post("/api/update_playlist", [&api](const httplib::Request &request, httplib::Response &response) {
         answer(response, api.updatePlaylist(QByteArray::fromStdString(request.body)));
@@ -51,9 +67,14 @@ int servePortal(const QString &host, int port, PortalDatabase &database, const W
         answer(response, api.changeParentPin(QByteArray::fromStdString(request.body)));
     });
     registerMylistPage(server, database, sessions);
-    server.set_error_handler([](const httplib::Request &request, httplib::Response &response) {
-        if (request.path.rfind("/api/", 0) == 0 && response.body.empty())
-            answer(response, PortalApi::error(response.status, QStringLiteral("no such request")));
+    server.setErrorPage([](const httplib::Request &request, httplib::Response &response) {
+        if (!response.body.empty())
+            return;
+        if (request.path.rfind("/api/", 0) == 0)
+            answer(response, PortalApi::error(response.status, errorText(response.status)));
+        else
+            response.set_content(errorText(response.status).toStdString() + "\n",
+                                 "text/plain; charset=utf-8");
     });
     server.set_exception_handler(
         [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {

@@ -79,8 +79,15 @@ private:
 
     QByteArray signIn(const QString &mac, const QString &key, int *status = nullptr)
     {
+        // The form's token comes with the page, in the form and in a cookie.
+        const HttpResult form = web("GET", "mylist");
+        const QString token = QRegularExpression(QStringLiteral("name=\"signin_token\" value=\"([^\"]+)\""))
+                                  .match(QString::fromUtf8(form.body))
+                                  .captured(1);
         const HttpResult result =
-            web("POST", "mylist/signin", formBody({{"mac_address", mac}, {"device_key", key}}));
+            web("POST", "mylist/signin",
+                formBody({{"signin_token", token}, {"mac_address", mac}, {"device_key", key}}),
+                form.setCookie.split(';').value(0));
         if (status)
             *status = result.status;
         return result.setCookie.split(';').value(0);
@@ -269,6 +276,11 @@ private slots:
                                    "--url", "http://lists.example/get.php?username=al&password=qu3ry-secret"})
                      .exitCode,
                  0);
+        QCOMPARE(runPortalCommand({"add-playlist", "--db", db(), "--device-id", deviceId, "--name",
+                                   "Unparsable", "--url", "-"},
+                                  "http://[::1/x?password=r4w-secret\n")
+                     .exitCode,
+                 0);
         const QJsonObject device = playlistInfo(deviceId);
         const QString mac = device.value("mac_address").toString(),
                       key = device.value("device_key").toString();
@@ -287,6 +299,8 @@ private slots:
         QVERIFY(!page.body.contains("<script>"));
         QVERIFY(!page.body.contains("pa55-secret"));
         QVERIFY(!page.body.contains("qu3ry-secret"));
+        QVERIFY(page.body.contains("http://[::1/x?password=***"));
+        QVERIFY(!page.body.contains("r4w-secret"));
         const QString csrf = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""))
                                  .match(QString::fromUtf8(page.body))
                                  .captured(1);
@@ -309,17 +323,32 @@ private slots:
                      formBody({{"name", "x"}, {"type", "xc"}, {"url", "http://p"}, {"csrf", csrf}}), cookie)
                      .status,
                  400);
+        // NUL and other control characters would be cut or hidden when stored and shown.
+        for (const auto &[field, value] :
+             QList<QPair<QString, QString>>{{"name", QString("Nul") + QChar(0) + "Name"},
+                                            {"url", QString("http://x.example/") + QChar(0) + "y.m3u"},
+                                            {"name", "Bell\a"}}) {
+            QList<QPair<QString, QString>> fields{
+                {"name", "Fine"}, {"type", "general"}, {"url", "http://x.example/z.m3u"}, {"csrf", csrf}};
+            for (auto &entry : fields) {
+                if (entry.first == field)
+                    entry.second = value;
+            }
+            const HttpResult refused = web("POST", "mylist/add", formBody(fields), cookie);
+            QCOMPARE(refused.status, 400);
+            QVERIFY(refused.body.contains("control characters"));
+        }
 
         page = web("GET", "mylist", {}, cookie);
         QVERIFY(page.body.contains("Tom &amp; &quot;Jerry&quot; +1"));
         QJsonArray urls = playlistInfo(deviceId).value("urls").toArray();
-        QCOMPARE(urls.size(), 3);
+        QCOMPARE(urls.size(), 4);
 
         const QString firstId = urls.at(0).toObject().value("id").toString();
         QCOMPARE(web("POST", "mylist/delete", formBody({{"id", firstId}, {"csrf", csrf}}), cookie).status,
                  303);
         urls = playlistInfo(deviceId).value("urls").toArray();
-        QCOMPARE(urls.size(), 2);
+        QCOMPARE(urls.size(), 3);
         QVERIFY(urls.at(0).toObject().value("id").toString() != firstId);
 
         QCOMPARE(web("POST", "mylist/pin", formBody({{"pin", "12"}, {"csrf", csrf}}), cookie).status, 400);
@@ -365,6 +394,20 @@ private slots:
                     .match(result.out)
                     .hasMatch());
         QCOMPARE(runPortalCommand({"show", "--db", db()}).exitCode, 2);
+
+        // An address with a password comes from standard input, before the password.
+        result = runPortalCommand({"add-playlist", "--db", db(), "--device-id", "WINDOWS-ADMIN", "--name",
+                                   "B", "--url", "-", "--type", "xc", "--username", "al", "--password", "-"},
+                                  "http://p/get.php?username=al&password=in-url\npa55\n");
+        QCOMPARE(result.exitCode, 0);
+        const QJsonObject added = playlistInfo("WINDOWS-ADMIN").value("urls").toArray().last().toObject();
+        QCOMPARE(added.value("url").toString(),
+                 QStringLiteral("http://p/get.php?username=al&password=in-url"));
+        QCOMPARE(added.value("password").toString(), QStringLiteral("pa55"));
+        QCOMPARE(runPortalCommand({"add-playlist", "--db", db(), "--device-id", "WINDOWS-ADMIN", "--name",
+                                   "C", "--url", "-"})
+                     .exitCode,
+                 1); // nothing on standard input
 
         // A damaged database is reported and left as it was.
         const QString damaged = m_folders.path("damaged.db");
