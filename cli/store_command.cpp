@@ -26,9 +26,7 @@ int dump(const QString &path)
         return cli::fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     const QByteArray content = file.readAll();
     QJsonObject values;
-    qsizetype frames = 0;
-    const qsizetype valid = store_frame::parse(content, [&](const store_frame::Frame &frame) {
-        ++frames;
+    const store_frame::ScanReport report = store_frame::scan(content, [&](const store_frame::Frame &frame) {
         if (!frame.understood)
             return;
         const QString key = QString::fromUtf8(frame.key);
@@ -37,11 +35,14 @@ int dump(const QString &path)
         else
             values.remove(key);
     });
-    if (frames == 0 && !content.isEmpty())
+    if (report.frames == 0 && !content.isEmpty())
         return cli::fail(QStringLiteral("%1 is not a store file").arg(path));
-    if (valid < content.size())
-        std::fprintf(stderr, "mirelo-cli: %lld damaged bytes at the end of the file were ignored\n",
-                     static_cast<long long>(content.size() - valid));
+    if (report.damagedBytes > 0)
+        std::fprintf(stderr, "mirelo-cli: %lld damaged bytes were skipped; the values in them are missing\n",
+                     static_cast<long long>(report.damagedBytes));
+    if (report.tornBytes > 0)
+        std::fprintf(stderr, "mirelo-cli: %lld bytes of a write cut short at the end of the file were ignored\n",
+                     static_cast<long long>(report.tornBytes));
     cli::print(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Indented)).trimmed());
     return cli::kOk;
 }
@@ -67,16 +68,24 @@ int getOrSet(const QStringList &args)
     return QCoro::waitFor([&]() -> QCoro::Task<int> {
         if (StorageRepository::isProtectedKey(key) && !co_await storage.protector().loadKey())
             co_return cli::fail(QStringLiteral("cannot obtain the key that protects stored secrets"));
+        if (!isSet) {
+            // A look must not change the file, damaged or not, nor wait for the program that has it open.
+            KeyValueStore::OpenResult opened = KeyValueStore::openReadOnly(directory, name);
+            if (!opened.store)
+                co_return cli::fail(opened.error);
+            if (opened.store->recovery().damagedBytes > 0)
+                std::fprintf(stderr, "mirelo-cli: the store is damaged; %lld bytes were skipped\n",
+                             static_cast<long long>(opened.store->recovery().damagedBytes));
+            cli::print(storage.readValue(*opened.store, key));
+            co_return cli::kOk;
+        }
         QString error;
         auto store = stores.openNow(name, &error);
         if (!store)
             co_return cli::fail(error);
-        if (isSet) {
-            storage.writeValue(*store, key, value);
-            co_await store->flushed();
-        } else {
-            cli::print(storage.readValue(*store, key));
-        }
+        if (!storage.writeValue(*store, key, value))
+            co_return cli::fail(QStringLiteral("not stored: %1").arg(storage.lastError()));
+        co_await store->flushed();
         co_return cli::kOk;
     }());
 }

@@ -1,8 +1,11 @@
 #include "repositories/storage/key_value_store.h"
+#include "repositories/storage/key_value_stores.h"
 #include "repositories/storage/store_frame.h"
 #include "repositories/storage/store_name.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,30 +77,33 @@ private slots:
         QCOMPARE(readFile(store->dataFilePath()).size(), 21 + 16 + 22 + 11); // a sound file is left as it is
     }
 
+    // A torn tail (a write cut short) is cut off silently; a tail that is complete but does not verify is
+    // damage: the file is first kept aside as it was, then rewritten from what was read.
     void damagedTailIsCutOff_data()
     {
         QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("damage");
         QByteArray badCrc = kWorldFrame;
         badCrc[badCrc.size() - 1] = char(badCrc.back() ^ 0x01);
         QByteArray badValue = kWorldFrame;
         badValue[14] = 'X';
         QByteArray hugeLength = kWorldFrame;
         hugeLength[3] = char(0x7f);
-        QTest::newRow("torn inside the length") << kWorldFrame.left(3);
-        QTest::newRow("torn inside the value") << kWorldFrame.left(15);
-        QTest::newRow("torn before the checksum") << kWorldFrame.chopped(2);
-        QTest::newRow("checksum mismatch") << badCrc;
-        QTest::newRow("value byte flipped") << badValue;
-        QTest::newRow("length past the end") << hugeLength;
-        QTest::newRow("length below the minimum") << QByteArray::fromHex("04000000 00000000");
-        QTest::newRow("zeros from a crash") << QByteArray(64, '\0');
-        // A sound frame after a damaged one is lost too: the file is cut at the first bad frame.
-        QTest::newRow("good frame after a bad one") << badCrc + kDeleteBFrame;
+        QTest::newRow("torn inside the length") << kWorldFrame.left(3) << false;
+        QTest::newRow("torn inside the key") << kWorldFrame.left(6) << false;
+        QTest::newRow("torn inside the value") << kWorldFrame.left(15) << false;
+        QTest::newRow("torn before the checksum") << kWorldFrame.chopped(2) << false;
+        QTest::newRow("zeros from a crash") << QByteArray(64, '\0') << false;
+        QTest::newRow("checksum mismatch") << badCrc << true;
+        QTest::newRow("value byte flipped") << badValue << true;
+        QTest::newRow("length flipped past the end") << hugeLength << true;
+        QTest::newRow("length below the minimum") << QByteArray::fromHex("04000000 00000000") << true;
     }
 
     void damagedTailIsCutOff()
     {
         QFETCH(QByteArray, tail);
+        QFETCH(bool, damage);
         QTemporaryDir dir;
         const QByteArray good = kHelloFrame + kEmptyFrame;
         writeFile(dir.filePath("box.store"), good + tail);
@@ -106,13 +112,129 @@ private slots:
             QVERIFY(store);
             QCOMPARE(store->value("a"), QStringLiteral("hello"));
             QVERIFY(store->contains("b"));
+            QCOMPARE(store->recovery().damagedBytes, damage ? tail.size() : 0);
+            flush(*store);
             QCOMPARE(readFile(store->dataFilePath()), good);
+            QCOMPARE(readFile(dir.filePath("box.store.damaged")), damage ? good + tail : QByteArray());
             store->put("c", "after");
             flush(*store);
             QCOMPARE(readFile(store->dataFilePath()), good + store_frame::encode("c", "after"));
         }
         auto reopened = openStore(dir.path());
         QCOMPARE(reopened->value("c"), QStringLiteral("after"));
+        QCOMPARE(reopened->recovery().damagedBytes, 0);
+    }
+
+    // One flipped bit anywhere costs the values of its own frame and nothing else: the frames after it
+    // are found again. The damaged file is kept aside once; the repaired file opens without a scan.
+    void aFlippedBitCostsOnlyItsFrame()
+    {
+        const QList<QByteArray> frames = {store_frame::encode("device-key", "K1"),
+                                          store_frame::encode("mac-address", "00:1a:79:00:00:01"),
+                                          store_frame::encode("playlists", "[{\"id\":\"1\"}]"),
+                                          store_frame::encodeDeletion("gone"),
+                                          store_frame::encode("lock-code", "0000")};
+        const QMap<QString, QString> all = {{"device-key", "K1"},
+                                            {"mac-address", "00:1a:79:00:00:01"},
+                                            {"playlists", "[{\"id\":\"1\"}]"},
+                                            {"lock-code", "0000"}};
+        QByteArray file;
+        QList<QPair<qsizetype, QString>> owner; // frame start and its key
+        for (const QByteArray &f : frames) {
+            owner.append({file.size(), QString::fromLatin1(f.mid(6, quint8(f.at(5))))});
+            file += f;
+        }
+        QTemporaryDir dir;
+        for (qsizetype byte = 0; byte < file.size(); ++byte) {
+            const int bit = int(byte % 8); // every bit position, over the bytes
+            QByteArray flipped = file;
+            flipped[byte] = char(flipped.at(byte) ^ (1 << bit));
+            QFile::remove(dir.filePath("box.store.damaged"));
+            writeFile(dir.filePath("box.store"), flipped);
+            QString lost;
+            for (const auto &[start, key] : owner)
+                if (start <= byte)
+                    lost = key;
+            auto store = openStore(dir.path());
+            QVERIFY(store);
+            const QString where = QStringLiteral("byte %1 bit %2").arg(byte).arg(bit);
+            for (auto it = all.cbegin(); it != all.cend(); ++it) {
+                if (it.key() != lost)
+                    QVERIFY2(store->value(it.key()) == it.value(), qPrintable(where + " " + it.key()));
+            }
+            QVERIFY2(store->recovery().damagedBytes > 0, qPrintable(where));
+            flush(*store);
+            QCOMPARE(readFile(dir.filePath("box.store.damaged")), flipped);
+            store.reset();
+
+            QFile::remove(dir.filePath("box.store.damaged"));
+            auto again = openStore(dir.path());
+            QCOMPARE(again->recovery().damagedBytes, 0);
+            QVERIFY(!QFile::exists(dir.filePath("box.store.damaged")));
+        }
+    }
+
+    // Sound frames after a damaged stretch in the middle are read, and each recovery is reported once.
+    void recoveredStoresAreReported()
+    {
+        QTemporaryDir dir;
+        QByteArray junk(100, 'j');
+        writeFile(dir.filePath("box.store"), kHelloFrame + junk + kDeleteBFrame + kEmptyFrame);
+        KeyValueStores stores;
+        stores.init(dir.path());
+        QList<KeyValueStores::Recovered> heard;
+        stores.onRecovered([&heard](const KeyValueStores::Recovered &r) { heard.append(r); });
+        auto store = stores.openNow("Box");
+        QVERIFY(store);
+        QCOMPARE(store->value("a"), QStringLiteral("hello"));
+        QVERIFY(store->contains("b")); // deleted, then written again after the junk
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.at(0).name, QStringLiteral("box"));
+        QCOMPARE(heard.at(0).damagedBytes, 100);
+        QCOMPARE(heard.at(0).damagedCopyPath, dir.filePath("box.store.damaged"));
+        QCOMPARE(stores.recovered().size(), 1);
+        QVERIFY(stores.openNow("box") == store); // the open store again: not read, not reported twice
+        QCOMPARE(heard.size(), 1);
+    }
+
+    // A read-only look changes nothing on disk, damaged or not, and cannot write.
+    void readOnlyOpenChangesNothing()
+    {
+        QTemporaryDir dir;
+        QByteArray badCrc = kWorldFrame;
+        badCrc[badCrc.size() - 1] = char(badCrc.back() ^ 0x01);
+        const QByteArray content = badCrc + kHelloFrame + kWorldFrame.left(7);
+        writeFile(dir.filePath("box.store"), content);
+        auto result = KeyValueStore::openReadOnly(dir.path(), "box");
+        QVERIFY(result.store);
+        QCOMPARE(result.store->value("a"), QStringLiteral("hello"));
+        QCOMPARE(result.store->recovery().damagedBytes, badCrc.size());
+        QVERIFY(!result.store->put("x", "y"));
+        result.store->clear();
+        result.store.reset();
+        QCOMPARE(readFile(dir.filePath("box.store")), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"box.store"});
+        QVERIFY(KeyValueStore::openReadOnly(dir.path(), "missing").store);
+        QVERIFY(!QFile::exists(dir.filePath("missing.store")));
+    }
+
+    // A store someone still holds is not forgotten by close(): opening it again yields the same store,
+    // not a second one on the same file (which its lock would refuse).
+    void closeKeepsAStoreStillInUse()
+    {
+        QTemporaryDir dir;
+        KeyValueStores stores;
+        stores.init(dir.path());
+        auto held = stores.openNow("box");
+        stores.close("box");
+        QString error;
+        auto again = stores.openNow("box", &error);
+        QVERIFY2(again == held, qPrintable(error));
+        again.reset();
+        held.reset();
+        stores.close("box");
+        QVERIFY(!stores.find("box"));
+        QVERIFY(!QFile::exists(dir.filePath("box.lock")));
     }
 
     void compactsOnlyPastTheThreshold()

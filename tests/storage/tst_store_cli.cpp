@@ -3,6 +3,7 @@
 
 #include "test_folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +105,48 @@ private slots:
         QVERIFY2(run.err.contains("in use by another process"), run.err.constData());
         QCOMPARE(readFile(held.store->dataFilePath()), before);
         QCOMPARE(held.store->value("theme"), QStringLiteral("mine"));
+    }
+
+    // A look at a damaged store never changes it: the values outside the damage are printed and the file
+    // stays byte for byte as it was (no copy made, no lock left).
+    void getLeavesADamagedStoreAsItIs()
+    {
+        TestFolders folders;
+        const QString dir = folders.path("data");
+        QDir().mkpath(dir);
+        QByteArray theme = store_frame::encode("theme", "bg2.png");
+        theme[8] = char(theme.at(8) ^ 0x10);
+        const QByteArray content = theme + store_frame::encode("device-key", "K1") +
+                                   store_frame::encode("language-code", "en").left(11);
+        const QString path = dir + "/hive-mirelo-box.store";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+
+        const Run run = cli({"store", "get", dir, "hive-mirelo-box", "device-key"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("K1\n"));
+        QVERIFY(run.err.contains("damaged"));
+        QCOMPARE(cli({"store", "get", dir, "hive-mirelo-box", "theme"}).out, QByteArray("\n"));
+        QCOMPARE(readFile(path), content);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"hive-mirelo-box.store"});
+
+        // A write repairs it, keeping the damaged file aside first.
+        QCOMPARE(cli({"store", "set", dir, "hive-mirelo-box", "theme", "bg3.png"}).exitCode, 0);
+        QCOMPARE(readFile(path + ".damaged"), content);
+        QCOMPARE(cli({"store", "get", dir, "hive-mirelo-box", "device-key"}).out, QByteArray("K1\n"));
+        QCOMPARE(cli({"store", "get", dir, "hive-mirelo-box", "theme"}).out, QByteArray("bg3.png\n"));
+    }
+
+    void setThatStoresNothingFails()
+    {
+        TestFolders folders;
+        const QString dir = folders.path("data");
+        const Run run = cli({"store", "set", dir, "hive-mirelo-box", QString(300, 'k'), "v"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("not stored"), run.err.constData());
+        QCOMPARE(cli({"store", "dump", dir + "/hive-mirelo-box.store"}).out, QByteArray("{\n}\n"));
     }
 
     void usageErrorsExitTwo()

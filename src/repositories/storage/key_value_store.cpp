@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcStore, "mirelo.storage.store")
 
 namespace {
 
@@ -67,6 +70,35 @@ int acquireLock(const QByteArray &lockPath, QString &error)
     return -1;
 }
 
+// Writes `bytes` to `path` through a temporary file, so that an earlier copy is replaced only by a
+// complete one.
+bool writeCopy(const QString &path, const QByteArray &bytes, QString &error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok)
+        error = systemError();
+    if (fd >= 0)
+        ::close(fd);
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        error = systemError();
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
+}
+
 } // namespace
 
 KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QString &name)
@@ -114,31 +146,79 @@ KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QS
     store->m_dataPath = dataPath;
     store->m_lockPath = lockPath;
     store->m_lockFd = lockFd;
-    qsizetype frames = 0;
-    const qsizetype validLength = store_frame::parse(content, [&](const store_frame::Frame &frame) {
-        ++frames;
+    const store_frame::ScanReport report = store->load(content);
+    qsizetype writeFrom = content.size();
+
+    bool rewrite = false;
+    if (report.damagedBytes > 0) {
+        // Nothing that did not verify is dropped before the file is kept aside as it was.
+        const QString copyPath = dataPath + store_name::kDamagedCopySuffix;
+        QString copyError;
+        if (writeCopy(copyPath, content, copyError)) {
+            store->m_recovery = {report.damagedBytes, copyPath};
+            rewrite = true;
+        } else {
+            // Left as it is, damage and all: later reads skip it again, and appending after it is safe.
+            store->m_recovery = {report.damagedBytes, QString()};
+            qCWarning(lcStore).noquote() << "cannot keep a copy of the damaged store" << dataPath << ":"
+                                         << copyError;
+        }
+    } else if (report.tornBytes > 0) {
+        // A write cut short: nothing in it was ever complete, so it goes without a copy.
+        writeFrom = report.end;
+        if (::ftruncate(fd, writeFrom) != 0) {
+            const QString why = systemError();
+            ::close(fd);
+            return fail(QStringLiteral("cannot cut off a torn tail: %1").arg(why));
+        }
+    }
+    content = QByteArray(); // the values were copied out; free the file image now
+    store->m_writer = std::make_unique<StoreWriter>(dataPath, compactionPath, fd, writeFrom);
+    if (rewrite)
+        store->rewrite();
+    return OpenResult{std::move(store), {}};
+}
+
+KeyValueStore::OpenResult KeyValueStore::openReadOnly(const QString &directory, const QString &name)
+{
+    const QString lowerName = name.toLower();
+    const QString base = QDir(directory).filePath(store_name::fileBaseName(lowerName));
+    QString dataPath = base + store_name::kDataExtension;
+    // The same choice as open() makes for an interrupted compaction, without making it.
+    if (!QFile::exists(dataPath) && QFile::exists(base + store_name::kCompactionExtension))
+        dataPath = base + store_name::kCompactionExtension;
+    std::shared_ptr<KeyValueStore> store(new KeyValueStore);
+    store->m_name = lowerName;
+    store->m_dataPath = dataPath;
+    if (!QFile::exists(dataPath))
+        return OpenResult{std::move(store), {}};
+    const int fd = ::open(QFile::encodeName(dataPath).constData(), O_RDONLY | O_CLOEXEC);
+    QByteArray content;
+    if (fd < 0 || !readWholeFile(fd, content)) {
+        const QString why = systemError();
+        if (fd >= 0)
+            ::close(fd);
+        return OpenResult{nullptr, QStringLiteral("cannot read store \"%1\" (%2): %3").arg(name, dataPath, why)};
+    }
+    ::close(fd);
+    const store_frame::ScanReport report = store->load(content);
+    store->m_recovery = {report.damagedBytes, QString()};
+    return OpenResult{std::move(store), {}};
+}
+
+store_frame::ScanReport KeyValueStore::load(QByteArrayView content)
+{
+    const store_frame::ScanReport report = store_frame::scan(content, [&](const store_frame::Frame &frame) {
         if (!frame.understood)
             return;
         const QByteArray key = frame.key.toByteArray();
         if (frame.value)
-            store->m_entries.insert(key, Entry{frame.value->toByteArray(), store->m_nextOrder++});
+            m_entries.insert(key, Entry{frame.value->toByteArray(), m_nextOrder++});
         else
-            store->m_entries.remove(key);
+            m_entries.remove(key);
     });
-    store->m_dead = frames - store->m_entries.size();
-    const qsizetype fileSize = content.size();
-    content = QByteArray(); // the values were copied out; free the file image now
-
-    if (validLength < fileSize) {
-        // A torn or corrupt tail: keep every frame before it and continue writing there.
-        if (::ftruncate(fd, validLength) != 0) {
-            const QString why = systemError();
-            ::close(fd);
-            return fail(QStringLiteral("cannot cut off a damaged tail: %1").arg(why));
-        }
-    }
-    store->m_writer = std::make_unique<StoreWriter>(dataPath, compactionPath, fd, validLength);
-    return OpenResult{std::move(store), {}};
+    m_dead = report.frames - m_entries.size();
+    return report;
 }
 
 KeyValueStore::~KeyValueStore()
@@ -183,7 +263,7 @@ bool KeyValueStore::put(const QString &key, const QString &value) { return putBy
 bool KeyValueStore::putBytes(const QString &key, QByteArray valueBytes)
 {
     const QByteArray keyBytes = key.toUtf8();
-    if (keyBytes.size() > store_frame::kMaxKeyLength)
+    if (keyBytes.size() > store_frame::kMaxKeyLength || !m_writer)
         return false;
     m_writer->append({keyBytes, valueBytes});
     auto it = m_entries.find(keyBytes);
@@ -200,17 +280,24 @@ bool KeyValueStore::putBytes(const QString &key, QByteArray valueBytes)
 
 void KeyValueStore::clear()
 {
+    if (!m_writer)
+        return;
     m_entries.clear();
     m_dead = 0;
     m_writer->truncate();
 }
 
-QFuture<void> KeyValueStore::flushed() { return m_writer->flushed(); }
+QFuture<void> KeyValueStore::flushed() { return m_writer ? m_writer->flushed() : QtFuture::makeReadyFuture(); }
 
 void KeyValueStore::compactIfWorthIt()
 {
     if (m_dead <= kDeadFramesBeforeCompaction || double(m_dead) / double(std::max<qsizetype>(1, m_entries.size())) <= kDeadToLiveRatio)
         return;
+    rewrite();
+}
+
+void KeyValueStore::rewrite()
+{
     std::vector<std::pair<quint64, StoreWriter::Record>> ordered;
     ordered.reserve(m_entries.size());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)

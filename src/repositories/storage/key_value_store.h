@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repositories/storage/store_frame.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QHash>
@@ -19,9 +21,20 @@ public:
         QString error; // set when store is null
     };
 
+    // What opening found wrong in the file. A torn tail (a last write cut short) is cut off without a
+    // word; damage (a frame that is complete but does not verify) costs the values in that frame: the
+    // file is first copied aside to `damagedCopyPath`, then rewritten from the values that were read.
+    struct Recovery {
+        qsizetype damagedBytes = 0;
+        QString damagedCopyPath; // empty when the copy could not be made: the file was then left as it was
+    };
+
     // Opens (creating when missing) the store `name` in `directory`: finishes or discards an interrupted
-    // compaction, takes the lock, reads the frames and cuts off a torn or corrupt tail.
+    // compaction, takes the lock, reads the frames, cuts off a torn tail and repairs damage (see Recovery).
     static OpenResult open(const QString &directory, const QString &name);
+    // Reads the store without taking its lock or changing any file (a missing file reads as empty);
+    // put() and clear() refuse on it.
+    static OpenResult openReadOnly(const QString &directory, const QString &name);
 
     ~KeyValueStore(); // waits for pending writes, releases the lock and deletes the lock file
 
@@ -30,6 +43,8 @@ public:
 
     QString name() const { return m_name; }
     QString dataFilePath() const { return m_dataPath; }
+    const Recovery &recovery() const { return m_recovery; }
+    bool isReadOnly() const { return !m_writer; }
 
     bool contains(const QString &key) const;
     QString value(const QString &key) const; // "" when absent
@@ -38,7 +53,7 @@ public:
     qsizetype size() const { return m_entries.size(); }
 
     // Visible to value() at once; the frame reaches the file later, without the caller waiting.
-    // Returns false (and changes nothing) for a key longer than a frame can hold.
+    // Returns false (and changes nothing) for a key longer than a frame can hold, or on a read-only store.
     bool put(const QString &key, const QString &value);
     bool putBytes(const QString &key, QByteArray utf8Value);
     void clear();
@@ -55,6 +70,9 @@ private:
 
     KeyValueStore() = default;
     void compactIfWorthIt();
+    void rewrite(); // the latest frame of every live key, in file order, replaces the file
+    // Sets the values from a file image; gives what the reading found.
+    store_frame::ScanReport load(QByteArrayView content);
 
     QString m_name;
     QString m_dataPath;
@@ -63,5 +81,6 @@ private:
     QHash<QByteArray, Entry> m_entries;
     quint64 m_nextOrder = 0;
     qsizetype m_dead = 0;
-    std::unique_ptr<StoreWriter> m_writer;
+    Recovery m_recovery;
+    std::unique_ptr<StoreWriter> m_writer; // null when read-only
 };

@@ -1,7 +1,10 @@
 #include "repositories/storage/key_value_stores.h"
 
 #include <QCoroFuture>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+
+Q_LOGGING_CATEGORY(lcStores, "mirelo.storage.stores")
 
 QCoro::Task<std::shared_ptr<KeyValueStore>> KeyValueStores::open(QString name, QString *error)
 {
@@ -21,8 +24,7 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> KeyValueStores::open(QString name, Q
             *error = result.error;
         co_return std::shared_ptr<KeyValueStore>();
     }
-    m_open.insert(key, result.store);
-    co_return result.store;
+    co_return keep(std::move(result.store));
 }
 
 std::shared_ptr<KeyValueStore> KeyValueStores::openNow(const QString &name, QString *error)
@@ -36,8 +38,33 @@ std::shared_ptr<KeyValueStore> KeyValueStores::openNow(const QString &name, QStr
             *error = result.error;
         return nullptr;
     }
-    m_open.insert(key, result.store);
-    return result.store;
+    return keep(std::move(result.store));
 }
 
-void KeyValueStores::close(const QString &name) { m_open.remove(name.toLower()); }
+std::shared_ptr<KeyValueStore> KeyValueStores::keep(std::shared_ptr<KeyValueStore> store)
+{
+    m_open.insert(store->name(), store);
+    const KeyValueStore::Recovery &recovery = store->recovery();
+    if (recovery.damagedBytes > 0) {
+        const Recovered note{store->name(), recovery.damagedBytes, recovery.damagedCopyPath};
+        m_recovered.append(note);
+        if (note.damagedCopyPath.isEmpty())
+            qCWarning(lcStores).noquote() << "the store" << note.name << "is damaged (" << note.damagedBytes
+                                          << "bytes); the damaged frames are skipped";
+        else
+            qCWarning(lcStores).noquote() << "the store" << note.name << "was damaged (" << note.damagedBytes
+                                          << "bytes) and has been repaired; the damaged file was kept as"
+                                          << note.damagedCopyPath;
+        if (m_recoveredListener)
+            m_recoveredListener(note);
+    }
+    return store;
+}
+
+void KeyValueStores::close(const QString &name)
+{
+    const QString key = name.toLower();
+    const auto it = m_open.constFind(key);
+    if (it != m_open.cend() && it->use_count() == 1)
+        m_open.remove(key);
+}

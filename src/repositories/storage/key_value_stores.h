@@ -4,8 +4,10 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The open stores of the process, by lower-cased name, all in one default folder.
@@ -20,9 +22,27 @@ public:
     std::shared_ptr<KeyValueStore> openNow(const QString &name, QString *error = nullptr);
 
     std::shared_ptr<KeyValueStore> find(const QString &name) const { return m_open.value(name.toLower()); }
-    void close(const QString &name); // waits for its pending writes
+    // Forgets the store, which closes once nobody holds it (after its pending writes). A store someone
+    // still holds stays registered, so that opening it again yields that same store, never a second
+    // one on the same file.
+    void close(const QString &name);
+
+    // A store that was found damaged when it was opened, and repaired.
+    struct Recovered {
+        QString name;
+        qsizetype damagedBytes = 0;
+        QString damagedCopyPath; // empty: no copy could be made and the file was left as it was
+    };
+    // Every such store of this run, in order; each is also logged as it is opened.
+    QList<Recovered> recovered() const { return m_recovered; }
+    // Called for each store found damaged from now on.
+    void onRecovered(std::function<void(const Recovered &)> listener) { m_recoveredListener = std::move(listener); }
 
 private:
+    std::shared_ptr<KeyValueStore> keep(std::shared_ptr<KeyValueStore> store);
+
     QString m_directory;
     QHash<QString, std::shared_ptr<KeyValueStore>> m_open;
+    QList<Recovered> m_recovered;
+    std::function<void(const Recovered &)> m_recoveredListener;
 };

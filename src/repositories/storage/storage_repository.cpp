@@ -61,15 +61,21 @@ QString StorageRepository::readValue(const KeyValueStore &store, const QString &
     return {};
 }
 
-void StorageRepository::writeValue(KeyValueStore &store, const QString &key, const QString &value)
+bool StorageRepository::writeValue(KeyValueStore &store, const QString &key, const QString &value)
 {
     const bool protect = isProtectedKey(key);
     if (protect && !m_protector->hasKey()) {
-        qCWarning(lcStorage) << "no protection key: a secret is not stored";
-        return;
+        m_lastError = QStringLiteral("no protection key: a secret is not stored");
+        qCWarning(lcStorage).noquote() << m_lastError;
+        return false;
     }
-    if (!store.put(key, protect ? m_protector->protect(value) : value))
-        qCWarning(lcStorage) << "key too long, not stored";
+    if (!store.put(key, protect ? m_protector->protect(value) : value)) {
+        m_lastError = store.isReadOnly() ? QStringLiteral("the store is open for reading only")
+                                         : QStringLiteral("the key is longer than 255 bytes");
+        qCWarning(lcStorage).noquote() << m_lastError << "- not stored";
+        return false;
+    }
+    return true;
 }
 
 QString StorageRepository::getCoreData(const QString &key) const { return readValue(*m_coreHive, key); }
@@ -108,8 +114,50 @@ QStringList StorageRepository::commaList(const QString &key) const
 {
     if (key.isEmpty())
         return {};
-    const QString value = getStringData(key);
-    return value.isEmpty() ? QStringList() : value.split(QLatin1Char(','));
+    return splitCommaList(getStringData(key));
+}
+
+QString StorageRepository::joinCommaList(const QStringList &ids)
+{
+    QString out;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        const QString &id = ids.at(i);
+        if (!id.contains(QLatin1Char(',')) && !id.contains(QLatin1Char('\\'))) {
+            out += id;
+            continue;
+        }
+        for (const QChar c : id) {
+            if (c == QLatin1Char(',') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out;
+}
+
+QStringList StorageRepository::splitCommaList(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    QStringList out;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        // A backslash before anything but "," or itself was written by an older version: kept as it is.
+        if (c == QLatin1Char('\\') && i + 1 < value.size() &&
+            (value.at(i + 1) == QLatin1Char(',') || value.at(i + 1) == QLatin1Char('\\'))) {
+            current += value.at(++i);
+        } else if (c == QLatin1Char(',')) {
+            out.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out.append(current);
+    return out;
 }
 
 QStringList StorageRepository::getFavoriteContents(ContentsType kind) const

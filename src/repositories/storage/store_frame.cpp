@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace store_frame {
 namespace {
 
@@ -94,26 +96,103 @@ QByteArray encode(QByteArrayView key, QByteArrayView value) { return build(key, 
 
 QByteArray encodeDeletion(QByteArrayView key) { return build(key, nullptr); }
 
-qsizetype parse(QByteArrayView data, const std::function<void(const Frame &)> &onFrame)
+namespace {
+
+// Whether the bytes at `at` can start a frame this program writes, judged by the fields alone: a text
+// key, then either nothing (a deletion) or a text value whose length makes up the frame length exactly.
+// Cheap enough to try at every byte of a damaged stretch; the checksum is computed only when it holds.
+bool plausibleFrame(const char *at, qsizetype remaining)
+{
+    if (remaining < 10)
+        return false;
+    const qsizetype length = readU32(at);
+    if (length < 10 || length > remaining || quint8(at[4]) != kTextKey)
+        return false;
+    const qsizetype keyEnd = 6 + quint8(at[5]);
+    if (keyEnd + 4 == length)
+        return true; // deletion
+    if (keyEnd + 5 == length)
+        return quint8(at[keyEnd]) == kAbsentValue;
+    if (keyEnd + 9 > length || quint8(at[keyEnd]) != kTextValue)
+        return false;
+    return keyEnd + 5 + qsizetype(readU32(at + keyEnd + 1)) + 4 == length;
+}
+
+bool checksumHolds(const char *at, qsizetype length) { return crc(at, length - 4) == readU32(at + length - 4); }
+
+// Whether the bytes from `at` to the end are the beginning of a frame whose write was cut short: every
+// field that is present agrees with the others, and the frame runs past the end.
+bool tornFrame(const char *at, qsizetype remaining)
+{
+    if (remaining < 4)
+        return true;
+    const qsizetype length = readU32(at);
+    if (length < 10 || length <= remaining)
+        return false;
+    if (remaining > 4 && quint8(at[4]) != kTextKey)
+        return false;
+    if (remaining <= 6)
+        return true;
+    const qsizetype keyEnd = 6 + quint8(at[5]);
+    if (keyEnd + 4 == length || keyEnd + 5 == length)
+        return true; // a deletion, cut short
+    if (remaining <= keyEnd)
+        return true;
+    if (quint8(at[keyEnd]) != kTextValue)
+        return false;
+    if (remaining < keyEnd + 5)
+        return true;
+    return keyEnd + 5 + qsizetype(readU32(at + keyEnd + 1)) + 4 == length;
+}
+
+bool allZero(const char *at, qsizetype size)
+{
+    return std::all_of(at, at + size, [](char c) { return c == 0; });
+}
+
+} // namespace
+
+ScanReport scan(QByteArrayView data, const std::function<void(const Frame &)> &onFrame)
 {
     const char *base = data.data();
     const qsizetype total = data.size();
+    ScanReport report;
     qsizetype offset = 0;
     while (offset < total) {
-        if (total - offset < 4)
-            return offset;
-        const qsizetype length = readU32(base + offset);
-        if (length < 8 || length > total - offset)
-            return offset;
-        if (crc(base + offset, length - 4) != readU32(base + offset + length - 4))
-            return offset;
-        Frame frame;
-        if (!decodeBody(base + offset + 4, length - 8, frame))
-            return offset;
-        onFrame(frame);
-        offset += length;
+        const qsizetype remaining = total - offset;
+        if (remaining >= 8) {
+            const qsizetype length = readU32(base + offset);
+            Frame frame;
+            if (length >= 8 && length <= remaining && checksumHolds(base + offset, length) &&
+                decodeBody(base + offset + 4, length - 8, frame)) {
+                onFrame(frame);
+                ++report.frames;
+                offset += length;
+                report.end = offset;
+                continue;
+            }
+        }
+        qsizetype next = offset + 1;
+        while (next < total) {
+            if (plausibleFrame(base + next, total - next)) {
+                const qsizetype length = readU32(base + next);
+                if (checksumHolds(base + next, length))
+                    break;
+            }
+            ++next;
+        }
+        if (next < total) {
+            report.damagedBytes += next - offset;
+            offset = next;
+            continue;
+        }
+        if (tornFrame(base + offset, remaining) || allZero(base + offset, remaining))
+            report.tornBytes += remaining;
+        else
+            report.damagedBytes += remaining;
+        break;
     }
-    return offset;
+    return report;
 }
 
 } // namespace store_frame

@@ -29,9 +29,18 @@ struct Frame {
     bool understood = true;              // false: a sound frame of a kind this program does not use
 };
 
-// Walks the frames from the start of `data` and calls `onFrame` for each valid one, in order.
-// Returns the length of the valid prefix: the offset of the first invalid (torn or corrupt) frame,
-// or data.size() when every frame is valid.
-qsizetype parse(QByteArrayView data, const std::function<void(const Frame &)> &onFrame);
+// What reading a store file found.
+struct ScanReport {
+    qsizetype end = 0;          // offset just after the last sound frame
+    qsizetype frames = 0;       // sound frames read
+    qsizetype damagedBytes = 0; // bytes that are not a sound frame nor a torn tail: a bit flip, an overwrite
+    qsizetype tornBytes = 0;    // an incomplete last frame (a write cut short), or zeros after the last frame
+};
+
+// Calls `onFrame` for each sound frame of `data`, in order. A frame that does not verify does not end the
+// reading: the frames after it are found by looking for the next position that starts a plausible frame
+// of this program's kinds (text key, text or no value) whose checksum verifies, so a damaged frame costs
+// only the values in it.
+ScanReport scan(QByteArrayView data, const std::function<void(const Frame &)> &onFrame);
 
 } // namespace store_frame
