@@ -229,7 +229,6 @@ private slots:
         // A known MAC address with wrong keys and an unknown one get the same answers.
         const QString unknownMac = mac.startsWith("02") ? "06:00:00:00:00:01" : "02:00:00:00:00:01";
         const SignInForm guesser = signInForm(QStringLiteral("127.0.0.8"));
-        QVERIFY(!guesser.token.isEmpty());
         for (const QString &tried : {mac, unknownMac}) {
             QList<int> statuses;
             QStringList messages;

@@ -276,14 +276,20 @@ private slots:
                                    "--url", "http://lists.example/get.php?username=al&password=qu3ry-secret"})
                      .exitCode,
                  0);
-        QCOMPARE(runPortalCommand({"add-playlist", "--db", db(), "--device-id", deviceId, "--name",
-                                   "Unparsable", "--url", "-"},
-                                  "http://[::1/x?password=r4w-secret\n")
-                     .exitCode,
-                 0);
         const QJsonObject device = playlistInfo(deviceId);
         const QString mac = device.value("mac_address").toString(),
                       key = device.value("device_key").toString();
+        // An address no parser accepts still has its password masked on the page.
+        QCOMPARE(api("/update_playlist",
+                     envelope(QJsonObject{
+                         {"mac_address", mac},
+                         {"app_type", "windows"},
+                         {"playlists", QJsonArray{QJsonObject{{"is_created", false},
+                                                              {"playlist_type", "general"},
+                                                              {"url", "http://[::1/x?password=r4w-secret"},
+                                                              {"playlist_name", "Unparsable"}}}}}))
+                     .status,
+                 200);
 
         QCOMPARE(web("GET", "mylist").status, 200);
         int status = 0;
