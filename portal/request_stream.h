@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 // One client connection as the HTTP server reads and writes it, with bounds the server's own socket stream
 // lacks: each request must arrive whole before its deadline (a read time-out alone restarts with every
