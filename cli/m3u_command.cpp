@@ -4,27 +4,107 @@
 #include "repositories/content/m3u_parser.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
+#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
-
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-template <class List> QJsonArray toArray(const List &records)
+// Bigger playlists are refused rather than read: no provider serves one, and reading it would take the
+// machine's memory.
+constexpr qint64 kMaxFileSize = qint64(2) << 30;
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The whole of a regular file of at most kMaxFileSize. Read, not mapped: a file that shrinks while it is
+// read gives an error here, where a mapping would give SIGBUS.
+std::optional<QByteArray> readPlaylist(const QString &path, QString &error)
 {
-    QJsonArray array;
-    for (const auto &r : records)
-        array.append(r->toJson());
-    return array;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<QByteArray> out;
+    if (::fstat(fd, &st) != 0) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
+    } else if (!S_ISREG(st.st_mode)) {
+        error = QStringLiteral("%1 is not a regular file").arg(path);
+    } else if (st.st_size > kMaxFileSize) {
+        error = QStringLiteral("%1 is larger than 2 GiB").arg(path);
+    } else {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < st.st_size) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, size_t(st.st_size - done), done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
+                break;
+            }
+            if (n == 0) {
+                error = QStringLiteral("%1 became shorter while it was read").arg(path);
+                break;
+            }
+            done += n;
+        }
+        if (done == st.st_size)
+            out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
+}
+
+// Writes to standard output in pieces of about 1 MiB, so that the output of a big playlist never stands
+// in memory as one document.
+class StreamedOutput {
+public:
+    ~StreamedOutput() { flush(); }
+    void append(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+    void append(char c) { m_buffer += c; }
+    void flush()
+    {
+        std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), stdout);
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    QByteArray m_buffer;
+};
+
+// `"name":[record,record,...]`, each record as compact JSON made and dropped one at a time.
+template <class List> void writeArray(StreamedOutput &out, const char *name, const List &records)
+{
+    out.append(QByteArray("\"") + name + "\":[");
+    bool first = true;
+    for (const auto &r : records) {
+        if (!first)
+            out.append(',');
+        first = false;
+        out.append(QJsonDocument(r->toJson()).toJson(QJsonDocument::Compact));
+    }
+    out.append(']');
 }
 
 // The records of a big playlist take several times the file's size in small allocations. Growing the heap in
@@ -56,50 +136,46 @@ int runM3uCommand(const QStringList &args)
     if (rest.size() != 2 || rest[0] != QLatin1String("parse"))
         return cli::usage(usageLine);
 
-    QFile file(rest[1]);
-    if (!file.open(QIODevice::ReadOnly))
-        return cli::fail(QStringLiteral("cannot read %1: %2").arg(rest[1], file.errorString()));
-    // Mapped with its pages read in one go: the parser reads the file in place, without a heap copy.
-    const qint64 size = file.size();
-    void *mapped = size > 0
-                       ? mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0)
-                       : MAP_FAILED;
-    QByteArray buffer;
-    QByteArrayView text;
-    if (mapped != MAP_FAILED) {
-        text = QByteArrayView(static_cast<const char *>(mapped), size);
-    } else {
-        buffer = file.readAll();
-        text = buffer;
-    }
+    QString error;
+    std::optional<QByteArray> text = readPlaylist(rest[1], error);
+    if (!text)
+        return cli::fail(error);
 
-    reserveHeapInHugePages(size_t(size) * 6);
+    reserveHeapInHugePages(size_t(text->size()) * 6);
     // Kept to the end of the process on purpose: freeing 100,000 records one by one only delays the exit.
-    const M3uCatalogue &catalogue = *new M3uCatalogue(M3uParser::parse(text));
+    const M3uCatalogue &catalogue = *new M3uCatalogue(M3uParser::parse(*text));
+    text.reset(); // the records hold copies of what they need
     for (const QString &line : catalogue.diagnostics)
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     if (catalogue.skippedEntries > catalogue.diagnostics.size())
         std::fprintf(stderr, "... %lld more entries skipped\n",
                      static_cast<long long>(catalogue.skippedEntries - catalogue.diagnostics.size()));
 
-    QJsonObject out;
     if (summary) {
-        out = {{QStringLiteral("movie_categories"), catalogue.movieCategories.size()},
-               {QStringLiteral("series_categories"), catalogue.seriesCategories.size()},
-               {QStringLiteral("channel_categories"), catalogue.channelCategories.size()},
-               {QStringLiteral("movies"), catalogue.movies.size()},
-               {QStringLiteral("series"), catalogue.series.size()},
-               {QStringLiteral("channels"), catalogue.channels.size()}};
-    } else {
-        out = {{QStringLiteral("movie_categories"), toArray(catalogue.movieCategories)},
-               {QStringLiteral("series_categories"), toArray(catalogue.seriesCategories)},
-               {QStringLiteral("channel_categories"), toArray(catalogue.channelCategories)},
-               {QStringLiteral("movies"), toArray(catalogue.movies)},
-               {QStringLiteral("series"), toArray(catalogue.series)},
-               {QStringLiteral("channels"), toArray(catalogue.channels)}};
+        const QJsonObject counts{{QStringLiteral("movie_categories"), catalogue.movieCategories.size()},
+                                 {QStringLiteral("series_categories"), catalogue.seriesCategories.size()},
+                                 {QStringLiteral("channel_categories"), catalogue.channelCategories.size()},
+                                 {QStringLiteral("movies"), catalogue.movies.size()},
+                                 {QStringLiteral("series"), catalogue.series.size()},
+                                 {QStringLiteral("channels"), catalogue.channels.size()}};
+        cli::print(QString::fromUtf8(QJsonDocument(counts).toJson(QJsonDocument::Compact)));
+        return cli::kOk;
     }
-    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    std::fputc('\n', stdout);
+    // The members in the order a JSON object of them is written in (sorted by name).
+    StreamedOutput out;
+    out.append('{');
+    writeArray(out, "channel_categories", catalogue.channelCategories);
+    out.append(',');
+    writeArray(out, "channels", catalogue.channels);
+    out.append(',');
+    writeArray(out, "movie_categories", catalogue.movieCategories);
+    out.append(',');
+    writeArray(out, "movies", catalogue.movies);
+    out.append(',');
+    writeArray(out, "series", catalogue.series);
+    out.append(',');
+    writeArray(out, "series_categories", catalogue.seriesCategories);
+    out.append("}\n");
+    out.flush();
     return cli::kOk;
 }

@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 #include "demo_provider_process.h"
+#include "hostile_http_server.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
 #include "wait.h"
@@ -48,6 +49,13 @@ class TestContentRepository : public QObject {
         for (const char *a : kCatalogueActions)
             n += stats.value(QLatin1String(a)).toInt();
         return n;
+    }
+
+    static QCoro::Task<bool> listThenDrop(std::unique_ptr<ContentRepository> &content)
+    {
+        const bool empty = (co_await content->getChannels()).isEmpty();
+        content.reset();
+        co_return empty;
     }
 
 private slots:
@@ -260,6 +268,41 @@ private slots:
         // A dead server fails at once.
         provider.stop();
         QVERIFY(bounded::waitFor(f.content->getChannels()).isEmpty());
+    }
+
+    // A failed request must not take the repository down with it. The command-line tool drops the
+    // repository as soon as its last list comes back, which used to happen inside the reply's own signal.
+    // A provider that sends a byte now and then is cut by the deadline, not held for ever.
+    void droppedRightAfterAFailedRequest_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("idle time-out") << int(HostileHttpServer::Mode::Silent);
+        QTest::newRow("one byte now and then: the deadline") << int(HostileHttpServer::Mode::Trickle);
+        QTest::newRow("inflates to gigabytes") << int(HostileHttpServer::Mode::GzipBomb);
+    }
+
+    void droppedRightAfterAFailedRequest()
+    {
+        QFETCH(int, mode);
+        HostileHttpServer server{HostileHttpServer::Mode(mode)};
+        appValues().playerApiUrl = server.base() + "/player_api.php?username=u&password=p";
+        Fixture f;
+        f.content->setIdleTimeout(std::chrono::milliseconds(300));
+        f.content->setDeadlines({std::chrono::seconds(1), std::chrono::seconds(1)});
+        QVERIFY(bounded::waitFor(listThenDrop(f.content), std::chrono::seconds(20)));
+        QVERIFY(!f.content);
+        QCOMPARE(server.requests(), 1);
+    }
+
+    void detailsAndGuideHaveTheShortDeadline()
+    {
+        HostileHttpServer server{HostileHttpServer::Mode::Trickle};
+        appValues().playerApiUrl = server.base() + "/player_api.php?username=u&password=p";
+        Fixture f;
+        f.content->setIdleTimeout(std::chrono::seconds(5));
+        f.content->setDeadlines({std::chrono::minutes(10), std::chrono::milliseconds(500)});
+        QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1"), std::chrono::seconds(10)).isEmpty());
+        QVERIFY(!bounded::waitFor(f.content->getPrograms("1"), std::chrono::seconds(10)).programs);
     }
 
     void m3uPlaylist()

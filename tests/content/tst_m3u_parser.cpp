@@ -1,11 +1,14 @@
 #include "repositories/content/m3u_parser.h"
 #include "test_folders.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 // One playlist entry: marker line with the given attributes, then the address.
@@ -161,6 +164,32 @@ private slots:
         QCOMPARE(c.series[0]->episods->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
     }
 
+    // Every kind of line end separates lines, and none is left in a name or an address.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR alone") << QByteArray("\r");
+        QTest::newRow("LF CR") << QByteArray("\n\r");
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QByteArray, end);
+        const QByteArray text = "#EXTM3U" + end + "#EXTINF:-1 tvg-name=\"A\" group-title=\"G\",A" + end +
+                                "http://h/1.ts" + end + "#EXTINF:-1 tvg-name=\"Show S01 E01\",x" + end +
+                                "http://h/series/2.mp4" + end;
+        const auto c = parse(text);
+        QCOMPARE(c.channels.size(), 1);
+        QCOMPARE(c.channels[0]->title, QString("A"));
+        QCOMPARE(c.channels[0]->categoryId, QString("G"));
+        QCOMPARE(c.channels[0]->m3uUrl, QString("http://h/1.ts"));
+        QCOMPARE(c.series.size(), 1);
+        QCOMPARE(c.series[0]->episods->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
+        QVERIFY(c.diagnostics.isEmpty());
+    }
+
     void withoutTvgAttributesNothing()
     {
         const auto c = parse("#EXTM3U\n#EXTINF:-1,A\nhttp://h/1.ts\n");
@@ -221,6 +250,57 @@ private slots:
         cli.start(binPath("mirelo-cli"), {"m3u", "parse", "/nonexistent.m3u"});
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 1);
+    }
+
+    // The output is written piece by piece; it is still exactly the one document of the six lists.
+    void cliOutputIsTheWholeDocument()
+    {
+        QProcess cli;
+        cli.start(binPath("mirelo-cli"), {"m3u", "parse", testDataPath("m3u/mixed.m3u")});
+        QVERIFY(cli.waitForFinished(30000));
+        QFile file(testDataPath("m3u/mixed.m3u"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const M3uCatalogue c = M3uParser::parse(file.readAll());
+        const auto array = [](const auto &records) {
+            QJsonArray out;
+            for (const auto &r : records)
+                out.append(r->toJson());
+            return out;
+        };
+        const QJsonObject expected{{"movie_categories", array(c.movieCategories)},
+                                   {"series_categories", array(c.seriesCategories)},
+                                   {"channel_categories", array(c.channelCategories)},
+                                   {"movies", array(c.movies)},
+                                   {"series", array(c.series)},
+                                   {"channels", array(c.channels)}};
+        QCOMPARE(cli.readAllStandardOutput(), QJsonDocument(expected).toJson(QJsonDocument::Compact) + "\n");
+    }
+
+    // Only a regular file of at most 2 GiB is read: a FIFO, a device or a folder gets a clear error at
+    // once, instead of a wait for ever or a read without end.
+    void cliReadsRegularFilesOnly()
+    {
+        TestFolders folders;
+        const QString fifo = folders.path("fifo.m3u");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString huge = folders.path("huge.m3u");
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize((qint64(2) << 30) + 1)); // sparse: takes no room
+        }
+        const QList<QPair<QString, QByteArray>> cases = {{fifo, "not a regular file"},
+                                                         {"/dev/zero", "not a regular file"},
+                                                         {folders.path(""), "not a regular file"},
+                                                         {huge, "larger than 2 GiB"}};
+        for (const auto &[path, message] : cases) {
+            QProcess cli;
+            cli.start(binPath("mirelo-cli"), {"m3u", "parse", "--summary", path});
+            QVERIFY2(cli.waitForFinished(10000), qPrintable(path));
+            QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(cli.exitCode(), 1);
+            QVERIFY2(cli.readAllStandardError().contains(message), qPrintable(path));
+        }
     }
 };
 

@@ -50,7 +50,7 @@ bool EpisodsBloc::buildFromDetails(const ContentModel &series, const QJsonObject
     const QSet<QString> likedSet(liked.begin(), liked.end());
     const QSet<QString> seenSet(seen.begin(), seen.end());
     const QStringList resume =
-        m_storage.getStringData(store_keys::continueWatchEpisods).split(QLatin1Char(','));
+        StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchEpisods));
 
     const QJsonValue seasonsValue = details.value(QLatin1String("seasons"));
     const QJsonValue episodesValue = details.value(QLatin1String("episodes"));

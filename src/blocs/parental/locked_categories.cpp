@@ -10,12 +10,12 @@ LockedCategories::LockedCategories(StorageRepository &storage, QObject *parent)
 
 void LockedCategories::reload()
 {
-    apply(m_storage.getStringData(store_keys::lockedChannels).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    apply(StorageRepository::splitCommaList(m_storage.getStringData(store_keys::lockedChannels)));
 }
 
 void LockedCategories::lock(const QStringList &ids)
 {
-    m_storage.saveStringData(store_keys::lockedChannels, ids.join(QLatin1Char(',')));
+    m_storage.saveStringData(store_keys::lockedChannels, StorageRepository::joinCommaList(ids));
     apply(ids);
 }
 

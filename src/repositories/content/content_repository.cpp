@@ -8,14 +8,17 @@
 #include "shared/config/app_values.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QtConcurrent>
+
+#include <coroutine>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcContent, "mirelo.content")
 Q_LOGGING_CATEGORY(lcM3u, "mirelo.m3u")
@@ -71,6 +74,33 @@ QByteArray joined(const QList<QByteArray> &chunks)
         all += c;
     return all;
 }
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Awaits the end of a reply and resumes the coroutine once, from the event loop. Resuming inside the
+// reply's finished signal would run the caller's code while Qt is still inside the reply: a caller that
+// then drops this repository (the command-line tool does) deleted the reply under Qt's feet, and a reply
+// that reports two errors (an answer that inflates past the safety limit) emits finished again.
+struct FinishedReply {
+    QNetworkReply *reply;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        auto resumed = std::make_shared<bool>(false);
+        auto resume = [reply = reply, waiting, resumed] {
+            if (std::exchange(*resumed, true))
+                return;
+            QTimer::singleShot(0, reply, [waiting] { waiting.resume(); });
+        };
+        if (reply->isFinished())
+            resume();
+        else
+            QObject::connect(reply, &QNetworkReply::finished, reply, resume);
+    }
+    void await_resume() const {}
+};
 
 struct BuiltList {
     bool isList = false;
@@ -207,7 +237,8 @@ Marks marksOf(const StorageRepository &storage, ContentsType kind)
     marks.liked = QSet<QString>(liked.begin(), liked.end());
     marks.watched = QSet<QString>(watched.begin(), watched.end());
     if (kind == ContentsType::movie)
-        marks.progress = progressIndex(storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(',')));
+        marks.progress = progressIndex(
+            StorageRepository::splitCommaList(storage.getStringData(store_keys::continueWatchMovies)));
     return marks;
 }
 
@@ -307,18 +338,26 @@ ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, 
     return out;
 }
 
-QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url, const QString &what)
+QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url, const QString &what,
+                                                             RequestKind kind)
 {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(int(m_idleTimeout.count()));
-    QNetworkReply *reply = m_http.get(request);
+    // Owned by this coroutine and deleted from the event loop: never while Qt is still inside one of the
+    // reply's signals, and not left behind when the coroutine ends early.
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_http.get(request));
     // Take the answer in pieces of at most 1 MiB as it arrives, and join them on a worker thread: reading
     // a catalogue of tens of megabytes at once would hold the window still while its memory is copied.
     reply->setReadBufferSize(1 << 20);
     auto chunks = std::make_shared<QList<QByteArray>>();
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, chunks] { chunks->append(reply->readAll()); });
-    co_await reply;
-    reply->deleteLater();
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, chunks] { chunks->append(raw->readAll()); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw] { raw->abort(); });
+    deadline.start(kind == RequestKind::List ? m_deadlines.list : m_deadlines.single);
+    co_await FinishedReply{raw};
+    deadline.stop();
     // The address carries the account: log what was asked and how it failed, never the address.
     if (reply->error() != QNetworkReply::NoError) {
         qCWarning(lcContent).noquote() << what << "failed with network error" << int(reply->error()) << "HTTP"
@@ -429,7 +468,7 @@ QCoro::Task<QJsonObject> ContentRepository::getDetails(ContentsType kind, QStrin
                                                        : QStringLiteral("get_series_info&series_id");
     auto body =
         co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
-                     action.section(QLatin1Char('&'), 0, 0));
+                     action.section(QLatin1Char('&'), 0, 0), RequestKind::Single);
     if (!body)
         co_return {};
     const QJsonDocument doc = QJsonDocument::fromJson(*body);
@@ -440,7 +479,7 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QStr
 {
     auto body = co_await get(appValues().playerApiUrl +
                                  QStringLiteral("&action=get_simple_data_table&stream_id=") + channelId,
-                             QStringLiteral("get_simple_data_table"));
+                             QStringLiteral("get_simple_data_table"), RequestKind::Single);
     if (!body)
         co_return {};
     const QJsonDocument doc = QJsonDocument::fromJson(*body);
@@ -544,8 +583,9 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
     lists.watchedSeries = m_storage.getWatchedContents(ContentsType::series);
     lists.watchedEpisods = m_storage.getWatchedContents(ContentsType::episod);
     lists.watchedChannels = m_storage.getWatchedContents(ContentsType::channel);
-    lists.continueMovies = m_storage.getStringData(store_keys::continueWatchMovies).split(QLatin1Char(','));
-    lists.continueEpisods = m_storage.getStringData(store_keys::continueWatchEpisods).split(QLatin1Char(','));
+    lists.continueMovies = StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchMovies));
+    lists.continueEpisods =
+        StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchEpisods));
     M3uTitles titles;
     const QString favorites = m_util.getText("favorites", "Favorites");
     titles.continueWatchingMovies = m_util.getText("continue_watching", "Continue Watching") +

@@ -34,6 +34,13 @@ public:
     // A provider request fails when no data arrives for this long; a big catalogue that keeps flowing is not
     // cut.
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    // Besides the idle time-out, which restarts with every byte, a whole request must end within its
+    // deadline: a provider that sends a byte now and then cannot hold it for ever.
+    struct Deadlines {
+        std::chrono::milliseconds list{120000}; // a catalogue list, the M3U file
+        std::chrono::milliseconds single{15000}; // details, the programme guide
+    };
+    void setDeadlines(Deadlines deadlines) { m_deadlines = deadlines; }
 
     struct SavedData {
         QString key;                    // empty: the kind has no saved copy
@@ -62,7 +69,9 @@ public:
     static std::optional<QString> jsonStringDecode(const QByteArray &json);
 
 private:
-    QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what);
+    enum class RequestKind { List, Single }; // selects the deadline
+    QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what,
+                                               RequestKind kind = RequestKind::List);
     // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
     QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action);
     // False when the answer was not a list; otherwise saves a fetched, non-empty answer as the new copy.
@@ -78,4 +87,5 @@ private:
     UtilRepository &m_util;
     Clock m_clock;
     std::chrono::milliseconds m_idleTimeout{30000};
+    Deadlines m_deadlines;
 };

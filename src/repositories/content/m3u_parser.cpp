@@ -13,12 +13,28 @@ using View = std::string_view;
 
 constexpr View kMarker = "#EXTINF:-";
 
-View trimLineEnd(View line)
+// Position of the next line end at or after `from` ("\r\n", "\n" or a lone "\r"), or npos.
+size_t lineEnd(View text, size_t from) { return text.find_first_of("\r\n", from); }
+
+// Position just past the line end at `at`.
+size_t afterLineEnd(View text, size_t at)
 {
-    // Playlists saved with Windows line ends: the "\r" belongs to the line break, not to the line.
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+// The first line that is not empty from `from` on (blank lines carry nothing, and "\n\r" line ends make
+// one after every line), without its line end.
+View nextFilledLine(View text, size_t from)
+{
+    while (from < text.size()) {
+        const size_t end = lineEnd(text, from);
+        if (end == View::npos)
+            return text.substr(from);
+        if (end > from)
+            return text.substr(from, end - from);
+        from = afterLineEnd(text, end);
+    }
+    return {};
 }
 
 // First match of `attr="value"` in the line; empty optional when the attribute is missing.
@@ -185,15 +201,14 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         const View entry = text.substr(start, (next == View::npos ? text.size() : next) - start);
         marker = next;
 
-        const size_t firstBreak = entry.find('\n');
+        // Line ends of every kind: "\r\n" (Windows), "\n" and a lone "\r" (old Mac files).
+        const size_t firstBreak = lineEnd(entry, 0);
         if (firstBreak == View::npos) {
             diagnose(position, QStringLiteral("the entry has no address line"));
             continue;
         }
-        const View first = trimLineEnd(entry.substr(0, firstBreak));
-        const size_t secondBreak = entry.find('\n', firstBreak + 1);
-        const View address = trimLineEnd(entry.substr(
-            firstBreak + 1, (secondBreak == View::npos ? entry.size() : secondBreak) - firstBreak - 1));
+        const View first = entry.substr(0, firstBreak);
+        const View address = nextFilledLine(entry, afterLineEnd(entry, firstBreak));
         if (address.empty() || (address.find("http:") == View::npos && address.find("https:") == View::npos))
             continue;
 

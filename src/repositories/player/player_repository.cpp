@@ -50,7 +50,7 @@ QString favoriteKey(ContentsType kind)
 
 QStringList commaList(const QString &value)
 {
-    return value.isEmpty() ? QStringList() : value.split(QLatin1Char(','));
+    return StorageRepository::splitCommaList(value);
 }
 
 // The account and the stream id are percent-encoded: a "/", "?", "&" or "#" in a password would otherwise
@@ -190,7 +190,7 @@ QCoro::Task<bool> PlayerRepository::watched(ContentsType kind, QString id)
     QStringList list = commaList(m_storage.getStringData(key));
     if (!list.contains(id)) {
         list.prepend(id);
-        m_storage.saveStringData(key, list.join(QLatin1Char(',')));
+        m_storage.saveStringData(key, StorageRepository::joinCommaList(list));
     }
     co_return true;
 }
@@ -205,7 +205,7 @@ QCoro::Task<bool> PlayerRepository::liked(ContentsType kind, QString id)
         list.removeAll(id);
     else
         list.append(id);
-    m_storage.saveStringData(key, list.join(QLatin1Char(',')));
+    m_storage.saveStringData(key, StorageRepository::joinCommaList(list));
     co_return true;
 }
 
@@ -223,6 +223,6 @@ QCoro::Task<bool> PlayerRepository::saveToContinueWatching(ContentsType kind, QS
         }
     }
     list.prepend(key + QLatin1Char('-') + QString::number(fraction, 'f', 2));
-    m_storage.saveStringData(storeKey, list.join(QLatin1Char(',')));
+    m_storage.saveStringData(storeKey, StorageRepository::joinCommaList(list));
     co_return true;
 }
