@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "demo_provider_process.h"
 #include "portal_process.h"
+#include "repositories/storage/store_frame.h"
 #include "scripted_http_server.h"
 #include "wait.h"
 
@@ -154,6 +155,47 @@ private slots:
         QTRY_VERIFY(app->playListBloc().state().playlists.value().isEmpty());
         QCOMPARE(app->contentBloc().state().status, ContentProcessStatus::INIT);
         QVERIFY(app->contentBloc().state().channels.isEmpty());
+
+        // The store of the deleted playlist was the one in use: it stays open for the reads that follow,
+        // and opening it again by name (as clearing the watch lists does) finds that same store.
+        const QString inUse = "mirelo-" + playlists.at(1).id;
+        QCOMPARE(app->openPlaylistStore(), inUse);
+        QString error;
+        const auto reopened = bounded::waitFor(app->storage().stores().open(inUse, &error));
+        QVERIFY2(reopened && reopened.get() == app->storage().dataHive(), qPrintable(error));
+        app->storage().saveStringData(store_keys::lockedChannels, StorageRepository::joinCommaList({"Sport, HD"}));
+        QCOMPARE(app->storage().getLockedCategories(ContentsType::movie), QStringList{"Sport, HD"});
+    }
+
+    // A store found damaged is told once (the window asks when it is shown), and a playlist store found
+    // damaged later is told as it opens; the values outside the damage are all there.
+    void damagedStoresAreTold()
+    {
+        const QString data = m_folders.path("damaged/data");
+        QDir().mkpath(data);
+        const auto writeDamaged = [](const QString &path) {
+            QByteArray frame = store_frame::encode("theme", "bg2.png");
+            frame[8] = char(frame.at(8) ^ 0x01);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(frame + store_frame::encode(store_keys::languageCode.toUtf8(), "fr"));
+        };
+        writeDamaged(data + "/hive-mirelo-box.store");
+        auto app = install("damaged", {refusedBase()});
+        QVERIFY(app->ready);
+        QCOMPARE(app->core(store_keys::languageCode), QStringLiteral("fr"));
+        QVERIFY(QFile::exists(data + "/hive-mirelo-box.store.damaged"));
+
+        QSignalSpy toasts(&app->playlists(), &PlaylistRepository::toast);
+        app->playlists().reportRecoveredStores();
+        app->playlists().reportRecoveredStores();
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(toasts.at(0).at(0).toString().contains("repaired"));
+
+        writeDamaged(data + "/mirelo-7.store");
+        QVERIFY(bounded::waitFor(app->storage().initDataStroage("7")));
+        QCOMPARE(toasts.count(), 2);
+        QCOMPARE(app->storage().getStringData(store_keys::languageCode), QStringLiteral("fr"));
     }
 
     void deviceWithoutPlaylistsOpensThePlaylistsSection()

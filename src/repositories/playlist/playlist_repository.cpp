@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -252,6 +253,21 @@ QCoro::Task<bool> PlaylistRepository::select(QString id, bool fromSplash)
     co_return true;
 }
 
+void PlaylistRepository::reportRecoveredStores()
+{
+    if (m_reportingRecoveries)
+        return;
+    m_reportingRecoveries = true;
+    const QString message = QStringLiteral("Damaged saved data was repaired; some settings or lists may be lost");
+    if (!m_storage.stores().recovered().isEmpty())
+        emit toast(message);
+    QPointer<PlaylistRepository> self(this);
+    m_storage.stores().onRecovered([self, message](const KeyValueStores::Recovered &) {
+        if (self)
+            emit self->toast(message);
+    });
+}
+
 void PlaylistRepository::setStreamFormat(const QString &url)
 {
     appValues().streamFormat = streamFormatOf(url);
@@ -276,6 +292,8 @@ QCoro::Task<bool> PlaylistRepository::login()
     QPointer<PlaylistRepository> self(this);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_http.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    QNetworkReply *raw = reply.get();
+    QTimer::singleShot(m_loginDeadline, raw, [raw]() { raw->abort(); });
     co_await reply.get();
     if (!self)
         co_return false;
@@ -337,9 +355,15 @@ QCoro::Task<bool> PlaylistRepository::deletePlaylist(QString id)
         co_return false;
 
     const QString storeName = StorageRepository::setBoxName(id);
-    if (!co_await m_storage.stores().open(storeName))
+    std::shared_ptr<KeyValueStore> store = co_await m_storage.stores().open(storeName);
+    if (!store)
         co_return false;
-    m_storage.stores().close(storeName);
+    // The selected playlist's store stays open: the program reads it until the selection moves on, and a
+    // second open of it must find this one.
+    const bool inUse = store.get() == m_storage.dataHive();
+    store.reset();
+    if (!inUse)
+        m_storage.stores().close(storeName);
 
     QStringList ids;
     if (m_link.heldPlaylists) {

@@ -61,8 +61,14 @@ public:
 
     void setStateLink(PlaylistStateLink link) { m_link = std::move(link); }
     void setPortalTimeouts(PortalTimeouts timeouts) { m_timeouts = timeouts; }
-    // A provider login fails when no data arrives for this long.
+    // A provider login fails when no data arrives for this long, or when it has not ended by the deadline
+    // (the idle time restarts with every byte).
     void setLoginIdleTimeout(std::chrono::milliseconds timeout) { m_loginIdleTimeout = timeout; }
+    void setLoginDeadline(std::chrono::milliseconds deadline) { m_loginDeadline = deadline; }
+
+    // Tells the user once about every store found damaged (and repaired) so far, and from now on about
+    // each one as it is opened: the window calls it once it is shown.
+    Q_INVOKABLE void reportRecoveredStores();
 
 signals:
     void toast(const QString &message);
@@ -83,5 +89,7 @@ private:
     PlaylistStateLink m_link;
     PortalTimeouts m_timeouts;
     std::chrono::milliseconds m_loginIdleTimeout{30000};
+    std::chrono::milliseconds m_loginDeadline{30000};
+    bool m_reportingRecoveries = false;
     quint64 m_selections = 0; // counts select() calls, so that a later selection supersedes an earlier one
 };
