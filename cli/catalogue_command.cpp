@@ -9,18 +9,57 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
+
+// SIGTERM (as `timeout` sends) and SIGINT reach the event loop through a pipe, so that the temporary
+// folder, which holds a key, is removed before the process ends.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int number)
+{
+    const char byte = char(number);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Removes `folder` and ends the process when SIGTERM or SIGINT arrives, from the event loop.
+std::unique_ptr<QSocketNotifier> removeOnSignal(QTemporaryDir &folder)
+{
+    if (::pipe(g_signalPipe) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&folder] {
+        char number = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &number, 1);
+        folder.remove();
+        std::fprintf(stderr, "mirelo-cli: stopped by signal %d\n", int(number));
+        std::_Exit(128 + number);
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    return notifier;
+}
 
 QCoro::Task<int> run(QString server, QString user, QString password)
 {
@@ -28,6 +67,7 @@ QCoro::Task<int> run(QString server, QString user, QString password)
     QTemporaryDir dir;
     if (!dir.isValid())
         co_return cli::fail(QStringLiteral("cannot create a temporary folder"));
+    const auto stopping = removeOnSignal(dir);
     KeyValueStores stores;
     stores.init(dir.filePath(QStringLiteral("data")));
     StorageRepository storage(stores, std::make_unique<ValueProtector>(dir.filePath(QStringLiteral("key"))));
@@ -52,9 +92,13 @@ QCoro::Task<int> run(QString server, QString user, QString password)
     QNetworkAccessManager http;
     QNetworkRequest request{QUrl(appValues().playerApiUrl)};
     request.setTransferTimeout(30000);
-    QNetworkReply *reply = http.get(request);
-    co_await reply;
-    reply->deleteLater();
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(http.get(request),
+                                                                       [](QNetworkReply *r) { r->deleteLater(); });
+    QTimer::singleShot(std::chrono::seconds(30), reply.get(), [r = reply.get()] { r->abort(); });
+    co_await reply.get();
+    // Go on from the event loop, not from inside the reply's finished signal: a failed login ends this
+    // function at once, and its end deletes the reply's network manager.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const QJsonObject login = QJsonDocument::fromJson(reply->readAll()).object();
     const bool ok = reply->error() == QNetworkReply::NoError && login.contains(QLatin1String("user_info")) &&
                     login.contains(QLatin1String("server_info"));

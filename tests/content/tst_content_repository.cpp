@@ -1,14 +1,19 @@
 #include "catalogue_fixture.h"
 #include "demo_provider_process.h"
 #include "hostile_http_server.h"
+#include "test_folders.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
 #include "wait.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 const char *const kCatalogueActions[] = {"get_vod_categories",  "get_series_categories",
@@ -303,6 +308,30 @@ private slots:
         f.content->setDeadlines({std::chrono::minutes(10), std::chrono::milliseconds(500)});
         QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1"), std::chrono::seconds(10)).isEmpty());
         QVERIFY(!bounded::waitFor(f.content->getPrograms("1"), std::chrono::seconds(10)).programs);
+    }
+
+    // `timeout` stops a hanging catalogue run with SIGTERM: the temporary folder, which holds a key, goes
+    // with it.
+    void stoppedCatalogueLeavesNoFolder()
+    {
+        HostileHttpServer server{HostileHttpServer::Mode::Silent};
+        TestFolders folders;
+        const QString tmp = folders.path("tmp");
+        QDir().mkpath(tmp);
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", tmp);
+        cli.setProcessEnvironment(environment);
+        cli.start(binPath("mirelo-cli"), {"catalogue", server.base(), "demo", "-"});
+        cli.write("secret\n");
+        cli.closeWriteChannel();
+        QVERIFY(waitUntil([&] { return server.requests() == 1; })); // the login is waiting for an answer
+        QCOMPARE(QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        cli.terminate();
+        QVERIFY(cli.waitForFinished(10000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 128 + SIGTERM);
+        QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void m3uPlaylist()
