@@ -123,8 +123,9 @@ put('portal_requests', 'signout', request('POST', '/mylist/signout', f'csrf={CSR
 chunked = 'POST /mylist/add HTTP/1.1\r\nHost: x\r\nCookie: ' + session + '\r\nTransfer-Encoding: chunked\r\n' \
           'Content-Type: application/x-www-form-urlencoded\r\n\r\n5\r\ncsrf=\r\n40\r\n' + CSRF + '\r\n0\r\n\r\n'
 put('portal_requests', 'chunked', chunked)
+api_body = json.dumps({'data': json.loads(envelope(info))['data']}, separators=(',', ':'))
 put('portal_requests', 'api_http', 'POST /api/playlist_info HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n'
-    f'Content-Length: {len(json.loads(envelope(info))["data"]) + 11}\r\n\r\n' + json.dumps({'data': json.loads(envelope(info))['data']}, separators=(',', ':')))
+    f'Content-Length: {len(api_body)}\r\n\r\n' + api_body)
 
 # Store files: one written by mirelo-cli, with a value replaced and a key deleted by later frames.
 with tempfile.TemporaryDirectory() as folder:

@@ -14,33 +14,51 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// The portal's server with its routes, able to serve one connection given as a socket.
+// The portal's server with its routes, able to serve one connection given as a socket. Building the
+// routes is the slow part, so one server serves every input; the database, the sign-in state and the
+// device API (with its rate limiter) are made anew for each input, in the same place, so that every input
+// meets the same portal.
 class FuzzServer : public GuardedServer {
 public:
-    FuzzServer(PortalDatabase &database, const WordTables &words, MylistSessions &sessions)
-        : GuardedServer(Limits{}), m_api(database, words)
+    explicit FuzzServer(const WordTables &words) : GuardedServer(Limits{}), m_words(words)
     {
+        reset();
         const auto answer = [](httplib::Response &response, const PortalApi::Answer &result) {
             response.status = result.status;
             response.set_content(result.body.toStdString(), "application/json");
         };
         Post("/api/playlist_info", [this, answer](const httplib::Request &request, httplib::Response &response) {
-            answer(response, m_api.playlistInfo(QByteArray::fromStdString(request.body),
-                                                QString::fromStdString(request.remote_addr)));
+            answer(response, m_api->playlistInfo(QByteArray::fromStdString(request.body),
+                                                 QString::fromStdString(request.remote_addr)));
         });
         Post("/api/update_playlist", [this, answer](const httplib::Request &request, httplib::Response &response) {
-            answer(response, m_api.updatePlaylist(QByteArray::fromStdString(request.body)));
+            answer(response, m_api->updatePlaylist(QByteArray::fromStdString(request.body)));
         });
         Post("/api/changeParentPin", [this, answer](const httplib::Request &request, httplib::Response &response) {
-            answer(response, m_api.changeParentPin(QByteArray::fromStdString(request.body)));
+            answer(response, m_api->changeParentPin(QByteArray::fromStdString(request.body)));
         });
-        registerMylistPage(*this, database, sessions);
+        registerMylistPage(*this, *m_database, *m_sessions);
+    }
+
+    void reset()
+    {
+        m_api.reset();
+        m_sessions.reset();
+        m_database.reset();
+        m_database.emplace();
+        QString error;
+        FUZZ_CHECK(m_database->open(QStringLiteral(":memory:"), &error));
+        m_sessions.emplace();
+        m_api.emplace(*m_database, m_words);
     }
 
     // Serves the requests in `socket` the way a worker does, until the input ends or the server closes.
@@ -59,10 +77,15 @@ public:
         }
     }
 
-    PortalApi &api() { return m_api; }
+    PortalDatabase &database() { return *m_database; }
+    MylistSessions &sessions() { return *m_sessions; }
+    PortalApi &api() { return *m_api; }
 
 private:
-    PortalApi m_api;
+    const WordTables &m_words;
+    std::optional<PortalDatabase> m_database;
+    std::optional<MylistSessions> m_sessions;
+    std::optional<PortalApi> m_api;
 };
 
 QByteArray placeholder(const char *name, qsizetype length)
@@ -112,13 +135,12 @@ int fuzzPortalRequests(const uint8_t *data, size_t size)
     if (size > 48 * 1024)
         return 0;
 
-    PortalDatabase database;
+    static FuzzServer server(words);
+    server.reset();
     QString error;
-    FUZZ_CHECK(database.open(QStringLiteral(":memory:"), &error));
-    const auto device = database.deviceFor(QStringLiteral("fuzz-device"), &error);
+    const auto device = server.database().deviceFor(QStringLiteral("fuzz-device"), &error);
     FUZZ_CHECK(device.has_value());
-    MylistSessions sessions;
-    FuzzServer server(database, words, sessions);
+    MylistSessions &sessions = server.sessions();
 
     QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     if (input.startsWith("API") && input.size() >= 5 && input.at(4) == '\n') {
@@ -163,6 +185,10 @@ int fuzzPortalRequests(const uint8_t *data, size_t size)
     server.serve(ends[1]);
     ::shutdown(ends[1], SHUT_RDWR);
     const QByteArray answers = drain(ends[0]);
+    // MIRELO_FUZZ_SHOW=1 prints the answers, to see where an input gets to.
+    static const bool show = qEnvironmentVariableIsSet("MIRELO_FUZZ_SHOW");
+    if (show)
+        std::fwrite(answers.constData(), 1, size_t(answers.size()), stderr);
     if (!answers.isEmpty())
         FUZZ_CHECK(answers.startsWith("HTTP/1.1 "));
     ::close(ends[0]);
