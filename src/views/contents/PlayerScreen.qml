@@ -70,6 +70,17 @@ FocusScope {
         onResumeRequested: (second, timeText) => screen.showResumeAlert(second, timeText)
     }
 
+    // Media keys and the screensaver follow this player while the page is open.
+    MediaSessionEntry {
+        player: player
+        fullWindow: true
+        title: controller.title
+        canGoNext: true
+        canGoPrevious: true
+        onNextRequested: controller.onSkip(true, -1)
+        onPreviousRequested: controller.onSkip(false, -1)
+    }
+
     Rectangle { anchors.fill: parent; color: "black" }
 
     MpvVideoItem {

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The real program on a private session bus (run under dbus-run-session): it takes its MPRIS name, answers
+# playerctl, and its Quit ends it the way closing the window does (exit 0, no lock left); the name goes.
+set -euo pipefail
+bin_dir=$1
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -KILL $pid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Windows come and go while Qt starts; a search can trip over one that just went, so it is repeated.
+wait_for_window() {
+  for _ in $(seq 300); do
+    xdotool search --name '^Mirelo v' >/dev/null 2>&1 && return 0
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+unset QT_QPA_PLATFORM
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+
+"$bin_dir/mirelo" 2>"$work/err" &
+pid=$!
+wait_for_window || fail "no window: $(cat "$work/err")"
+playerctl --list-all | grep -qx mirelo || fail "not on the bus: $(playerctl --list-all 2>&1)"
+[ "$(playerctl --player=mirelo status)" = Stopped ] || fail "status: $(playerctl --player=mirelo status 2>&1)"
+[ "$(dbus-send --session --print-reply=literal --dest=org.mpris.MediaPlayer2.mirelo /org/mpris/MediaPlayer2 \
+      org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2 string:DesktopEntry | tr -d ' ')" \
+    = "variantorg.mirelo.Mirelo" ] || fail "desktop entry name"
+
+dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.mirelo /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit not answered"
+set +e
+timeout 30 tail --pid=$pid -f /dev/null
+wait $pid
+status=$?
+set -e
+pid=
+[ "$status" = 0 ] || fail "Quit: exited with $status: $(cat "$work/err")"
+left=$(ls "$XDG_DATA_HOME"/mirelo/localData/*.lock "$XDG_RUNTIME_DIR"/mirelo-* 2>/dev/null || true)
+[ -z "$left" ] || fail "left behind: $left"
+! playerctl --list-all 2>/dev/null | grep -qx mirelo || fail "name still taken"
+echo "mpris_program: passed"

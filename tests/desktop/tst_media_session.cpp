@@ -1,0 +1,273 @@
+#include "demo_provider_process.h"
+#include "screensaver_standin.h"
+#include "test_folders.h"
+#include "wait.h"
+
+#include "app/media_session_entry.h"
+#include "app/media_sessions.h"
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "contents/player_screen_controller.h"
+#include "platform/mpris_service.h"
+#include "platform/screensaver_inhibitor.h"
+#include "player/mpv_player.h"
+#include "player/mpv_setup.h"
+#include "repositories/storage/storage_repository.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registration.h"
+#include "shared/config/service_registry.h"
+#include "shared/config/window_setup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// A live preview as the browsing screens show one: a small player without picture or sound.
+const char kPreview[] = R"(
+import QtQuick
+import Mirelo
+import Mirelo.Player
+Item {
+    property alias player: player
+    MpvPlayer { id: player; videoOutput: false; audioOutput: false }
+    MediaSessionEntry { player: player; fullWindow: false; title: "Preview" }
+}
+)";
+
+} // namespace
+
+// The program's window on a private session bus, playing the simulator's movies: playerctl drives the
+// player the user watches through MPRIS, and a stand-in screensaver records what is asked of it.
+class TestMediaSession : public QObject {
+    Q_OBJECT
+
+    TestFolders m_folders;
+    DemoProviderProcess m_provider;
+    ScreensaverStandin m_screensaver;
+    std::unique_ptr<MyApp> m_app;
+    QQuickWindow *m_window = nullptr;
+    std::unique_ptr<MprisService> m_mpris;
+    std::unique_ptr<ScreensaverInhibitor> m_inhibitor;
+    int m_raised = 0;
+    QString m_movieUrl;
+    QQmlEngine m_engine;
+
+    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
+    Navigator *navigator() const
+    {
+        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
+    }
+    QObject *screen() const
+    {
+        for (QObject *o : m_window->findChildren<QObject *>(QStringLiteral("playerScreen")))
+            return o;
+        return nullptr;
+    }
+    MpvPlayer *player() const { return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr; }
+    PlayerScreenController *controller() const
+    {
+        return screen() ? screen()->property("controller").value<PlayerScreenController *>() : nullptr;
+    }
+
+    // Runs playerctl against our name and gives what it printed. The event loop keeps running meanwhile:
+    // this very process answers its calls.
+    QString playerctl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=mirelo")} + arguments);
+        if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(15))) {
+            process.kill();
+            process.waitForFinished();
+            return QStringLiteral("(playerctl hung)");
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed() +
+               QString::fromUtf8(process.readAllStandardError()).trimmed();
+    }
+
+    void openMovie(int index)
+    {
+        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.at(index)->id);
+        QVERIFY(waitUntil([&] { return player() && player()->position() > 0.3; }));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.mirelo.Mirelo"));
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+        QVERIFY(m_screensaver.start());
+        QString error;
+        QVERIFY2(prepareMpv(&error), qPrintable(error));
+        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                                  QStringLiteral("--movies"), QStringLiteral("6")}));
+        // The splash screen's portal flow finds no portal, so that only the test moves pages.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 nowhere = closed.serverPort();
+        closed.close();
+        QFile config(m_folders.path("mirelo.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8());
+        config.close();
+        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+
+        ServiceRegistry &registry = ServiceRegistry::instance();
+        bounded::waitFor(registerServices(registry));
+        QVERIFY(QDir().mkpath(m_folders.path("data")));
+        registry.keyValueStores().init(m_folders.path("data"));
+        auto &storage = registry.get<StorageRepository>();
+        QVERIFY(bounded::waitFor(storage.initCoreStorage()));
+        QVERIFY(bounded::waitFor(storage.initDataStroage(QStringLiteral("p1"))));
+        appValues().serverUrl = m_provider.base();
+        appValues().xtreamUsername = QStringLiteral("demo");
+        appValues().xtreamPassword = QStringLiteral("demo");
+        appValues().playerApiUrl = m_provider.playerApiUrl();
+        appValues().isM3u = false;
+
+        m_app = std::make_unique<MyApp>(registry);
+        m_window = m_app->load();
+        QVERIFY(m_window);
+        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_mpris = std::make_unique<MprisService>([this] { ++m_raised; });
+        QVERIFY(m_mpris->registered());
+        m_inhibitor = std::make_unique<ScreensaverInhibitor>();
+        bounded::waitFor(contentBloc().loadContents());
+        QVERIFY(contentBloc().state().movies.size() >= 3);
+        navigator()->openHome();
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    // Nothing shown plays: the name is there, stopped, with no track.
+    void stoppedWithoutPlayer()
+    {
+        QVERIFY(playerctl({QStringLiteral("--list-all")}).split(QLatin1Char('\n')).contains(QStringLiteral("mirelo")));
+        QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+        QCOMPARE(m_screensaver.held(), 0);
+    }
+
+    // The movie on the player page: status, title and length; play-pause pauses it and lets the screensaver
+    // go; play resumes and holds it again; position and volume reach the player.
+    void controlsTheFullWindowPlayer()
+    {
+        openMovie(0);
+        const ContentPtr movie = contentBloc().state().movies.at(0);
+        m_movieUrl = controller()->playUrl();
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), kWait);
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), controller()->title());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong() > 50'000'000, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 1, kWait);
+        QCOMPARE(m_screensaver.calls(), QStringList{QStringLiteral("Inhibit 1")});
+
+        playerctl({QStringLiteral("play-pause")});
+        QTRY_VERIFY_WITH_TIMEOUT(!player()->playing(), kWait);
+        QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 0, kWait);
+        QCOMPARE(m_screensaver.calls().last(), QStringLiteral("UnInhibit 1"));
+
+        playerctl({QStringLiteral("play")});
+        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 1, kWait);
+
+        playerctl({QStringLiteral("position"), QStringLiteral("30")});
+        QTRY_VERIFY_WITH_TIMEOUT(player()->position() >= 29.5 && player()->position() < 35, kWait);
+        playerctl({QStringLiteral("volume"), QStringLiteral("0.5")});
+        QTRY_COMPARE_WITH_TIMEOUT(player()->volume(), 50.0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("volume")}).toDouble(), 0.5, kWait);
+
+        // Next steps within the category, as the control bar's button does.
+        playerctl({QStringLiteral("next")});
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->itemId() != movie->id, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
+                                  controller()->title(), kWait);
+        QCOMPARE(m_raised, 0);
+    }
+
+    // Leaving the player page stops following it and releases the screensaver.
+    void leavingThePlayerStops()
+    {
+        navigator()->goBack();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 0, kWait);
+    }
+
+    // A playing preview is followed but never holds the screensaver; a full-window player opened over it
+    // takes over, and the preview is followed again once it closes.
+    void previewFollowedUntilAFullWindowPlayerOpens()
+    {
+        QQmlComponent component(qmlEngine(m_window));
+        component.setData(kPreview, QUrl());
+        std::unique_ptr<QObject> preview(component.create());
+        QVERIFY2(preview, qPrintable(component.errorString()));
+        auto *previewPlayer = preview->property("player").value<MpvPlayer *>();
+        QVERIFY(!m_movieUrl.isEmpty());
+        previewPlayer->open(m_movieUrl);
+        QTRY_VERIFY_WITH_TIMEOUT(previewPlayer->playing() && previewPlayer->position() > 0.3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
+                                  QStringLiteral("Preview"), kWait);
+        QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+        const int callsBefore = m_screensaver.calls().size();
+
+        openMovie(1);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
+                                  controller()->title(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 1, kWait);
+        QCOMPARE(m_screensaver.calls().size(), callsBefore + 1);
+
+        navigator()->goBack();
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
+                                  QStringLiteral("Preview"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 0, kWait);
+    }
+
+    // Raise reaches the window's owner.
+    void raise()
+    {
+        QProcess call;
+        call.start(QStringLiteral("dbus-send"),
+                   {QStringLiteral("--session"), QStringLiteral("--dest=org.mpris.MediaPlayer2.mirelo"),
+                    QStringLiteral("--print-reply"), QStringLiteral("/org/mpris/MediaPlayer2"),
+                    QStringLiteral("org.mpris.MediaPlayer2.Raise")});
+        QVERIFY(waitUntil([&] { return call.state() == QProcess::NotRunning; }));
+        QCOMPARE(call.exitCode(), 0);
+        QCOMPARE(m_raised, 1);
+    }
+
+    // The end of the program lets go of a held screensaver.
+    void endReleasesTheScreensaver()
+    {
+        openMovie(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 1, kWait);
+        m_inhibitor.reset();
+        QCOMPARE(m_screensaver.held(), 0);
+        navigator()->goBack();
+    }
+
+    void cleanupTestCase()
+    {
+        m_mpris.reset();
+        m_app.reset();
+    }
+};
+
+QTEST_MAIN(TestMediaSession)
+#include "tst_media_session.moc"
