@@ -89,6 +89,13 @@ QList<CategoryPtr> visibleCategories(const QList<CategoryPtr> &categories, const
     return out;
 }
 
+int defaultCategoryPosition(qsizetype visibleCount)
+{
+    if (visibleCount <= 0)
+        return -1;
+    return visibleCount >= 3 ? 2 : 0;
+}
+
 QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories)
 {
     QSet<QString> ids;

@@ -33,6 +33,10 @@ SortOrder sortOrderAt(int index);
 
 // The categories without the hidden ones; one id hides a category of every kind.
 QList<CategoryPtr> visibleCategories(const QList<CategoryPtr> &categories, const QSet<QString> &lockedIds);
+// The position of the category a browser shows before the user picks one: the third entry ("all" after the
+// two flag categories of a provider list, the first real category of an M3U list), or the first when the
+// list is shorter; −1 for an empty list.
+int defaultCategoryPosition(qsizetype visibleCount);
 // The ids of the categories whose title is adult.
 QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories);
 

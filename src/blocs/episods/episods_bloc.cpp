@@ -150,6 +150,9 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
     EpisodsState loading = m_state.copyWith(S::LOADING);
     loading.seasons.clear();
     loading.episods.clear();
+    // A new series starts at its first season with no episode chosen.
+    loading.selectedSeasonIndex = 0;
+    loading.selectedEpisodIndex = -1;
     if (emitState(std::move(loading)))
         emit listsReplaced();
     if (!e.content) {

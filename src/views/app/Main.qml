@@ -71,6 +71,15 @@ Window {
     }
 
     Component {
+        id: contentDetail
+        ContentDetailScreen {
+            contentBloc: root.contentBloc
+            episodsBloc: root.episodsBloc
+            themeBloc: root.themeBloc
+        }
+    }
+
+    Component {
         id: placeholder
         RoutePlaceholder {
             themeBloc: root.themeBloc
@@ -89,7 +98,7 @@ Window {
             stack.push(player, { kind: kind, itemId: itemId })
         }
         function onContentDetailRequested(kind, contentId) {
-            stack.push(placeholder, { title: kind === "series" ? "Series" : "Movie", detail: contentId })
+            stack.push(contentDetail, { kind: kind, contentId: contentId })
         }
         function onCatchUpPlayerRequested(channelId, programId) {
             stack.push(placeholder, { title: "Catch-up", detail: channelId + " / " + programId })

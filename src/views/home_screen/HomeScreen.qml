@@ -54,8 +54,30 @@ FocusScope {
 
     readonly property var bodies: [liveTv, movies, series, playlists, settings]
     Component { id: liveTv; EmptySection { title: Ui.text("live_tv", "Live TV") } }
-    Component { id: movies; EmptySection { title: Ui.text("movies", "Movies") } }
-    Component { id: series; EmptySection { title: Ui.text("series", "Series") } }
+    Component {
+        id: movies
+        ContentScreen {
+            kind: "movie"
+            contentBloc: home.contentBloc
+            lockedCategories: home.lockedCategories
+            controller: contentBrowser
+        }
+    }
+    Component {
+        id: series
+        ContentScreen {
+            kind: "series"
+            contentBloc: home.contentBloc
+            lockedCategories: home.lockedCategories
+            controller: contentBrowser
+        }
+    }
+    // The movie and series browsers' selections, kept while the home page lives.
+    ContentScreenController {
+        id: contentBrowser
+        contentBloc: home.contentBloc
+        lockedCategories: home.lockedCategories
+    }
     Component { id: playlists; PlaylistScreen { playListBloc: home.playListBloc } }
     Component { id: settings; EmptySection { title: Ui.text("settings", "Settings") } }
 

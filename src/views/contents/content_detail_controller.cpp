@@ -1,0 +1,273 @@
+#include "contents/content_detail_controller.h"
+
+#include "contents/episod_list_model.h"
+#include "repositories/content/content_repository.h"
+#include "shared/config/installation_settings.h"
+#include "shared/config/service_registry.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPageSize = 4;
+
+// One field of "info": "" when missing or null; false for a value that is not text.
+bool readText(const QJsonObject &info, QLatin1String key, QString &into)
+{
+    const QJsonValue value = info.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        into.clear();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    into = value.toString();
+    return true;
+}
+
+// The first of two keys that is present, as `readText` reads it.
+bool readEither(const QJsonObject &info, QLatin1String first, QLatin1String second, QString &into)
+{
+    const QJsonValue value = info.value(first);
+    return readText(info, value.isUndefined() || value.isNull() ? second : first, into);
+}
+
+QString twoDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool ContentDetails::read(const QJsonObject &answer)
+{
+    if (answer.isEmpty() || !answer.contains(QLatin1String("info")))
+        return true;
+    const QJsonValue infoValue = answer.value(QLatin1String("info"));
+    if (!infoValue.isObject())
+        return false;
+    const QJsonObject info = infoValue.toObject();
+    return readEither(info, QLatin1String("description"), QLatin1String("plot"), plot) &&
+           readText(info, QLatin1String("youtube_trailer"), trailer) &&
+           readEither(info, QLatin1String("releasedate"), QLatin1String("releaseDate"), releaseDate) &&
+           readText(info, QLatin1String("cast"), cast) &&
+           readText(info, QLatin1String("duration"), duration) &&
+           readText(info, QLatin1String("director"), director);
+}
+
+ContentDetailController::ContentDetailController(QObject *parent) : QObject(parent) {}
+
+void ContentDetailController::setContentBloc(ContentBloc *bloc)
+{
+    if (m_contentBloc == bloc)
+        return;
+    m_contentBloc = bloc;
+    lookUp();
+}
+
+void ContentDetailController::setEpisodsBloc(EpisodsBloc *bloc)
+{
+    if (m_episodsBloc == bloc)
+        return;
+    if (m_episodsBloc)
+        disconnect(m_episodsBloc, nullptr, this, nullptr);
+    m_episodsBloc = bloc;
+    if (bloc) {
+        connect(bloc, &EpisodsBloc::stateChanged, this, &ContentDetailController::episodsChanged);
+        connect(bloc, &EpisodsBloc::listsReplaced, this, [this] {
+            if (m_page != 0) {
+                m_page = 0;
+                emit pageChanged();
+            }
+        });
+    }
+    emit itemChanged();
+    emit episodsChanged();
+}
+
+void ContentDetailController::setKind(const QString &kind)
+{
+    m_isSeries = kind == QLatin1String("series");
+    lookUp();
+}
+
+void ContentDetailController::setContentId(const QString &id)
+{
+    m_contentId = id;
+    lookUp();
+}
+
+void ContentDetailController::lookUp()
+{
+    m_content.reset();
+    if (m_contentBloc) {
+        const ContentState &state = m_contentBloc->state();
+        const QList<ContentPtr> &items = m_isSeries ? state.series : state.movies;
+        const auto it = std::find_if(items.cbegin(), items.cend(),
+                                     [&](const ContentPtr &c) { return c->id == m_contentId; });
+        if (it != items.cend())
+            m_content = *it;
+    }
+    // toDouble gives 0 for an empty rating and for one that is not a number.
+    m_rating = m_content ? std::clamp(m_content->rating.toDouble(), 0.0, 10.0) : 0.0;
+    m_liked = m_content && m_content->liked;
+    m_details = {};
+    if (m_content)
+        m_details.trailer = m_content->trailer;
+    emit itemChanged();
+    emit likedChanged();
+    emit detailsChanged();
+}
+
+void ContentDetailController::load()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    [[maybe_unused]] auto running = loadDetails();
+}
+
+QCoro::Task<> ContentDetailController::loadDetails()
+{
+    QPointer<ContentDetailController> self(this);
+    const ContentPtr content = m_content;
+    const ContentsType type = m_isSeries ? ContentsType::series : ContentsType::movie;
+    QJsonObject answer;
+    if (content)
+        answer = co_await ServiceRegistry::instance().get<ContentRepository>().getDetails(type, content->id);
+    // The screen may have been left meanwhile: its answer must not reach the next series opened.
+    if (!self || m_left || content != m_content)
+        co_return;
+    if (m_isSeries && m_episodsBloc && content)
+        m_episodsBloc->loadEpisods(content, answer);
+    const bool ok = m_details.read(answer);
+    m_loading = false;
+    emit detailsChanged();
+    if (!ok)
+        emit failed(QStringLiteral("Failed to load the details"));
+}
+
+void ContentDetailController::onLike()
+{
+    if (!m_content || !m_contentBloc)
+        return;
+    m_liked = !m_liked;
+    emit likedChanged();
+    m_contentBloc->liked(m_isSeries ? ContentsType::series : ContentsType::movie, m_content->id, m_liked);
+}
+
+QString ContentDetailController::trailerUrl() const
+{
+    if (m_details.trailer.isEmpty())
+        return {};
+    return InstallationSettings::load().trailerBaseUrl +
+           QString::fromLatin1(QUrl::toPercentEncoding(m_details.trailer));
+}
+
+void ContentDetailController::openTrailer() const
+{
+    const QString address = trailerUrl();
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+}
+
+QStringList ContentDetailController::seasonTitles() const
+{
+    QStringList titles;
+    if (m_episodsBloc)
+        for (const SeasonPtr &season : m_episodsBloc->state().seasons)
+            titles.append(season->title);
+    return titles;
+}
+
+int ContentDetailController::selectedSeasonIndex() const
+{
+    return m_episodsBloc ? m_episodsBloc->state().selectedSeasonIndex : 0;
+}
+
+QString ContentDetailController::seasonTitle() const
+{
+    if (!m_episodsBloc)
+        return {};
+    const EpisodsState &state = m_episodsBloc->state();
+    return state.seasons.value(state.selectedSeasonIndex) ? state.seasons[state.selectedSeasonIndex]->title
+                                                          : QString();
+}
+
+QString ContentDetailController::seasonReleaseDate() const
+{
+    if (!m_episodsBloc)
+        return {};
+    const EpisodsState &state = m_episodsBloc->state();
+    return state.seasons.value(state.selectedSeasonIndex)
+               ? state.seasons[state.selectedSeasonIndex]->releaseDate
+               : QString();
+}
+
+int ContentDetailController::selectedEpisodIndex() const
+{
+    return m_episodsBloc ? m_episodsBloc->state().selectedEpisodIndex : -1;
+}
+
+QList<EpisodPtr> ContentDetailController::shownEpisods() const
+{
+    if (!m_episodsBloc)
+        return {};
+    const EpisodsState &state = m_episodsBloc->state();
+    const SeasonPtr season = state.seasons.value(state.selectedSeasonIndex);
+    if (!season)
+        return {};
+    return EpisodListModel::seasonEpisods(state.episods, season->number, state.searchTitle);
+}
+
+int ContentDetailController::pageCount() const
+{
+    return int((shownEpisods().size() + kPageSize - 1) / kPageSize);
+}
+
+void ContentDetailController::selectSeason(int index)
+{
+    if (m_episodsBloc)
+        m_episodsBloc->selectEpisod(true, index);
+    if (m_page != 0) {
+        m_page = 0;
+        emit pageChanged();
+    }
+}
+
+bool ContentDetailController::skipEpisods(bool forward)
+{
+    const int pages = pageCount();
+    if (forward ? (pages == 0 || m_page >= pages - 1) : m_page <= 0)
+        return false;
+    m_page += forward ? 1 : -1;
+    emit pageChanged();
+    return true;
+}
+
+QString ContentDetailController::episodLabel(int index) const
+{
+    return title() + QStringLiteral(" S") + twoDigits(selectedSeasonIndex() + 1) + QLatin1Char('E') +
+           twoDigits(index + 1);
+}
+
+QString ContentDetailController::playEpisod(int index)
+{
+    const QList<EpisodPtr> episods = shownEpisods();
+    if (index < 0 || index >= episods.size() || !m_episodsBloc)
+        return {};
+    m_episodsBloc->selectEpisod(false, index);
+    return episods[index]->id;
+}
+
+void ContentDetailController::leave()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    if (m_isSeries && m_episodsBloc)
+        m_episodsBloc->clear();
+}
