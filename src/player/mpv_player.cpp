@@ -606,6 +606,22 @@ void MpvPlayer::recoverOrFail(const PlayerError &failure)
     loadAddress(m_seekable ? m_position : 0);
 }
 
+void MpvPlayer::stop()
+{
+    m_address.clear();
+    m_active = false;
+    m_waitingForRender = false;
+    m_stallTimer.stop();
+    if (m_core) {
+        const char *stop[] = {"stop", nullptr};
+        mpv_command_async(m_core->handle(), kReplyOther, stop);
+    }
+    m_expectedEntry = -1;
+    ++m_openGeneration;
+    setBuffering(false, false);
+    updatePlaying();
+}
+
 void MpvPlayer::fail(const PlayerError &failure)
 {
     m_active = false;

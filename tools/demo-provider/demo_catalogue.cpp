@@ -62,8 +62,9 @@ QString DemoCatalogue::picture(const char *file, qint64 id) const
 int DemoCatalogue::categoryCount(int kind) const
 {
     const int items = kind == 0 ? m_o.movies : kind == 1 ? m_o.series : m_o.channels;
-    const int per = kind == 2 ? 80 : 400;
-    return std::clamp(items / per, items > 0 ? 2 : 0, kind == 2 ? 250 : 100);
+    // Live line-ups reach 500 categories at 20,000 channels.
+    const int per = kind == 2 ? 40 : 400;
+    return std::clamp(items / per, items > 0 ? 2 : 0, kind == 2 ? 500 : 100);
 }
 
 QString DemoCatalogue::categoryOf(int kind, qint64 index) const
@@ -79,7 +80,8 @@ qint64 DemoCatalogue::episodeId(qint64 seriesId, int season, int episode)
 
 QByteArray DemoCatalogue::login(const QDateTime &serverNow) const
 {
-    const qint64 now = serverNow.toSecsSinceEpoch();
+    // `serverNow` is the provider's wall clock; in another time zone its instant is that much earlier.
+    const qint64 now = serverNow.toSecsSinceEpoch() - m_o.zoneOffset;
     const qint64 exp = m_o.expired ? now - 86400 : now + 86400 * 365;
     QJsonObject user{{"username", m_o.user},
                      {"password", m_o.password},
@@ -272,37 +274,6 @@ QByteArray DemoCatalogue::seriesInfo(qint64 id) const
                      {"genre", "Drama"},      {"releaseDate", "2020-01-01"},       {"rating", "8"},
                      {"youtube_trailer", ""}, {"category_id", categoryOf(1, i)}};
     return compact(QJsonObject{{"seasons", seasons}, {"info", info}, {"episodes", episodes}});
-}
-
-QByteArray DemoCatalogue::guide(qint64 streamId, const QDateTime &serverNow) const
-{
-    QJsonArray listings;
-    if (streamId >= kChannelBase && streamId < kChannelBase + m_o.channels) {
-        const bool archive = (streamId - kChannelBase) % 2 == 0;
-        QDateTime start(serverNow.date().addDays(-1), QTime(0, 0));
-        const QString channelName = QStringLiteral("ch%1.demo").arg(streamId);
-        for (int h = 0; h < 72; ++h) {
-            const QDateTime end = start.addSecs(3600);
-            const QString title =
-                QStringLiteral("Programme %1 on channel %2").arg(start.toString("HH:mm")).arg(streamId);
-            listings.append(
-                QJsonObject{{"id", QString::number(streamId * 1000 + h)},
-                            {"epg_id", QString::number(streamId)},
-                            {"title", QString::fromLatin1(title.toUtf8().toBase64())},
-                            {"lang", "en"},
-                            {"start", start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                            {"end", end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                            {"description",
-                             QString::fromLatin1(QByteArray("A programme of the demo provider.").toBase64())},
-                            {"channel_id", channelName},
-                            {"start_timestamp", QString::number(start.toSecsSinceEpoch())},
-                            {"stop_timestamp", QString::number(end.toSecsSinceEpoch())},
-                            {"now_playing", start <= serverNow && serverNow < end ? 1 : 0},
-                            {"has_archive", archive && end <= serverNow ? 1 : 0}});
-            start = end;
-        }
-    }
-    return compact(QJsonObject{{"epg_listings", listings}});
 }
 
 QByteArray DemoCatalogue::m3u(const QString &output) const

@@ -19,7 +19,6 @@ public:
     QByteArray channels() const;
     QByteArray vodInfo(qint64 id) const;    // "" for an unknown id
     QByteArray seriesInfo(qint64 id) const; // "" for an unknown id
-    QByteArray guide(qint64 streamId, const QDateTime &serverNow) const;
     QByteArray m3u(const QString &output) const;
 
     int categoryCount(int kind) const;

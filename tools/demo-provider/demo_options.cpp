@@ -4,11 +4,12 @@ const char *DemoOptions::usage()
 {
     return "usage: mirelo-demo-provider serve [--listen HOST:PORT | --port PORT] [--media DIR]\n"
            "           [--user U --password P] [--seed N] [--channels N --movies N --series N --seasons N\n"
-           "           --episodes N] [--expired] [--clock-offset SECONDS] [--stall ACTION]...\n"
-           "           [--parent-watch]   (stop when standard input closes)\n"
+           "           --episodes N] [--expired] [--clock-offset SECONDS] [--zone-offset SECONDS]\n"
+           "           [--stall ACTION]... [--parent-watch]   (stop when standard input closes)\n"
            "Serves a provider's player API, its M3U export, a programme guide and media on 127.0.0.1.\n"
            "Prints the base address (http://HOST:PORT) as the first line of standard output.\n"
-           "GET /demo/stats gives the requests served so far (?reset=1 starts counting again).";
+           "GET /demo/stats gives the requests served so far (?reset=1 starts counting again).\n"
+           "GET /demo/guide?stream_id=N&delay_ms=M&fail=1 makes one channel's guide late or fail (?reset=1).";
 }
 
 std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *error)
@@ -70,6 +71,10 @@ std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *
             if (!(n = number(a, v, -86400 * 365LL, 86400 * 365LL)))
                 return std::nullopt;
             o.clockOffset = *n;
+        } else if (a == QLatin1String("--zone-offset")) {
+            if (!(n = number(a, v, -86400LL, 86400LL)))
+                return std::nullopt;
+            o.zoneOffset = *n;
         } else {
             int *target = a == QLatin1String("--channels")   ? &o.channels
                           : a == QLatin1String("--movies")   ? &o.movies

@@ -1,5 +1,8 @@
 #include "demo_server.h"
 
+#include "demo_guide.h"
+#include "demo_live.h"
+
 #include <httplib.h>
 
 #include <QDateTime>
@@ -26,12 +29,15 @@ void sendJson(httplib::Response &res, const QByteArray &json)
 
 const QByteArray kDenied = R"({"user_info":{"auth":0}})";
 
+// Each endless live stream holds a worker for as long as it plays: room for 20 of them besides the API.
+constexpr size_t kWorkers = 48;
+
 } // namespace
 
 DemoServer::DemoServer(DemoOptions options)
     : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
 {
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // Headers and body leave in separate writes; without this each answer waits out a delayed ACK.
     m_server->set_tcp_nodelay(true);
     routes();
@@ -85,6 +91,19 @@ QByteArray DemoServer::statsJson(bool reset)
     if (reset)
         m_counts.clear();
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::shared_ptr<const LiveClip> DemoServer::liveClip(const QString &relative)
+{
+    if (m_options.mediaDir.isEmpty())
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    auto it = m_clips.constFind(relative);
+    if (it != m_clips.constEnd())
+        return it.value();
+    auto clip = LiveClip::load(QDir(m_options.mediaDir).filePath(relative));
+    m_clips.insert(relative, clip);
+    return clip;
 }
 
 QByteArray DemoServer::cachedAnswer(const QString &action)
@@ -141,7 +160,8 @@ void DemoServer::routes()
         count(action.isEmpty() ? QStringLiteral("login") : action);
         if (!credentialsOk(req.get_param_value("username"), req.get_param_value("password")))
             return sendJson(res, kDenied);
-        const QDateTime now = QDateTime::currentDateTime().addSecs(m_options.clockOffset);
+        const QDateTime now =
+            QDateTime::currentDateTime().addSecs(m_options.clockOffset + m_options.zoneOffset);
         if (action.isEmpty())
             return sendJson(res, m_catalogue->login(now));
         if (m_options.stallActions.contains(action)) {
@@ -160,9 +180,25 @@ void DemoServer::routes()
             const QByteArray info = m_catalogue->seriesInfo(param(req, "series_id").toLongLong());
             return sendJson(res, info.isEmpty() ? QByteArray("[]") : info);
         }
-        if (action == QLatin1String("get_simple_data_table"))
-            return sendJson(res, m_catalogue->guide(param(req, "stream_id").toLongLong(), now));
+        if (action == QLatin1String("get_simple_data_table") || action == QLatin1String("get_short_epg")) {
+            const qint64 stream = param(req, "stream_id").toLongLong();
+            count(QStringLiteral("guide/%1").arg(stream));
+            const GuideSwitches::Switch control = m_guideSwitches.of(stream);
+            if (control.delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(control.delayMs));
+            if (control.fail) {
+                res.status = 500;
+                return;
+            }
+            const int limit = param(req, "limit").toInt();
+            return sendJson(res, action == QLatin1String("get_short_epg")
+                                     ? demo_guide::shortEpg(stream, m_options, now, limit)
+                                     : demo_guide::table(stream, m_options, now));
+        }
         const QByteArray answer = cachedAnswer(action);
+        // Real servers answer an action they do not know with the login answer.
+        if (answer.isNull())
+            return sendJson(res, m_catalogue->login(now));
         sendJson(res, answer.isEmpty() ? QByteArray("[]") : answer);
     });
 
@@ -212,8 +248,21 @@ void DemoServer::routes()
             res.set_content(playlist.constData(), size_t(playlist.size()), "application/vnd.apple.mpegurl");
             return;
         }
-        if (kind == QLatin1String("live"))
+        if (kind == QLatin1String("live")) {
+            const qint64 stream = QString::fromStdString(req.matches[4]).toLongLong();
+            count(QStringLiteral("live/%1").arg(stream));
+            const QString clipName =
+                QStringLiteral("live/ch%1.ts").arg((stream - 1) % 50 + 1, 2, 10, QLatin1Char('0'));
+            if (auto clip = liveClip(clipName)) {
+                res.set_chunked_content_provider("video/mp2t", [this, clip](size_t, httplib::DataSink &sink) {
+                    clip->stream([&sink](const char *data, size_t length) { return sink.write(data, length); },
+                                 m_stopping);
+                    return false;
+                });
+                return;
+            }
             return serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
+        }
         serveFile(res, QStringLiteral("movie.mp4"), "video/mp4");
     });
 
@@ -228,6 +277,12 @@ void DemoServer::routes()
             res.status = 403;
             return;
         }
+        // The recording of the hour the start names ("yyyy-MM-dd:HH-mm", the provider's wall clock).
+        const QString start = param(req, "start");
+        count(QStringLiteral("timeshift/") + start);
+        const QString hour = start.section(QLatin1Char(':'), 1).section(QLatin1Char('-'), 0, 0);
+        if (hour.size() == 2 && mediaFile(QStringLiteral("timeshift/h%1.ts").arg(hour)))
+            return serveFile(res, QStringLiteral("timeshift/h%1.ts").arg(hour), "video/mp2t");
         serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
     });
 
@@ -235,6 +290,16 @@ void DemoServer::routes()
         count(QStringLiteral("images"));
         const bool png = req.matches[1] == "logo.png";
         serveFile(res, QString::fromStdString(req.matches[1]), png ? "image/png" : "image/jpeg");
+    });
+
+    // Test switches: /demo/guide?stream_id=N&delay_ms=M&fail=1 for one channel, ?reset=1 for none.
+    s.Get("/demo/guide", [this](const Request &req, Response &res) {
+        if (req.get_param_value("reset") == "1")
+            m_guideSwitches.clear();
+        else
+            m_guideSwitches.set(param(req, "stream_id").toLongLong(),
+                                {param(req, "delay_ms").toInt(), req.get_param_value("fail") == "1"});
+        sendJson(res, "{}");
     });
 
     s.Get("/demo/stats", [this](const Request &req, Response &res) {

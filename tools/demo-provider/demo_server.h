@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_catalogue.h"
+#include "demo_guide.h"
 #include "demo_options.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+
+class LiveClip;
 
 namespace httplib {
 class Server;
@@ -33,13 +36,16 @@ private:
     bool credentialsOk(const std::string &user, const std::string &password) const;
     std::shared_ptr<const QByteArray> mediaFile(const QString &relative);
     QByteArray cachedAnswer(const QString &action);
+    std::shared_ptr<const LiveClip> liveClip(const QString &relative);
 
     DemoOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<DemoCatalogue> m_catalogue;
     std::atomic<bool> m_stopping{false};
+    GuideSwitches m_guideSwitches;
     std::mutex m_mutex; // guards everything below
     QHash<QString, qint64> m_counts;
     QHash<QString, QByteArray> m_answers;
     QHash<QString, std::shared_ptr<const QByteArray>> m_media;
+    QHash<QString, std::shared_ptr<const LiveClip>> m_clips;
 };

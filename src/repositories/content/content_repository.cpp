@@ -480,8 +480,11 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QStr
     auto body = co_await get(appValues().playerApiUrl +
                                  QStringLiteral("&action=get_simple_data_table&stream_id=") + channelId,
                              QStringLiteral("get_simple_data_table"), RequestKind::Single);
-    if (!body)
-        co_return {};
+    if (!body) {
+        ProgramGuide failed;
+        failed.failed = true;
+        co_return failed;
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(*body);
     if (!doc.isObject())
         co_return {};

@@ -58,6 +58,7 @@ public:
     struct ProgramGuide {
         std::optional<QList<ProgramPtr>> programs; // absent: the empty object (no guide, or a failure)
         ProgramPtr currentProgram;
+        bool failed = false; // the request did not get an answer: worth asking again later
     };
     QCoro::Task<ProgramGuide> getPrograms(QString channelId);
 

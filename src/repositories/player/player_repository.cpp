@@ -111,8 +111,10 @@ QString PlayerRepository::getProgramPlayUrl(const QString &streamId, const Progr
     const qint64 stop = program.stopTime.toLongLong();
     return v.serverUrl + QStringLiteral("/streaming/timeshift.php?username=") + part(v.xtreamUsername) +
            QStringLiteral("&password=") + part(v.xtreamPassword) + QStringLiteral("&stream=") +
-           part(streamId) + QStringLiteral("&start=") + catchUpStartText(start) +
-           QStringLiteral("&duration=") + QString::number(catchUpMinutes(start, stop));
+           part(streamId) + QStringLiteral("&start=") +
+           // The provider reads the start on its own clock: its wall-clock time, as its guide wrote it.
+           catchUpStartText(start - v.serverTimeOffset) + QStringLiteral("&duration=") +
+           QString::number(catchUpMinutes(start, stop));
 }
 
 void PlayerRepository::seekPreview(MpvPlayer &player)

@@ -99,8 +99,9 @@ QCoro::Task<bool> UtilRepository::changePinCode(QString pin)
 
 QString UtilRepository::getTimeFormat() const
 {
-    return m_storage.getCoreData(store_keys::timeFormat) == QLatin1String("24-hour") ? QStringLiteral("HH:mm a")
-                                                                                      : QStringLiteral("hh:mm a");
+    return m_storage.getCoreData(store_keys::timeFormat) == QLatin1String("24-hour")
+               ? QStringLiteral("HH:mm")
+               : QStringLiteral("hh:mm a");
 }
 
 QString UtilRepository::getTimeStrFromSeconds(qint64 seconds)

@@ -80,6 +80,13 @@ Window {
     }
 
     Component {
+        id: catchUpPlayer
+        CatchUpPlayerScreen {
+            contentBloc: root.contentBloc
+        }
+    }
+
+    Component {
         id: placeholder
         RoutePlaceholder {
             themeBloc: root.themeBloc
@@ -101,7 +108,7 @@ Window {
             stack.push(contentDetail, { kind: kind, contentId: contentId })
         }
         function onCatchUpPlayerRequested(channelId, programId) {
-            stack.push(placeholder, { title: "Catch-up", detail: channelId + " / " + programId })
+            stack.push(catchUpPlayer, { channelId: channelId, programId: programId })
         }
         function onUserAccountRequested() {
             stack.push(placeholder, { title: "User account" })

@@ -53,7 +53,14 @@ FocusScope {
     Keys.onEscapePressed: resetSection()
 
     readonly property var bodies: [liveTv, movies, series, playlists, settings]
-    Component { id: liveTv; EmptySection { title: Ui.text("live_tv", "Live TV") } }
+    Component {
+        id: liveTv
+        ChannelsScreen {
+            contentBloc: home.contentBloc
+            lockedCategories: home.lockedCategories
+            onFullScreenRequested: (on) => home.fullScreen = on
+        }
+    }
     Component {
         id: movies
         ContentScreen {
@@ -91,7 +98,7 @@ FocusScope {
         objectName: "topBar"
         visible: !home.fullScreen
         x: 20
-        y: 20
+        y: home.fullScreen ? 0 : 20
         width: home.width - 20
         height: visible ? 60 : 0
 

@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Mirelo
+import Mirelo.Player
+
+// A recorded programme of a live channel over the whole window, with a player of its own; previous and
+// next step through the channel's guide. Opened with Navigator.openCatchUpPlayer(channelId, programId); the
+// programme itself is the one the content state has selected.
+FocusScope {
+    id: screen
+    objectName: "catchUpPlayerScreen"
+
+    required property ContentBloc contentBloc
+    required property string channelId
+    required property string programId
+
+    readonly property alias player: player
+    readonly property alias channelPlayer: channelPlayer
+
+    focus: true
+
+    MpvPlayer {
+        id: player
+        subtitleFont: AppFonts.titleMedium.family
+        subtitleBackground: PlayerTheme.subtitleBackground
+        subtitleMarginX: 16
+        subtitleMarginY: 24
+    }
+
+    ChannelPlayer {
+        id: channelPlayer
+        anchors.fill: parent
+        focus: true
+        player: player
+        contentBloc: screen.contentBloc
+        channelId: screen.channelId
+        mode: "program"
+        onBackRequested: Navigator.goBack()
+    }
+}

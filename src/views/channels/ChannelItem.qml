@@ -1,0 +1,100 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Mirelo
+
+// One channel row: position number, logo, title and, when liked, a star. The selected row is framed in
+// white; the row under the pointer is lighter. A channel with an adult title outside an adult category asks
+// for the PIN before `tapped` is emitted.
+Item {
+    id: row
+
+    required property int number
+    required property string title
+    required property string icon
+    required property bool liked
+    required property bool adult
+    required property bool categoryAdult
+    required property bool selected
+    // Whether the category the list shows is an adult one (its PIN was asked to open it).
+    required property bool selectedCategoryAdult
+
+    signal tapped()
+
+    function activate() {
+        if (Util.openingAsksPin(selectedCategoryAdult, adult, categoryAdult))
+            Ui.showLockAlert(row, () => row.tapped())
+        else
+            row.tapped()
+    }
+
+    implicitHeight: 50 + 6
+
+    Rectangle {
+        objectName: "channelBox"
+        anchors.fill: parent
+        anchors.margins: 3
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+        radius: 6
+        color: Qt.rgba(1, 1, 1, hover.hovered ? 0.24 : 0.10)
+        border.width: row.selected ? 1.5 : 0
+        border.color: "white"
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.number
+                font: AppFonts.bodyMedium
+                color: "white"
+            }
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 25
+                height: 25
+                Image {
+                    id: logo
+                    anchors.fill: parent
+                    source: row.icon
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    sourceSize.width: 50
+                    sourceSize.height: 50
+                }
+                DefaultImageWidget {
+                    anchors.fill: parent
+                    visible: logo.status !== Image.Ready
+                }
+            }
+            Text {
+                objectName: "channelTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - x - (star.visible ? star.width + 10 : 0)
+                text: row.title
+                font: AppFonts.bodyMedium
+                color: "white"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                id: star
+                objectName: "channelStar"
+                visible: row.liked
+                anchors.verticalCenter: parent.verticalCenter
+                text: "star"
+                font.family: AppFonts.iconFamily
+                font.pixelSize: 20
+                color: AppColors.orangeAccent
+            }
+        }
+    }
+
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: row.activate() }
+}

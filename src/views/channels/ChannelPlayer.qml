@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Mirelo
+import Mirelo.Player
+
+// A live channel, or in "program" mode a recording of one of its programmes, in whatever area the owner
+// gives it, with the control bar over the picture (only the spinner and the no-signal picture when the area
+// is narrow). The owner's player is used and never released here. In "program" mode the skip buttons step
+// through the guide.
+Item {
+    id: view
+
+    required property MpvPlayer player
+    required property ContentBloc contentBloc
+    required property string channelId
+    // "channel" or "program".
+    required property string mode
+    // While set the stream is let go (another view plays over this one).
+    property bool suspended: false
+
+    readonly property alias playback: playback
+    readonly property alias video: video
+    readonly property alias controlBar: controlBar
+
+    signal backRequested()
+    signal skipRequested(bool next)
+
+    ChannelPlayback {
+        id: playback
+        player: view.player
+        contentBloc: view.contentBloc
+        channelId: view.channelId
+        mode: view.mode
+        suspended: view.suspended
+        onToastRequested: (text) => Ui.showToast(text)
+    }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    MpvVideoItem {
+        id: video
+        objectName: "channelVideo"
+        anchors.fill: parent
+        player: view.player
+    }
+
+    PlayerControlBar {
+        id: controlBar
+        anchors.fill: parent
+        player: view.player
+        kind: view.mode
+        title: playback.title
+        onBackRequested: view.backRequested()
+        onSkipRequested: (next) => {
+            if (view.mode === "program")
+                playback.onProgramSkip(next)
+            else
+                view.skipRequested(next)
+        }
+    }
+}

@@ -1,0 +1,51 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Mirelo
+
+// One programme of a guide: its time span and title. In the catch-up list (not compact) the row under the
+// pointer gets a light background and moves right by 10; the excerpt under the preview is compact.
+Item {
+    id: item
+
+    required property string time
+    required property string title
+    required property bool highlighted
+    property bool compact: false
+
+    signal tapped()
+
+    readonly property bool hovered: !compact && hover.hovered
+    readonly property real inset: compact ? 0 : 5
+
+    implicitHeight: line.implicitHeight + (compact ? 0 : 6) + 10
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.bottomMargin: 10
+        visible: item.hovered
+        radius: 4
+        color: Qt.rgba(1, 1, 1, 0.12)
+    }
+    Text {
+        id: line
+        objectName: "programLine"
+        x: item.inset + (item.hovered ? 10 : 0)
+        y: item.compact ? 0 : 3
+        width: item.width - x
+        textFormat: Text.StyledText
+        font: AppFonts.titleSmall
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        text: "<font color=\"" + (item.highlighted ? AppColors.amber : "white") + "\">" + item.time.replace(/ /g, "&nbsp;")
+              + "</font><font color=\"" + item.titleColor + "\">" + item.escaped(item.title) + "</font>"
+    }
+
+    readonly property color titleColor: highlighted ? AppColors.amber
+                                                    : (compact || hovered ? "white" : "#d7ccc8")
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
+    HoverHandler { id: hover; enabled: !item.compact; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: item.tapped() }
+}

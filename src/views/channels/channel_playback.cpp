@@ -1,0 +1,155 @@
+#include "channels/channel_playback.h"
+
+#include "repositories/player/player_repository.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registry.h"
+
+ChannelPlayback::ChannelPlayback(QObject *parent) : QObject(parent) {}
+
+void ChannelPlayback::setPlayer(MpvPlayer *player)
+{
+    if (m_player == player)
+        return;
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    // A player declared in QML starts its engine only once complete: what was opened before is opened now.
+    if (player)
+        connect(player, &MpvPlayer::coreChanged, this, &ChannelPlayback::refresh);
+    emit playerChanged();
+    refresh();
+}
+
+void ChannelPlayback::setContentBloc(ContentBloc *bloc)
+{
+    if (m_contentBloc == bloc)
+        return;
+    disconnect(m_stateWatch);
+    m_contentBloc = bloc;
+    if (bloc)
+        m_stateWatch = connect(bloc, &ContentBloc::stateChanged, this, &ChannelPlayback::onStateChanged);
+    emit contentBlocChanged();
+    refresh();
+}
+
+void ChannelPlayback::setChannelId(const QString &id)
+{
+    if (m_channelId == id)
+        return;
+    m_channelId = id;
+    emit channelIdChanged();
+    refresh();
+}
+
+void ChannelPlayback::setMode(const QString &mode)
+{
+    const bool program = mode == QLatin1String("program");
+    if (m_program == program)
+        return;
+    m_program = program;
+    emit modeChanged();
+    refresh();
+}
+
+void ChannelPlayback::setSuspended(bool suspended)
+{
+    if (m_suspended == suspended)
+        return;
+    m_suspended = suspended;
+    emit suspendedChanged();
+    if (suspended && m_player && !m_address.isEmpty())
+        m_player->stop();
+    refresh();
+}
+
+void ChannelPlayback::componentComplete()
+{
+    m_complete = true;
+    refresh();
+}
+
+ChannelPtr ChannelPlayback::findChannel() const
+{
+    if (!m_contentBloc || m_channelId.isEmpty())
+        return nullptr;
+    for (const ChannelPtr &channel : m_contentBloc->state().channels)
+        if (channel->id == m_channelId)
+            return channel;
+    return nullptr;
+}
+
+QString ChannelPlayback::addressFor(const ChannelModel &channel, bool program,
+                                    const QList<ProgramPtr> &programs, int programIndex)
+{
+    if (appValues().isM3u)
+        return channel.m3uUrl;
+    auto &player = ServiceRegistry::instance().get<PlayerRepository>();
+    if (program) {
+        if (programIndex < 0 || programIndex >= programs.size())
+            return {};
+        return player.getProgramPlayUrl(channel.id, *programs[programIndex]);
+    }
+    return player.getPlayUrl(QStringLiteral("live"), channel.id, channel.extension);
+}
+
+void ChannelPlayback::refresh()
+{
+    if (!m_complete || !m_player || m_suspended)
+        return;
+    const ChannelPtr channel = findChannel();
+    if (!channel)
+        return;
+    const ContentState &state = m_contentBloc->state();
+    m_programIndex = state.selectedProgramIndex;
+    const QString address =
+        addressFor(*channel, m_program, state.programs.value_or(QList<ProgramPtr>()), m_programIndex);
+    if (address != m_address || channel->title != m_title) {
+        m_address = address;
+        m_title = channel->title;
+        emit addressChanged();
+    }
+    if (address.isEmpty())
+        return;
+    if (m_player->queue().value(0) == address) {
+        m_player->play();
+        return;
+    }
+    m_player->open(address);
+    m_player->setSubtitleTrack(QStringLiteral("no"));
+    m_player->play();
+}
+
+void ChannelPlayback::onStateChanged()
+{
+    // Only a new programme choice concerns the player; a like or a guide answer must not undo a pause.
+    if (m_program && m_contentBloc && m_contentBloc->state().selectedProgramIndex != m_programIndex)
+        refresh();
+    else if (m_address.isEmpty())
+        refresh(); // the channel was not in the lists yet
+}
+
+bool ChannelPlayback::onProgramSkip(bool next)
+{
+    if (!m_contentBloc)
+        return false;
+    const ContentState &state = m_contentBloc->state();
+    const QList<ProgramPtr> programs = state.programs.value_or(QList<ProgramPtr>());
+    const int index = state.selectedProgramIndex;
+    int target;
+    if (next) {
+        if (index >= programs.size() - 1)
+            return false;
+        target = index + 1;
+    } else {
+        if (index < 1)
+            return false;
+        target = index - 1;
+    }
+    if (target >= programs.size() || !programs[target]->hasArchive) {
+        emit toastRequested(QStringLiteral("Unavailable to play the program"));
+        return false;
+    }
+    [[maybe_unused]] auto handled = m_contentBloc->selectProgram(target);
+    refresh();
+    return true;
+}

@@ -1,0 +1,320 @@
+#include "channels/channels_screen_controller.h"
+
+#include "repositories/content/content_repository.h"
+#include "repositories/util/util_repository.h"
+#include "shared/config/service_registry.h"
+
+#include <QDateTime>
+
+ChannelsScreenController::ChannelsScreenController(QObject *parent)
+    : QObject(parent), m_excerpt(new ProgramListModel(this)), m_guide(new ProgramListModel(this))
+{
+}
+
+void ChannelsScreenController::setContentBloc(ContentBloc *bloc)
+{
+    if (m_contentBloc == bloc)
+        return;
+    for (const auto &c : std::as_const(m_watches))
+        disconnect(c);
+    m_watches.clear();
+    m_contentBloc = bloc;
+    if (bloc) {
+        m_watches << connect(bloc, &ContentBloc::stateChanged, this, &ChannelsScreenController::redraw);
+        m_watches << connect(bloc, &ContentBloc::listsReplaced, this, [this] {
+            // Another playlist or a reload: the old selection means nothing in the new lists.
+            m_firstRedraw = true;
+            setSelected(nullptr);
+            redraw();
+        });
+        m_watches << connect(bloc, &ContentBloc::recordsChanged, this,
+                             [this](ContentsType kind, const QStringList &ids) {
+                                 if (kind == ContentsType::channel && m_selected &&
+                                     (ids.isEmpty() || ids.contains(m_selected->id)))
+                                     emit selectionChanged();
+                             });
+    }
+    emit contentBlocChanged();
+    redraw();
+}
+
+void ChannelsScreenController::setCategories(CategoryListModel *model)
+{
+    if (m_categories == model)
+        return;
+    m_categories = model;
+    if (model) {
+        // The rows follow the state on their own; the selected row is worked out once they have.
+        m_modelWatches << connect(model, &QAbstractItemModel::modelReset, this,
+                                  &ChannelsScreenController::redraw);
+        m_modelWatches << connect(model, &RecordListModel::countChanged, this,
+                                  &ChannelsScreenController::redraw);
+    }
+    emit modelsChanged();
+    redraw();
+}
+
+void ChannelsScreenController::setChannels(ChannelListModel *model)
+{
+    if (m_channels == model)
+        return;
+    m_channels = model;
+    if (model) {
+        m_modelWatches << connect(model, &QAbstractItemModel::modelReset, this,
+                                  &ChannelsScreenController::updateChannelRow);
+        m_modelWatches << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                  &ChannelsScreenController::updateChannelRow);
+        m_modelWatches << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                                  &ChannelsScreenController::updateChannelRow);
+    }
+    emit modelsChanged();
+    redraw();
+}
+
+void ChannelsScreenController::resolveCategory()
+{
+    const int count = m_categories ? m_categories->count() : 0;
+    int row = m_contentBloc ? m_contentBloc->state().selectedChannelCategoryIndex : -1;
+    if (row < 0 || count == 0)
+        row = content_filter::defaultCategoryPosition(count);
+    else if (row >= count)
+        row = 0;
+    if (m_channels)
+        m_channels->setCategoryId(row >= 0 ? m_categories->idAt(row) : QString());
+    if (row != m_categoryRow) {
+        m_categoryRow = row;
+        emit categoryRowChanged();
+    }
+}
+
+void ChannelsScreenController::redraw()
+{
+    if (!m_contentBloc || !m_categories || !m_channels)
+        return;
+    const ContentState &state = m_contentBloc->state();
+    const bool loading = state.status == ContentProcessStatus::LOADING;
+    if (loading != m_loading) {
+        m_loading = loading;
+        emit loadingChanged();
+    }
+    if (loading)
+        return;
+    resolveCategory();
+    updateChannelRow();
+    // The list models follow a new catalogue only after its publish: the first selection waits until the
+    // channel rows are there (or the loaded catalogue has none).
+    const bool loaded = state.status != ContentProcessStatus::INIT && m_categories->count() > 0;
+    const bool noChannels = loaded && state.channels.isEmpty();
+    if (!m_firstRedraw || (m_channels->count() == 0 && !noChannels))
+        return;
+    m_firstRedraw = false;
+    if (m_channels->count() == 0)
+        return;
+    int row = state.selectedChannelIndex;
+    if (row < 0 || row >= m_channels->count())
+        row = 0;
+    setSelected(m_channels->recordAt(row));
+    [[maybe_unused]] auto loading_ = getPrograms();
+}
+
+void ChannelsScreenController::updateChannelRow()
+{
+    const int row = m_selected && m_channels ? m_channels->indexOfId(m_selected->id) : -1;
+    if (row != m_channelRow) {
+        m_channelRow = row;
+        emit channelRowChanged();
+    }
+}
+
+void ChannelsScreenController::setSelected(const ChannelPtr &channel)
+{
+    if (m_selected != channel) {
+        m_selected = channel;
+        ++m_guideRequest;
+        emit selectionChanged();
+    }
+    // A new selection asks for its guide afresh.
+    m_programsLoaded = false;
+    m_excerpt->clear();
+    m_guide->clear();
+    emit programsChanged();
+    updateChannelRow();
+}
+
+void ChannelsScreenController::selectCategory(int row)
+{
+    if (!m_contentBloc)
+        return;
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(true, row);
+    emit channelListReset();
+}
+
+void ChannelsScreenController::selectChannel(int row)
+{
+    if (!m_contentBloc || !m_channels || row < 0 || row >= m_channels->count())
+        return;
+    const ChannelPtr channel = m_channels->recordAt(row);
+    if (m_selected && channel->id == m_selected->id) {
+        openFullView();
+        return;
+    }
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, row);
+    setSelected(channel);
+    [[maybe_unused]] auto loading = getPrograms();
+}
+
+void ChannelsScreenController::onSkip(bool next)
+{
+    if (!m_contentBloc || !m_channels || !m_selected)
+        return;
+    const int position = m_channels->indexOfId(m_selected->id);
+    int target;
+    if (next) {
+        if (position + 1 >= m_channels->count())
+            return;
+        target = position + 1;
+    } else {
+        if (position <= 0)
+            return;
+        target = position - 1;
+    }
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, target);
+    setSelected(m_channels->recordAt(target));
+    [[maybe_unused]] auto loading = getPrograms();
+    reportWatched();
+}
+
+void ChannelsScreenController::openFullView()
+{
+    if (m_fullView || !m_selected)
+        return;
+    m_screenActive = false;
+    m_fullView = true;
+    emit viewChanged();
+    reportWatched();
+}
+
+void ChannelsScreenController::closeFullView()
+{
+    if (!m_fullView)
+        return;
+    m_screenActive = true;
+    m_fullView = false;
+    emit viewChanged();
+    reportWatched();
+}
+
+void ChannelsScreenController::goBack()
+{
+    if (!m_screenActive || !m_contentBloc)
+        return;
+    // The section stays on screen (it is the home page's body), so it stays active too.
+    [[maybe_unused]] auto category = m_contentBloc->selectChannel(true, -1);
+    [[maybe_unused]] auto search = m_contentBloc->clearSearch();
+}
+
+void ChannelsScreenController::toggleLike()
+{
+    if (m_contentBloc && m_selected) [[maybe_unused]]
+        auto handled = m_contentBloc->liked(ContentsType::channel, m_selected->id, !m_selected->liked);
+}
+
+void ChannelsScreenController::reportWatched()
+{
+    if (m_contentBloc && m_selected) [[maybe_unused]]
+        auto handled = m_contentBloc->watched(ContentsType::channel, m_selected->id);
+}
+
+QCoro::Task<> ChannelsScreenController::getPrograms()
+{
+    if (m_programsLoaded || !m_selected)
+        co_return;
+    const quint64 request = ++m_guideRequest;
+    const ChannelPtr channel = m_selected;
+    QPointer<ChannelsScreenController> self(this);
+    const ContentRepository::ProgramGuide guide =
+        co_await ServiceRegistry::instance().get<ContentRepository>().getPrograms(channel->id);
+    // Gone, or another channel (or this one again) selected since: the answer is not ours any more.
+    if (!self || request != m_guideRequest || m_selected != channel)
+        co_return;
+    if (guide.failed)
+        co_return; // programsLoaded stays clear: the next selection asks again
+    if (guide.programs) {
+        channel->programs = guide.programs;
+        channel->currentProgram = guide.currentProgram;
+        showExcerpt();
+    }
+    m_programsLoaded = true;
+    emit programsChanged();
+}
+
+void ChannelsScreenController::showExcerpt()
+{
+    const QList<ProgramPtr> programs = m_selected->programs.value_or(QList<ProgramPtr>());
+    const ProgramPtr current = m_selected->currentProgram;
+    const QString format = ServiceRegistry::instance().get<UtilRepository>().getTimeFormat();
+    qsizetype from = -1;
+    for (qsizetype i = 0; current && i < programs.size(); ++i) {
+        if (programs[i]->id == current->id) {
+            from = i;
+            break;
+        }
+    }
+    // Without a programme on air now there is no excerpt, though the recordings stay in the guide.
+    if (from >= 0)
+        m_excerpt->setPrograms(programs.mid(from, 4), current, format);
+    else
+        m_excerpt->clear();
+    m_guide->setPrograms(programs, current, format);
+}
+
+bool ChannelsScreenController::showCatchUp()
+{
+    if (!m_selected || !m_selected->programs || m_selected->programs->isEmpty()) {
+        emit toastRequested(QStringLiteral("No available programs"));
+        return false;
+    }
+    const QDate today = QDate::currentDate();
+    QList<ProgramPtr> todays;
+    for (const ProgramPtr &program : *m_selected->programs)
+        if (QDateTime::fromSecsSinceEpoch(program->startTime.toLongLong()).toLocalTime().date() == today)
+            todays.append(program);
+    if (m_contentBloc) [[maybe_unused]]
+        auto handled = m_contentBloc->updatePrograms(todays);
+    showExcerpt();
+    return true;
+}
+
+QString ChannelsScreenController::chooseProgram(int index)
+{
+    if (!m_selected || !m_selected->programs || index < 0 || index >= m_selected->programs->size())
+        return {};
+    if (!m_selected->programs->at(index)->hasArchive) {
+        emit toastRequested(QStringLiteral("Unavailable to play the program"));
+        return QStringLiteral("unavailable");
+    }
+    if (!m_screenActive || !m_contentBloc)
+        return {};
+    m_screenActive = false;
+    m_catchUpOpen = true;
+    emit viewChanged();
+    [[maybe_unused]] auto update = m_contentBloc->updatePrograms(*m_selected->programs);
+    [[maybe_unused]] auto select = m_contentBloc->selectProgram(index);
+    return QStringLiteral("open");
+}
+
+void ChannelsScreenController::catchUpClosed()
+{
+    if (!m_catchUpOpen)
+        return;
+    m_catchUpOpen = false;
+    m_screenActive = true;
+    emit viewChanged();
+}
+
+QString ChannelsScreenController::programIdAt(int index) const
+{
+    if (!m_selected || !m_selected->programs || index < 0 || index >= m_selected->programs->size())
+        return {};
+    return m_selected->programs->at(index)->id;
+}

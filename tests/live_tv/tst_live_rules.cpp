@@ -1,0 +1,108 @@
+#include "catalogue_fixture.h"
+
+#include "channels/channel_playback.h"
+#include "channels/program_list_model.h"
+#include "repositories/storage/store_keys.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registration.h"
+#include "shared/config/service_registry.h"
+
+#include <QTest>
+
+// The guide's texts and the play addresses of live channels and their recordings.
+class TestLiveRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void titles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("base64 utf-8")
+            << QString::fromLatin1(QStringLiteral("Nachrichten – Spät").toUtf8().toBase64())
+            << QStringLiteral("Nachrichten – Spät");
+        QTest::newRow("plain text") << QStringLiteral("Evening News") << QStringLiteral("Evening News");
+        // Decodes as Base64, but to bytes that are not UTF-8 text.
+        QTest::newRow("not utf-8") << QStringLiteral("//79") << QStringLiteral("//79");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void titles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        QCOMPARE(ProgramListModel::displayTitle(title), shown);
+    }
+
+    // 24 hours without AM/PM; 12 hours with it.
+    void timeFormats()
+    {
+        CatalogueFixture f;
+        const QDateTime start(QDate(2024, 3, 7), QTime(21, 5));
+        ProgramModel program{"1", "", QString::number(start.toSecsSinceEpoch()),
+                             QString::number(start.addSecs(3300).toSecsSinceEpoch()), false};
+        f.storage->saveCoreData(store_keys::timeFormat, QStringLiteral("24-hour"));
+        QCOMPARE(ProgramListModel::timeText(program, f.util->getTimeFormat()),
+                 QStringLiteral("21:05  -  22:00   "));
+        f.storage->saveCoreData(store_keys::timeFormat, QStringLiteral("12-hour"));
+        QCOMPARE(ProgramListModel::timeText(program, f.util->getTimeFormat()),
+                 QStringLiteral("09:05 PM  -  10:00 PM   "));
+    }
+
+    // The recording's start is written on the provider's wall clock: a provider two hours ahead of us gets
+    // the start its own guide named.
+    void catchUpStartOnTheProviderClock()
+    {
+        CatalogueFixture f;
+        AppValues &v = appValues();
+        v.serverUrl = QStringLiteral("http://h:1");
+        v.xtreamUsername = QStringLiteral("u");
+        v.xtreamPassword = QStringLiteral("p");
+        // The provider's "2024-03-07 21:00:00" is our 19:00.
+        v.serverTimeOffset = -7200;
+        const qint64 start =
+            QDateTime(QDate(2024, 3, 7), QTime(21, 0)).toSecsSinceEpoch() + v.serverTimeOffset;
+        ProgramModel program{"9", "", QString::number(start), QString::number(start + 3600), true};
+        const QString address = f.player->getProgramPlayUrl(QStringLiteral("5"), program);
+        v.serverTimeOffset = 0;
+        QVERIFY2(address.contains(QStringLiteral("&start=2024-03-07:21-00&duration=60")),
+                 qPrintable(address));
+    }
+
+    // Live, recording and M3U addresses; an M3U channel plays its own address in either mode.
+    void addresses()
+    {
+        ServiceRegistry &registry = ServiceRegistry::instance();
+        bounded::waitFor(registerServices(registry));
+        TestFolders folders;
+        registry.keyValueStores().init(folders.path("data"));
+        QVERIFY(bounded::waitFor(registry.get<StorageRepository>().initCoreStorage()));
+        QVERIFY(bounded::waitFor(registry.get<StorageRepository>().initDataStroage(QStringLiteral("p1"))));
+        AppValues &v = appValues();
+        v.serverUrl = QStringLiteral("http://h:1");
+        v.xtreamUsername = QStringLiteral("u");
+        v.xtreamPassword = QStringLiteral("p");
+        v.streamFormat = QStringLiteral("ts");
+        ChannelModel channel;
+        channel.id = QStringLiteral("7");
+        channel.extension = QStringLiteral("ts");
+        channel.m3uUrl = QStringLiteral("http://elsewhere/7.ts");
+        const qint64 start = QDateTime(QDate(2024, 3, 7), QTime(10, 0)).toSecsSinceEpoch();
+        const QList<ProgramPtr> programs{std::make_shared<ProgramModel>(
+            ProgramModel{"1", "", QString::number(start), QString::number(start + 1800), true})};
+
+        v.isM3u = false;
+        QCOMPARE(ChannelPlayback::addressFor(channel, false, programs, 0),
+                 QStringLiteral("http://h:1/live/u/p/7.ts"));
+        QCOMPARE(ChannelPlayback::addressFor(channel, true, programs, 0),
+                 QStringLiteral("http://h:1/streaming/timeshift.php?username=u&password=p&stream=7"
+                                "&start=2024-03-07:10-00&duration=30"));
+        QCOMPARE(ChannelPlayback::addressFor(channel, true, programs, 1), QString());
+        v.isM3u = true;
+        QCOMPARE(ChannelPlayback::addressFor(channel, true, programs, 0), channel.m3uUrl);
+        QCOMPARE(ChannelPlayback::addressFor(channel, false, programs, 0), channel.m3uUrl);
+        v.isM3u = false;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveRules)
+#include "tst_live_rules.moc"
