@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
         return *status;
 
     QGuiApplication::setApplicationName(QStringLiteral("mirelo"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("mirelo"));
+    // The desktop entry: media panels and Wayland compositors find the name and icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.mirelo.Mirelo"));
     // libmpv renders through OpenGL.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
