@@ -1,0 +1,110 @@
+// Peak memory of `mirelo-cli m3u parse` on big playlists, with --summary and with the full JSON output
+// (sent to /dev/null): a 1,000,000-entry mixed playlist and a playlist of 500,000 episodes.
+// Usage: m3u_memory_bench [MIRELO_CLI]   (default: the mirelo-cli of this build)
+#include "bench_process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void writeInPieces(const QString &path, int entries, const std::function<QByteArray(int)> &entry)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray piece = "#EXTM3U\n";
+    for (int i = 0; i < entries; ++i) {
+        piece += entry(i);
+        if (piece.size() > (8 << 20)) {
+            file.write(piece);
+            piece.clear();
+        }
+    }
+    file.write(piece);
+}
+
+// 60 % live channels (250 groups), 20 % movies, 20 % episodes, as in the parse benchmark.
+QByteArray mixedEntry(int i, int entries)
+{
+    const int live = entries * 6 / 10, movies = entries * 2 / 10;
+    if (i < live)
+        return QStringLiteral("#EXTINF:-1 tvg-id=\"ch%1\" tvg-name=\"Channel %1 HD\" tvg-logo=\"http://l.example/%1.png\" "
+                              "group-title=\"Group %2\",Channel %1 HD\nhttp://p.example:8080/live/u/p/%1.ts\n")
+            .arg(i)
+            .arg(i % 250)
+            .toUtf8();
+    if (i < live + movies)
+        return QStringLiteral("#EXTINF:-1 tvg-name=\"Movie %1 (2020)\" tvg-logo=\"http://c.example/m%1.jpg\" "
+                              "group-title=\"Movies %2\",Movie %1\nhttp://p.example:8080/movie/u/p/%1.mp4\n")
+            .arg(i)
+            .arg(i % 40)
+            .toUtf8();
+    const int e = i - live - movies;
+    return QStringLiteral("#EXTINF:-1 tvg-name=\"Series %1 S%2 E%3\" tvg-logo=\"http://c.example/s%1.jpg\" "
+                          "group-title=\"Series %4\",x\nhttp://p.example:8080/series/u/p/%5.mkv\n")
+        .arg(e / 40)
+        .arg((e / 10) % 4 + 1, 2, 10, QLatin1Char('0'))
+        .arg(e % 10 + 1, 2, 10, QLatin1Char('0'))
+        .arg(e % 30)
+        .arg(i)
+        .toUtf8();
+}
+
+QByteArray episodeEntry(int i)
+{
+    return QStringLiteral("#EXTINF:-1 tvg-name=\"Show %1 S%2 E%3\" group-title=\"Shows\",x\nhttp://p.example/series/%4.mp4\n")
+        .arg(i / 100)
+        .arg((i / 10) % 10 + 1, 2, 10, QLatin1Char('0'))
+        .arg(i % 10 + 1, 2, 10, QLatin1Char('0'))
+        .arg(i)
+        .toUtf8();
+}
+
+void measure(const QString &cli, const QString &playlist)
+{
+    const double fileMiB = QFileInfo(playlist).size() / 1048576.0;
+    std::printf("%s (%.0f MiB)\n", qPrintable(QFileInfo(playlist).fileName()), fileMiB);
+    for (const bool summary : {true, false}) {
+        QStringList args{"m3u", "parse", playlist};
+        if (summary)
+            args.insert(2, "--summary");
+        const ProcessFigures f = runMeasured(cli, args);
+        if (!f.ok) {
+            std::printf("  %-9s failed\n", summary ? "--summary" : "full JSON");
+            continue;
+        }
+        std::printf("  %-9s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n", summary ? "--summary" : "full JSON", f.ms,
+                    f.peakKiB / 1024.0, f.peakKiB / 1024.0 / fileMiB);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString cli =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath() + "/../bin/mirelo-cli";
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
+    QDir().mkpath(cache);
+
+    constexpr int kMixed = 1000000, kEpisodes = 500000;
+    const QString mixed = cache + "/bench-1m-mixed.m3u";
+    const QString episodes = cache + "/bench-500k-episodes.m3u";
+    if (!QFileInfo::exists(mixed))
+        writeInPieces(mixed, kMixed, [](int i) { return mixedEntry(i, kMixed); });
+    if (!QFileInfo::exists(episodes))
+        writeInPieces(episodes, kEpisodes, episodeEntry);
+    std::printf("mirelo-cli: %s\n", qPrintable(cli));
+    measure(cli, mixed);
+    measure(cli, episodes);
+    return 0;
+}
