@@ -25,7 +25,9 @@ apt-get install -y -q --no-install-recommends "$player" "$portal" >"$work/apt.lo
   fail "apt-get install: $(cat "$work/apt.log")"
 version=$(sed -n 's/^APP_VERSION=//p' "$(dirname "$0")/../../src/assets/.env")
 [ "$(env -u DISPLAY /usr/bin/mirelo --version)" = "mirelo $version" ] || fail "installed mirelo --version"
-/usr/bin/mirelo-portal --help 2>&1 | grep -q "usage: mirelo-portal" || fail "installed mirelo-portal --help"
+# The portal answers --help with its usage (and the status of a usage error).
+usage=$(/usr/bin/mirelo-portal --help 2>&1 || true)
+grep -q "usage: mirelo-portal serve" <<<"$usage" || fail "installed mirelo-portal --help: $usage"
 [ -x /usr/bin/mirelo-cli ] || fail "mirelo-cli not installed"
 getent passwd mirelo-portal >/dev/null || fail "no system user mirelo-portal"
 [ "$(stat -c %U /var/lib/mirelo-portal)" = mirelo-portal ] || fail "/var/lib/mirelo-portal not owned by its user"
