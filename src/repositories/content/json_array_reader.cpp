@@ -48,8 +48,12 @@ JsonArrayReader::Result JsonArrayReader::read(QByteArrayView text,
             } else if (c == '{' || c == '[') {
                 ++depth;
             } else if (c == '}' || c == ']') {
-                if (depth == 0)
+                if (depth == 0) {
+                    // A "}" here closes nothing: the list is malformed, not an element ending.
+                    if (c == '}')
+                        return Result::NotArray;
                     break;
+                }
                 --depth;
             } else if (c == ',' && depth == 0) {
                 break;
@@ -58,6 +62,9 @@ JsonArrayReader::Result JsonArrayReader::read(QByteArrayView text,
         if (p >= end || depth != 0 || inString)
             return Result::NotArray;
         const qsizetype length = p - start;
+        // "[,]" or "[1,,2]": a missing element.
+        if (length == 0)
+            return Result::NotArray;
         if (*start == '{') {
             QJsonParseError error{};
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(start, length), &error);

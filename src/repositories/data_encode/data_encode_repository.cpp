@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 // How many Base64 characters may come before the filler (minus two) and how long the filler may be.
@@ -26,7 +28,9 @@ QString DataEncodeRepository::customEncode(const QString &text) const
 {
     const QString base64 = QString::fromLatin1(text.toUtf8().toBase64());
     auto *random = QRandomGenerator::global();
-    const int head = random->bounded(kHeadDraws) + 2;
+    // A short text has fewer Base64 characters than the drawn head: the marker must still say where the
+    // filler starts.
+    const int head = int(std::min<qsizetype>(random->bounded(kHeadDraws) + 2, base64.size()));
     const int filler = random->bounded(kFillerDraws);
     QString out;
     out.reserve(base64.size() + filler + 2);
