@@ -141,7 +141,7 @@ private slots:
         QTRY_VERIFY(homeAlone());
 
         navigator()->openUserAccount();
-        QCOMPARE(topName(), QStringLiteral("routePlaceholder"));
+        QCOMPARE(topName(), QStringLiteral("userAccountScreen"));
         // The stack takes no clicks while a page slides in.
         QTRY_VERIFY(!ui().find(QStringLiteral("stack"))->property("busy").toBool());
         ui().click(ui().find(QStringLiteral("backButton"), topPage()));

@@ -343,7 +343,7 @@ private slots:
         QTest::newRow("confirmation empty") << "2749"
                                             << "1234"
                                             << "" << int(Confirmation) << "password_confirm_is_required"
-                                            << "\"PIN code is required";
+                                            << "PIN code is required";
     }
     void changePinChecks()
     {

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(words.value("xd").toString(), QStringLiteral("XC"));
         QCOMPARE(words.value("new_password").toString(), QStringLiteral("Password"));
         QCOMPARE(words.value("password_confirm_is_required").toString(),
-                 QStringLiteral("\"PIN code is required"));
+                 QStringLiteral("PIN code is required"));
     }
 
     void startupLanguageStep_data()

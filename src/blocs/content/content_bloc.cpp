@@ -221,8 +221,9 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
         QString error;
         auto store = co_await m_storage.stores().open(StorageRepository::setBoxName(id), &error);
         if (!store) {
+            // The other playlists and the records on screen are still cleared.
             qCWarning(lcContentBloc).noquote() << "clearing playlist" << id << "failed:" << error;
-            co_return;
+            continue;
         }
         if (e.contentType == ContentsType::movie) {
             m_storage.writeValue(*store, store_keys::watchedMovies, QString());
@@ -230,6 +231,8 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
         } else if (e.contentType == ContentsType::series) {
             m_storage.writeValue(*store, store_keys::watchedSeries, QString());
             m_storage.writeValue(*store, store_keys::watchedEpisods, QString());
+            // Else the episodes' progress bars come back when the series is opened again.
+            m_storage.writeValue(*store, store_keys::continueWatchEpisods, QString());
         } else {
             store->clear();
         }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPlayerRepository, "mirelo.player.repository")
 
@@ -181,7 +182,7 @@ double PlayerRepository::getSubtitleSize() const
 {
     bool ok = false;
     const double size = m_storage.getCoreData(store_keys::subtitleSize).toDouble(&ok);
-    return ok && size > 0 ? size : 20.0;
+    return ok && std::isfinite(size) ? std::clamp(size, minSubtitleSize, maxSubtitleSize) : 20.0;
 }
 
 QCoro::Task<bool> PlayerRepository::watched(ContentsType kind, QString id)

@@ -52,8 +52,11 @@ public:
     // The track dialog's height for `rows` rows.
     static int trackDialogHeight(int rows) { return qMin(50 * rows + 200, 600); }
 
-    // Core key "subtitle-size", 20 when unset or unreadable.
+    // Core key "subtitle-size", 20 when unset or unreadable, kept within the bounds below (a size of 0 or
+    // below would break the subtitles).
     double getSubtitleSize() const;
+    static constexpr double minSubtitleSize = 10;
+    static constexpr double maxSubtitleSize = 60;
 
     // Puts `id` at the front of the kind's watched list unless it is already listed. False when the kind has
     // no watched list or no playlist store is open.

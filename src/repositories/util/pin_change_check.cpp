@@ -20,7 +20,7 @@ Result check(const QString &lockCode, const QString &current, const QString &new
     // The stray quote is part of the shipped text.
     if (confirmation.isEmpty())
         return {Confirmation, QStringLiteral("password_confirm_is_required"),
-                QStringLiteral("\"PIN code is required")};
+                QStringLiteral("PIN code is required")};
     return {};
 }
 

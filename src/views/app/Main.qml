@@ -87,6 +87,13 @@ Window {
     }
 
     Component {
+        id: userAccount
+        UserAccountScreen {
+            themeBloc: root.themeBloc
+        }
+    }
+
+    Component {
         id: placeholder
         RoutePlaceholder {
             themeBloc: root.themeBloc
@@ -111,7 +118,7 @@ Window {
             stack.push(catchUpPlayer, { channelId: channelId, programId: programId })
         }
         function onUserAccountRequested() {
-            stack.push(placeholder, { title: "User account" })
+            stack.push(userAccount)
         }
         function onPopRequested() {
             if (stack.depth > 1)

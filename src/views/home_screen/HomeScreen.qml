@@ -86,7 +86,14 @@ FocusScope {
         lockedCategories: home.lockedCategories
     }
     Component { id: playlists; PlaylistScreen { playListBloc: home.playListBloc } }
-    Component { id: settings; EmptySection { title: Ui.text("settings", "Settings") } }
+    Component {
+        id: settings
+        SettingScreen {
+            contentBloc: home.contentBloc
+            lockedCategories: home.lockedCategories
+            localizationBloc: home.localizationBloc
+        }
+    }
 
     BackgroundWidget {
         anchors.fill: parent

@@ -9,19 +9,22 @@ Row {
     property string toastText
     property real leadingWidth: 0
     property font textFont: AppFonts.bodyLarge
+    property color textColor: "white"
 
     spacing: 8
 
     Item { width: row.leadingWidth; height: 1 }
     Text {
+        objectName: "copyText"
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
         font: row.textFont
-        color: "white"
+        color: row.textColor
         horizontalAlignment: Text.AlignRight
     }
     Text {
         id: copyButton
+        objectName: "copyButton"
         anchors.verticalCenter: parent.verticalCenter
         text: "content_copy"
         font.family: AppFonts.iconFamily
