@@ -49,12 +49,16 @@ std::shared_ptr<KeyValueStore> KeyValueStores::keep(std::shared_ptr<KeyValueStor
         const Recovered note{store->name(), recovery.damagedBytes, recovery.damagedCopyPath};
         m_recovered.append(note);
         if (note.damagedCopyPath.isEmpty())
-            qCWarning(lcStores).noquote() << "the store" << note.name << "is damaged (" << note.damagedBytes
-                                          << "bytes); the damaged frames are skipped";
+            qCWarning(lcStores).noquote() << QStringLiteral("the store %1 is damaged (%2 bytes); the damaged records "
+                                                            "are skipped")
+                                                 .arg(note.name)
+                                                 .arg(note.damagedBytes);
         else
-            qCWarning(lcStores).noquote() << "the store" << note.name << "was damaged (" << note.damagedBytes
-                                          << "bytes) and has been repaired; the damaged file was kept as"
-                                          << note.damagedCopyPath;
+            qCWarning(lcStores).noquote() << QStringLiteral("the store %1 was damaged (%2 bytes) and has been "
+                                                            "repaired; the damaged file was kept as %3")
+                                                 .arg(note.name)
+                                                 .arg(note.damagedBytes)
+                                                 .arg(note.damagedCopyPath);
         if (m_recoveredListener)
             m_recoveredListener(note);
     }

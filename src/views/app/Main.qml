@@ -129,6 +129,8 @@ Window {
     Connections {
         target: root.playlistRepository
         function onToast(message) { Ui.showToast(message) }
+        // Stores found damaged at start-up are told once the window is there to show it.
+        Component.onCompleted: Qt.callLater(() => root.playlistRepository.reportRecoveredStores())
         function onHomeScreenRequested(showPlaylists) {
             Navigator.openHome()
             const page = stack.home()
