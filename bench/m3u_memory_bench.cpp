@@ -35,8 +35,10 @@ QByteArray mixedEntry(int i, int entries)
 {
     const int live = entries * 6 / 10, movies = entries * 2 / 10;
     if (i < live)
-        return QStringLiteral("#EXTINF:-1 tvg-id=\"ch%1\" tvg-name=\"Channel %1 HD\" tvg-logo=\"http://l.example/%1.png\" "
-                              "group-title=\"Group %2\",Channel %1 HD\nhttp://p.example:8080/live/u/p/%1.ts\n")
+        return QStringLiteral(
+                   "#EXTINF:-1 tvg-id=\"ch%1\" tvg-name=\"Channel %1 HD\" "
+                   "tvg-logo=\"http://l.example/%1.png\" "
+                   "group-title=\"Group %2\",Channel %1 HD\nhttp://p.example:8080/live/u/p/%1.ts\n")
             .arg(i)
             .arg(i % 250)
             .toUtf8();
@@ -59,7 +61,8 @@ QByteArray mixedEntry(int i, int entries)
 
 QByteArray episodeEntry(int i)
 {
-    return QStringLiteral("#EXTINF:-1 tvg-name=\"Show %1 S%2 E%3\" group-title=\"Shows\",x\nhttp://p.example/series/%4.mp4\n")
+    return QStringLiteral("#EXTINF:-1 tvg-name=\"Show %1 S%2 E%3\" "
+                          "group-title=\"Shows\",x\nhttp://p.example/series/%4.mp4\n")
         .arg(i / 100)
         .arg((i / 10) % 10 + 1, 2, 10, QLatin1Char('0'))
         .arg(i % 10 + 1, 2, 10, QLatin1Char('0'))
@@ -80,8 +83,9 @@ void measure(const QString &cli, const QString &playlist)
             std::printf("  %-9s failed\n", summary ? "--summary" : "full JSON");
             continue;
         }
-        std::printf("  %-9s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n", summary ? "--summary" : "full JSON", f.ms,
-                    f.peakKiB / 1024.0, f.peakKiB / 1024.0 / fileMiB);
+        std::printf("  %-9s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n",
+                    summary ? "--summary" : "full JSON", f.ms, f.peakKiB / 1024.0,
+                    f.peakKiB / 1024.0 / fileMiB);
     }
 }
 
@@ -90,8 +94,8 @@ void measure(const QString &cli, const QString &playlist)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString cli =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath() + "/../bin/mirelo-cli";
+    const QString cli = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                 : QCoreApplication::applicationDirPath() + "/../bin/mirelo-cli";
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
     QDir().mkpath(cache);

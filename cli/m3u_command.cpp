@@ -26,7 +26,10 @@ namespace {
 // machine's memory.
 constexpr qint64 kMaxFileSize = qint64(2) << 30;
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // The whole of a regular file of at most kMaxFileSize. Read, not mapped: a file that shrinks while it is
 // read gives an error here, where a mapping would give SIGBUS.

@@ -29,7 +29,8 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 socket->setParent(this);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
-                connect(socket, &QTcpSocket::disconnected, this, [this, socket] { m_answering.removeAll(socket); });
+                connect(socket, &QTcpSocket::disconnected, this,
+                        [this, socket] { m_answering.removeAll(socket); });
             }
         });
     }
@@ -50,7 +51,8 @@ private:
         case Mode::Silent:
             break;
         case Mode::Trickle:
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n[");
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n[");
             m_answering.append(socket);
             m_trickle.start();
             break;
