@@ -103,9 +103,12 @@ class TestLiveTv : public QObject {
     void preview(int row)
     {
         const QString id = channelAt(row);
-        if (controller()->channelId() != id)
+        // A click while the rows are being laid out again (after a category or lock change) can miss.
+        for (int attempt = 0; attempt < 3 && controller()->channelId() != id; ++attempt) {
             clickChannel(row);
-        QTRY_COMPARE_WITH_TIMEOUT(controller()->channelId(), id, kWait);
+            (void)waitUntil([&] { return controller()->channelId() == id; }, std::chrono::milliseconds(3000));
+        }
+        QCOMPARE(controller()->channelId(), id);
         QTRY_VERIFY_WITH_TIMEOUT(player()->queue() == QStringList{liveAddress(id)} && player()->playing(),
                                  kWait);
         QTRY_VERIFY_WITH_TIMEOUT(controller()->programsLoaded(), kWait);
@@ -387,35 +390,37 @@ private slots:
     {
         preview(0);
         QVERIFY(channelAt(0).toInt() % 2 == 1);
+        // Kept: the lists' page is out of sight (and out of the finder's reach) under the catch-up view.
+        ChannelsScreenController *lists = controller();
+        MpvPlayer *previewPlayer = player();
+        const QString live = liveAddress(channelAt(0));
         ui().click(ui().find(QStringLiteral("catchUpButton")));
         QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("programList")), kWait);
-        // Yesterday's 02:00 (provider clock) is recorded; 01:00 is not.
+        // Yesterday's 02:00 (provider clock) is recorded; 01:00 is not. Chosen twice in a row (the rows'
+        // clicks are covered above): one catch-up view opens.
         QQuickItem *list = ui().find(QStringLiteral("programList"));
-        QVERIFY(
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, kBeginning)));
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = ui().find(QStringLiteral("programRow2"))), kWait);
         const ProgramPtr chosen = controller()->guide()->at(2);
         QVERIFY(chosen->hasArchive);
         QVERIFY(!controller()->guide()->at(1)->hasArchive);
         m_provider.stats(true);
-        ui().click(row);
-        // A quick second choice, before the dialog has closed, opens nothing more.
-        QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2));
+        QVERIFY(QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2)));
+        QVERIFY(QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2)));
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
         QQuickItem *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = ui().find(QStringLiteral("catchUpPlayerScreen"))), kWait);
         auto *own = page->property("player").value<MpvPlayer *>();
-        QVERIFY(own != player());
+        QVERIFY(own != previewPlayer);
         QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
         const QString start = QDateTime::fromSecsSinceEpoch(chosen->startTime.toLongLong() + kZone)
                                   .toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
         QVERIFY2(start.endsWith(QStringLiteral(":02-00")), qPrintable(start));
         const QJsonObject stats = m_provider.stats();
-        QCOMPARE(stats.value("timeshift").toInt(), 1);
-        QCOMPARE(stats.value("timeshift/" + start).toInt(), 1);
-        QVERIFY(!controller()->screenActive());
-        QTRY_VERIFY_WITH_TIMEOUT(player()->queue().isEmpty() && !player()->playing(), kWait);
+        // Every request is for that recording (the player may read a seekable file's end with a second one).
+        QVERIFY(stats.value("timeshift").toInt() >= 1);
+        QCOMPARE(stats.value("timeshift/" + start).toInt(), stats.value("timeshift").toInt());
+        QCOMPARE(own->queue().size(), 1);
+        QVERIFY(!lists->screenActive());
+        QTRY_VERIFY_WITH_TIMEOUT(previewPlayer->queue().isEmpty() && !previewPlayer->playing(), kWait);
 
         auto *playback = page->findChild<ChannelPlayback *>();
         QVERIFY(playback);
@@ -433,9 +438,9 @@ private slots:
 
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 1, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(controller()->screenActive(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{liveAddress(channelAt(0))}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lists->screenActive(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(previewPlayer->queue(), QStringList{live}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(previewPlayer->playing(), kWait);
     }
 };
 

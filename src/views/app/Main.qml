@@ -94,6 +94,13 @@ Window {
     }
 
     Component {
+        id: catchUpPlayer
+        CatchUpPlayerScreen {
+            contentBloc: root.contentBloc
+        }
+    }
+
+    Component {
         id: placeholder
         RoutePlaceholder {
             themeBloc: root.themeBloc

@@ -35,6 +35,7 @@ FocusScope {
         contentBloc: screen.contentBloc
         channelId: screen.channelId
         mode: "program"
+        fullWindow: true
         onBackRequested: Navigator.goBack()
     }
 }

@@ -17,6 +17,9 @@ Item {
     required property string mode
     // While set the stream is let go (another view plays over this one).
     property bool suspended: false
+    // For the desktop's media keys: whether the picture covers the window, and whether it is in sight.
+    property bool fullWindow: false
+    property bool inSight: true
 
     readonly property alias playback: playback
     readonly property alias video: video
@@ -24,6 +27,13 @@ Item {
 
     signal backRequested()
     signal skipRequested(bool next)
+
+    function skip(next) {
+        if (view.mode === "program")
+            playback.onProgramSkip(next)
+        else
+            view.skipRequested(next)
+    }
 
     ChannelPlayback {
         id: playback
@@ -51,11 +61,18 @@ Item {
         kind: view.mode
         title: playback.title
         onBackRequested: view.backRequested()
-        onSkipRequested: (next) => {
-            if (view.mode === "program")
-                playback.onProgramSkip(next)
-            else
-                view.skipRequested(next)
-        }
+        onSkipRequested: (next) => view.skip(next)
+    }
+
+    MediaSessionEntry {
+        player: view.player
+        fullWindow: view.fullWindow
+        active: view.inSight && !view.suspended && view.channelId !== ""
+        noSignal: controlBar.status === "error"
+        title: playback.title
+        canGoNext: true
+        canGoPrevious: true
+        onNextRequested: view.skip(true)
+        onPreviousRequested: view.skip(false)
     }
 }

@@ -263,6 +263,8 @@ FocusScope {
         channelId: controller.channelId
         mode: "channel"
         suspended: controller.catchUpOpen
+        fullWindow: controller.fullView
+        inSight: screen.visible
         onBackRequested: screen.onPlayerBack()
         onSkipRequested: (next) => controller.onSkip(next)
 

@@ -1,9 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
 // Every programme of a channel's guide, with a heading wherever the local day changes; the programme on air
 // is highlighted and, when far down, scrolled near the top once laid out.
+// (No "pragma ComponentBehavior: Bound": Qt 6.4 hands a section heading its text only as the context
+// property "section".)
 ListView {
     id: list
     objectName: "programList"
@@ -16,8 +17,6 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     section.property: "day"
     section.delegate: Item {
-        id: heading
-        required property string section
         width: list.width
         height: dayText.implicitHeight + 25
         Text {
@@ -25,7 +24,7 @@ ListView {
             objectName: "dayHeading"
             x: 5
             y: 20
-            text: heading.section
+            text: section
             font: AppFonts.headlineSmall
             color: "white"
         }

@@ -94,7 +94,8 @@ QString ChannelPlayback::addressFor(const ChannelModel &channel, bool program,
 
 void ChannelPlayback::refresh()
 {
-    if (!m_complete || !m_player || m_suspended)
+    // A player without its engine yet opens nothing; its coreChanged brings us back.
+    if (!m_complete || !m_player || !m_player->core() || m_suspended)
         return;
     const ChannelPtr channel = findChannel();
     if (!channel)
