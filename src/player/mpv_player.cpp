@@ -622,22 +622,6 @@ void MpvPlayer::stop()
     updatePlaying();
 }
 
-void MpvPlayer::stop()
-{
-    m_address.clear();
-    m_active = false;
-    m_waitingForRender = false;
-    m_stallTimer.stop();
-    if (m_core) {
-        const char *stop[] = {"stop", nullptr};
-        mpv_command_async(m_core->handle(), kReplyOther, stop);
-    }
-    m_expectedEntry = -1;
-    ++m_openGeneration;
-    setBuffering(false, false);
-    updatePlaying();
-}
-
 void MpvPlayer::fail(const PlayerError &failure)
 {
     m_active = false;

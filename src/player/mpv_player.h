@@ -80,8 +80,6 @@ public:
     Q_INVOKABLE void playOrPause();
     // Ends the stream and empties the queue (the connection to the server closes); open() starts again.
     Q_INVOKABLE void stop();
-    // Ends the stream and empties the queue (the connection to the server closes); open() starts again.
-    Q_INVOKABLE void stop();
     // Jumps to `seconds` from the start.
     Q_INVOKABLE void seek(double seconds);
     // Percent, 100 unchanged; kept within 0 and 200.

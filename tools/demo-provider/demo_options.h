@@ -21,7 +21,6 @@ struct DemoOptions {
     bool expired = false;
     qint64 clockOffset = 0;   // seconds added to the server's clock in its answers
     qint64 zoneOffset = 0;    // seconds its wall clock is ahead of ours (another time zone), instants unchanged
-    qint64 zoneOffset = 0;    // seconds its wall clock is ahead of ours (another time zone), instants unchanged
     bool parentWatch = false; // stop when standard input closes (the parent process is gone)
     QStringList stallActions; // player_api actions that answer headers, then never any data
 

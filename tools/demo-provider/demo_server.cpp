@@ -3,9 +3,6 @@
 #include "demo_guide.h"
 #include "demo_live.h"
 
-#include "demo_guide.h"
-#include "demo_live.h"
-
 #include <httplib.h>
 
 #include <QDateTime>
@@ -31,9 +28,6 @@ void sendJson(httplib::Response &res, const QByteArray &json)
 }
 
 const QByteArray kDenied = R"({"user_info":{"auth":0}})";
-
-// Each endless live stream holds a worker for as long as it plays: room for 20 of them besides the API.
-constexpr size_t kWorkers = 48;
 
 // Each endless live stream holds a worker for as long as it plays: room for 20 of them besides the API.
 constexpr size_t kWorkers = 48;
@@ -97,19 +91,6 @@ QByteArray DemoServer::statsJson(bool reset)
     if (reset)
         m_counts.clear();
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-std::shared_ptr<const LiveClip> DemoServer::liveClip(const QString &relative)
-{
-    if (m_options.mediaDir.isEmpty())
-        return nullptr;
-    std::lock_guard lock(m_mutex);
-    auto it = m_clips.constFind(relative);
-    if (it != m_clips.constEnd())
-        return it.value();
-    auto clip = LiveClip::load(QDir(m_options.mediaDir).filePath(relative));
-    m_clips.insert(relative, clip);
-    return clip;
 }
 
 std::shared_ptr<const LiveClip> DemoServer::liveClip(const QString &relative)
@@ -309,16 +290,6 @@ void DemoServer::routes()
         count(QStringLiteral("images"));
         const bool png = req.matches[1] == "logo.png";
         serveFile(res, QString::fromStdString(req.matches[1]), png ? "image/png" : "image/jpeg");
-    });
-
-    // Test switches: /demo/guide?stream_id=N&delay_ms=M&fail=1 for one channel, ?reset=1 for none.
-    s.Get("/demo/guide", [this](const Request &req, Response &res) {
-        if (req.get_param_value("reset") == "1")
-            m_guideSwitches.clear();
-        else
-            m_guideSwitches.set(param(req, "stream_id").toLongLong(),
-                                {param(req, "delay_ms").toInt(), req.get_param_value("fail") == "1"});
-        sendJson(res, "{}");
     });
 
     // Test switches: /demo/guide?stream_id=N&delay_ms=M&fail=1 for one channel, ?reset=1 for none.

@@ -2,7 +2,6 @@
 
 #include "demo_catalogue.h"
 #include "demo_guide.h"
-#include "demo_guide.h"
 #include "demo_options.h"
 
 #include <QByteArray>
@@ -12,8 +11,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-
-class LiveClip;
 
 class LiveClip;
 
@@ -40,18 +37,15 @@ private:
     std::shared_ptr<const QByteArray> mediaFile(const QString &relative);
     QByteArray cachedAnswer(const QString &action);
     std::shared_ptr<const LiveClip> liveClip(const QString &relative);
-    std::shared_ptr<const LiveClip> liveClip(const QString &relative);
 
     DemoOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<DemoCatalogue> m_catalogue;
     std::atomic<bool> m_stopping{false};
     GuideSwitches m_guideSwitches;
-    GuideSwitches m_guideSwitches;
     std::mutex m_mutex; // guards everything below
     QHash<QString, qint64> m_counts;
     QHash<QString, QByteArray> m_answers;
     QHash<QString, std::shared_ptr<const QByteArray>> m_media;
-    QHash<QString, std::shared_ptr<const LiveClip>> m_clips;
     QHash<QString, std::shared_ptr<const LiveClip>> m_clips;
 };

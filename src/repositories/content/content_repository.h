@@ -59,7 +59,6 @@ public:
         std::optional<QList<ProgramPtr>> programs; // absent: the empty object (no guide, or a failure)
         ProgramPtr currentProgram;
         bool failed = false; // the request did not get an answer: worth asking again later
-        bool failed = false; // the request did not get an answer: worth asking again later
     };
     QCoro::Task<ProgramGuide> getPrograms(QString channelId);
 

@@ -94,13 +94,6 @@ Window {
     }
 
     Component {
-        id: catchUpPlayer
-        CatchUpPlayerScreen {
-            contentBloc: root.contentBloc
-        }
-    }
-
-    Component {
         id: placeholder
         RoutePlaceholder {
             themeBloc: root.themeBloc
