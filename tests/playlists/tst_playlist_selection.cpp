@@ -1,3 +1,4 @@
+#include "../content/hostile_http_server.h"
 #include "app_fixture.h"
 #include "demo_provider_process.h"
 #include "held_http_server.h"
@@ -498,6 +499,20 @@ private slots:
         QCOMPARE(appValues().serverTimeOffset, qint64(0));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), QStringLiteral("fast"));
         QCOMPARE(m_app->openPlaylistStore(), QStringLiteral("mirelo-fast"));
+    }
+
+    // A provider that sends one byte now and then keeps the idle time from running out: the login's
+    // deadline ends it.
+    void loginHasADeadline()
+    {
+        HostileHttpServer trickle{HostileHttpServer::Mode::Trickle};
+        appValues().playerApiUrl = trickle.base() + "/player_api.php?username=u&password=p";
+        m_app->playlists().setLoginIdleTimeout(std::chrono::seconds(5));
+        m_app->playlists().setLoginDeadline(std::chrono::milliseconds(500));
+        QVERIFY(!bounded::waitFor(m_app->playlists().login(), std::chrono::seconds(10)));
+        QCOMPARE(trickle.requests(), 1);
+        m_app->playlists().setLoginIdleTimeout(std::chrono::seconds(30));
+        m_app->playlists().setLoginDeadline(std::chrono::seconds(30));
     }
 
     void playlistStatesArePublishedInOrder()
