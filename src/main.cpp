@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     if (app.arguments().size() > 1) {
-        std::fprintf(stderr, "mirelo: unexpected argument '%s' (try --help)\n", qPrintable(app.arguments().at(1)));
+        std::fprintf(stderr, "mirelo: unexpected argument '%s' (try --help)\n",
+                     qPrintable(app.arguments().at(1)));
         return 2;
     }
 
@@ -52,7 +53,8 @@ int main(int argc, char *argv[])
     QuitOnSignals quitOnSignals;
 
     ServiceRegistry &registry = ServiceRegistry::instance();
-    const StartupResult started = QCoro::waitFor(runStartup(registry, StartupOptions{env_asset::kBundledPath}));
+    const StartupResult started =
+        QCoro::waitFor(runStartup(registry, StartupOptions{env_asset::kBundledPath}));
     if (!started.ok) {
         std::fprintf(stderr, "mirelo: cannot start: %s\n", qPrintable(started.error));
         return 1;
@@ -69,7 +71,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         window_setup::setUpWindow(*window, appValues().appVersion);
-        QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] { raiseWindow(*window); });
+        QObject::connect(&instance, &SingleInstance::raiseRequested, window,
+                         [window] { raiseWindow(*window); });
         MprisService mpris([window] { raiseWindow(*window); });
         ScreensaverInhibitor screensaver;
         QObject::connect(&quitOnSignals, &QuitOnSignals::quitRequested, &app, &QCoreApplication::quit);

@@ -7,16 +7,17 @@
 
 namespace {
 
-constexpr const char *kHelp = "Usage: mirelo [--help] [--version]\n"
-                              "\n"
-                              "Mirelo plays the live channels, movies and series of IPTV subscriptions.\n"
-                              "\n"
-                              "  -h, --help     show this help and exit\n"
-                              "  -v, --version  show the version and exit\n"
-                              "\n"
-                              "A second start hands over to the window already open for the same data folder.\n"
-                              "Installation settings: $MIRELO_CONFIG, else mirelo/mirelo.conf in the XDG\n"
-                              "configuration folders. Data: $XDG_DATA_HOME/mirelo/localData.\n";
+constexpr const char *kHelp =
+    "Usage: mirelo [--help] [--version]\n"
+    "\n"
+    "Mirelo plays the live channels, movies and series of IPTV subscriptions.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "A second start hands over to the window already open for the same data folder.\n"
+    "Installation settings: $MIRELO_CONFIG, else mirelo/mirelo.conf in the XDG\n"
+    "configuration folders. Data: $XDG_DATA_HOME/mirelo/localData.\n";
 
 } // namespace
 

@@ -29,7 +29,10 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(QObject *parent) : QDBusAbstractAdaptor(p
     m_sent = snapshot();
 }
 
-MpvPlayer *MprisPlayerAdaptor::player() const { return m_entry ? m_entry->player() : nullptr; }
+MpvPlayer *MprisPlayerAdaptor::player() const
+{
+    return m_entry ? m_entry->player() : nullptr;
+}
 
 void MprisPlayerAdaptor::follow()
 {
@@ -55,7 +58,10 @@ void MprisPlayerAdaptor::follow()
     scheduleNotice();
 }
 
-void MprisPlayerAdaptor::scheduleNotice() { m_notice.start(); }
+void MprisPlayerAdaptor::scheduleNotice()
+{
+    m_notice.start();
+}
 
 QVariantMap MprisPlayerAdaptor::snapshot() const
 {
@@ -82,8 +88,8 @@ void MprisPlayerAdaptor::sendChangedProperties()
     m_sent = now;
     if (changed.isEmpty())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     signal << kInterface << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }
@@ -91,7 +97,7 @@ void MprisPlayerAdaptor::sendChangedProperties()
 QString MprisPlayerAdaptor::playbackStatus() const
 {
     const MpvPlayer *p = player();
-    if (!p)
+    if (!p || p->queue().isEmpty())
         return QStringLiteral("Stopped");
     return p->playing() ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
@@ -137,10 +143,22 @@ qlonglong MprisPlayerAdaptor::position() const
     return p ? qlonglong(p->position() * kMicro) : 0;
 }
 
-bool MprisPlayerAdaptor::canGoNext() const { return player() && m_entry->canGoNext(); }
-bool MprisPlayerAdaptor::canGoPrevious() const { return player() && m_entry->canGoPrevious(); }
-bool MprisPlayerAdaptor::canPlay() const { return player() != nullptr; }
-bool MprisPlayerAdaptor::canSeek() const { return player() && player()->seekable(); }
+bool MprisPlayerAdaptor::canGoNext() const
+{
+    return player() && m_entry->canGoNext();
+}
+bool MprisPlayerAdaptor::canGoPrevious() const
+{
+    return player() && m_entry->canGoPrevious();
+}
+bool MprisPlayerAdaptor::canPlay() const
+{
+    return player() != nullptr;
+}
+bool MprisPlayerAdaptor::canSeek() const
+{
+    return player() && player()->seekable();
+}
 
 void MprisPlayerAdaptor::Next()
 {
@@ -167,7 +185,10 @@ void MprisPlayerAdaptor::PlayPause()
 }
 
 // A stream is not unloaded from outside: the screen that shows it stays, paused.
-void MprisPlayerAdaptor::Stop() { Pause(); }
+void MprisPlayerAdaptor::Stop()
+{
+    Pause();
+}
 
 void MprisPlayerAdaptor::Play()
 {

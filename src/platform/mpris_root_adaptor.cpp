@@ -9,9 +9,15 @@ MprisRootAdaptor::MprisRootAdaptor(QObject *parent, std::function<void()> raise)
 {
 }
 
-QString MprisRootAdaptor::identity() const { return QStringLiteral("Mirelo"); }
+QString MprisRootAdaptor::identity() const
+{
+    return QStringLiteral("Mirelo");
+}
 
-QString MprisRootAdaptor::desktopEntry() const { return QGuiApplication::desktopFileName(); }
+QString MprisRootAdaptor::desktopEntry() const
+{
+    return QGuiApplication::desktopFileName();
+}
 
 void MprisRootAdaptor::Raise()
 {
@@ -20,4 +26,7 @@ void MprisRootAdaptor::Raise()
 }
 
 // Answered first, then the event loop ends as when the window is closed.
-void MprisRootAdaptor::Quit() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+void MprisRootAdaptor::Quit()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

@@ -24,7 +24,8 @@ MprisService::MprisService(std::function<void()> raise, QObject *parent) : QObje
         return;
     }
     if (!bus.registerObject(kObjectPath, this)) {
-        qCWarning(lcMpris, "cannot register %s: %s", qPrintable(kObjectPath), qPrintable(bus.lastError().message()));
+        qCWarning(lcMpris, "cannot register %s: %s", qPrintable(kObjectPath),
+                  qPrintable(bus.lastError().message()));
         return;
     }
     // A second instance on this bus (another data folder) takes the name with its own suffix.
@@ -32,7 +33,8 @@ MprisService::MprisService(std::function<void()> raise, QObject *parent) : QObje
     if (!bus.registerService(m_serviceName)) {
         m_serviceName += QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
         if (!bus.registerService(m_serviceName)) {
-            qCWarning(lcMpris, "cannot take %s: %s", qPrintable(m_serviceName), qPrintable(bus.lastError().message()));
+            qCWarning(lcMpris, "cannot take %s: %s", qPrintable(m_serviceName),
+                      qPrintable(bus.lastError().message()));
             bus.unregisterObject(kObjectPath);
             return;
         }

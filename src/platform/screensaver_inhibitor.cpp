@@ -35,7 +35,10 @@ ScreensaverInhibitor::ScreensaverInhibitor(QObject *parent) : QObject(parent)
     follow();
 }
 
-ScreensaverInhibitor::~ScreensaverInhibitor() { release(true); }
+ScreensaverInhibitor::~ScreensaverInhibitor()
+{
+    release(true);
+}
 
 void ScreensaverInhibitor::follow()
 {
@@ -71,24 +74,25 @@ void ScreensaverInhibitor::inhibit()
     QDBusMessage message = call(QStringLiteral("Inhibit"));
     message << QStringLiteral("Mirelo") << QStringLiteral("Playing a video");
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        QDBusPendingReply<quint32> reply = *w;
-        if (reply.isError()) {
-            // No screensaver on this desktop: nothing to keep off.
-            qCInfo(lcScreensaver, "Inhibit failed: %s", qPrintable(reply.error().message()));
-            if (generation == m_generation)
-                m_requested = false;
-            return;
-        }
-        if (generation != m_generation || !m_requested) {
-            QDBusMessage undo = call(QStringLiteral("UnInhibit"));
-            undo << reply.value();
-            QDBusConnection::sessionBus().send(undo);
-            return;
-        }
-        m_cookie = reply.value();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                QDBusPendingReply<quint32> reply = *w;
+                if (reply.isError()) {
+                    // No screensaver on this desktop: nothing to keep off.
+                    qCInfo(lcScreensaver, "Inhibit failed: %s", qPrintable(reply.error().message()));
+                    if (generation == m_generation)
+                        m_requested = false;
+                    return;
+                }
+                if (generation != m_generation || !m_requested) {
+                    QDBusMessage undo = call(QStringLiteral("UnInhibit"));
+                    undo << reply.value();
+                    QDBusConnection::sessionBus().send(undo);
+                    return;
+                }
+                m_cookie = reply.value();
+            });
 }
 
 // At the end of the program the call is waited for (briefly), since the connection closes right after.

@@ -29,7 +29,7 @@ private:
     QPointer<MpvPlayer> m_player;
     QTimer m_settle;
     bool m_wanted = false;
-    bool m_requested = false; // an Inhibit call is out or answered
+    bool m_requested = false;        // an Inhibit call is out or answered
     std::optional<quint32> m_cookie; // once the answer came
-    quint64 m_generation = 0; // an answer for an older request is released at once
+    quint64 m_generation = 0;        // an answer for an older request is released at once
 };

@@ -84,9 +84,10 @@ bool SingleInstance::takeLock()
             ::close(fd);
             return false;
         }
-        struct stat held {}, onDisk {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &onDisk) == 0 && held.st_ino == onDisk.st_ino &&
-            held.st_dev == onDisk.st_dev) {
+        struct stat held {
+        }, onDisk{};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &onDisk) == 0 &&
+            held.st_ino == onDisk.st_ino && held.st_dev == onDisk.st_dev) {
             m_lockFd = fd;
             return true;
         }

@@ -78,7 +78,10 @@ class TestMediaSession : public QObject {
             return o;
         return nullptr;
     }
-    MpvPlayer *player() const { return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr; }
+    MpvPlayer *player() const
+    {
+        return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr;
+    }
     PlayerScreenController *controller() const
     {
         return screen() ? screen()->property("controller").value<PlayerScreenController *>() : nullptr;
@@ -89,7 +92,8 @@ class TestMediaSession : public QObject {
     QString playerctl(const QStringList &arguments)
     {
         QProcess process;
-        process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=mirelo")} + arguments);
+        process.start(QStringLiteral("playerctl"),
+                      QStringList{QStringLiteral("--player=mirelo")} + arguments);
         if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(15))) {
             process.kill();
             process.waitForFinished();
@@ -114,8 +118,11 @@ private slots:
         QVERIFY(m_screensaver.start());
         QString error;
         QVERIFY2(prepareMpv(&error), qPrintable(error));
-        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
-                                  QStringLiteral("--movies"), QStringLiteral("6")}));
+        QVERIFY(
+            m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                              QStringLiteral("--movies"), QStringLiteral("6"),
+                              // No channel: the live preview stays empty, so only the test's players play.
+                              QStringLiteral("--channels"), QStringLiteral("0")}));
         // The splash screen's portal flow finds no portal, so that only the test moves pages.
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -158,7 +165,9 @@ private slots:
     // Nothing shown plays: the name is there, stopped, with no track.
     void stoppedWithoutPlayer()
     {
-        QVERIFY(playerctl({QStringLiteral("--list-all")}).split(QLatin1Char('\n')).contains(QStringLiteral("mirelo")));
+        QVERIFY(playerctl({QStringLiteral("--list-all")})
+                    .split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("mirelo")));
         QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
         QCOMPARE(m_screensaver.held(), 0);
     }
@@ -171,9 +180,11 @@ private slots:
         const ContentPtr movie = contentBloc().state().movies.at(0);
         m_movieUrl = controller()->playUrl();
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), kWait);
-        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), controller()->title());
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
+                 controller()->title());
         QTRY_VERIFY_WITH_TIMEOUT(
-            playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong() > 50'000'000, kWait);
+            playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong() > 50'000'000,
+            kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_screensaver.held(), 1, kWait);
         QCOMPARE(m_screensaver.calls(), QStringList{QStringLiteral("Inhibit 1")});
 

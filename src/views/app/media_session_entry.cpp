@@ -2,9 +2,15 @@
 
 #include "app/media_sessions.h"
 
-MediaSessionEntry::MediaSessionEntry(QObject *parent) : QObject(parent) { MediaSessions::instance().add(this); }
+MediaSessionEntry::MediaSessionEntry(QObject *parent) : QObject(parent)
+{
+    MediaSessions::instance().add(this);
+}
 
-MediaSessionEntry::~MediaSessionEntry() { MediaSessions::instance().remove(this); }
+MediaSessionEntry::~MediaSessionEntry()
+{
+    MediaSessions::instance().remove(this);
+}
 
 template <class T> void MediaSessionEntry::assign(T &member, const T &value, bool becomesNewest)
 {
@@ -29,10 +35,31 @@ void MediaSessionEntry::setPlayer(MpvPlayer *player)
     MediaSessions::instance().update(this, player != nullptr);
 }
 
-void MediaSessionEntry::setFullWindow(bool on) { assign(m_fullWindow, on, on); }
-void MediaSessionEntry::setActive(bool on) { assign(m_active, on, on); }
-void MediaSessionEntry::setNoSignal(bool on) { assign(m_noSignal, on, false); }
-void MediaSessionEntry::setTitle(const QString &title) { assign(m_title, title, false); }
-void MediaSessionEntry::setArtUrl(const QString &address) { assign(m_artUrl, address, false); }
-void MediaSessionEntry::setCanGoNext(bool on) { assign(m_canGoNext, on, false); }
-void MediaSessionEntry::setCanGoPrevious(bool on) { assign(m_canGoPrevious, on, false); }
+void MediaSessionEntry::setFullWindow(bool on)
+{
+    assign(m_fullWindow, on, on);
+}
+void MediaSessionEntry::setActive(bool on)
+{
+    assign(m_active, on, on);
+}
+void MediaSessionEntry::setNoSignal(bool on)
+{
+    assign(m_noSignal, on, false);
+}
+void MediaSessionEntry::setTitle(const QString &title)
+{
+    assign(m_title, title, false);
+}
+void MediaSessionEntry::setArtUrl(const QString &address)
+{
+    assign(m_artUrl, address, false);
+}
+void MediaSessionEntry::setCanGoNext(bool on)
+{
+    assign(m_canGoNext, on, false);
+}
+void MediaSessionEntry::setCanGoPrevious(bool on)
+{
+    assign(m_canGoPrevious, on, false);
+}
