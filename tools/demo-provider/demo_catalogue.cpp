@@ -1,5 +1,7 @@
 #include "demo_catalogue.h"
 
+#include "demo_vod.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,8 @@ QString DemoCatalogue::picture(const char *file, qint64 id) const
 int DemoCatalogue::categoryCount(int kind) const
 {
     const int items = kind == 0 ? m_o.movies : kind == 1 ? m_o.series : m_o.channels;
+    if (m_o.vodVariety && kind < 2)
+        return demo_vod::categoryCount(kind, items);
     // Live line-ups reach 500 categories at 20,000 channels.
     const int per = kind == 2 ? 40 : 400;
     return std::clamp(items / per, items > 0 ? 2 : 0, kind == 2 ? 500 : 100);
@@ -71,6 +75,11 @@ QString DemoCatalogue::categoryOf(int kind, qint64 index) const
 {
     const int count = std::max(1, categoryCount(kind));
     return QString::number(kind * 1000 + 1 + index % count);
+}
+
+int DemoCatalogue::seasonLength(qint64 seriesIndex, int season) const
+{
+    return m_o.vodVariety ? demo_vod::seasonLength(m_o.episodes, seriesIndex, season) : m_o.episodes;
 }
 
 qint64 DemoCatalogue::episodeId(qint64 seriesId, int season, int episode)
@@ -123,6 +132,13 @@ QByteArray DemoCatalogue::categories(int kind) const
     return compact(list);
 }
 
+QString DemoCatalogue::movieName(qint64 i) const
+{
+    const QString plain = name(quint32(kMovieBase + i) * 3, 2) + QStringLiteral(" (") +
+                          QString::number(1990 + i % 35) + QLatin1Char(')');
+    return m_o.vodVariety ? demo_vod::movieTitle(plain, i) : plain;
+}
+
 QByteArray DemoCatalogue::movies() const
 {
     QJsonArray list;
@@ -130,8 +146,7 @@ QByteArray DemoCatalogue::movies() const
         const qint64 id = kMovieBase + i;
         const double rating = double(mix(m_o.seed, quint32(id)) % 100) / 10.0;
         QJsonObject m{{"num", double(i + 1)},
-                      {"name", name(quint32(id) * 3, 2) + QStringLiteral(" (") +
-                                   QString::number(1990 + i % 35) + QLatin1Char(')')},
+                      {"name", movieName(i)},
                       {"stream_type", "movie"},
                       {"stream_id", double(id)},
                       {"stream_icon", picture("cover.jpg", id)},
@@ -219,6 +234,9 @@ QByteArray DemoCatalogue::vodInfo(qint64 id) const
                      {"duration", "00:01:00"},
                      {"rating", "7.5"},
                      {"backdrop_path", QJsonArray{picture("cover.jpg", id)}}};
+    if (m_o.vodVariety)
+        info = demo_vod::movieInfo(i, movieName(i), picture("cover.jpg", id),
+                                   double(mix(m_o.seed, quint32(id)) % 100) / 10.0);
     QJsonObject data{{"stream_id", double(id)},
                      {"name", name(quint32(id) * 3, 2)},
                      {"added", QString::number(kAdded)},
@@ -239,7 +257,7 @@ QByteArray DemoCatalogue::seriesInfo(qint64 id) const
     QJsonObject episodes;
     for (int s = 1; s <= m_o.seasons; ++s) {
         seasons.append(QJsonObject{{"air_date", "2020-01-01"},
-                                   {"episode_count", m_o.episodes},
+                                   {"episode_count", seasonLength(i, s)},
                                    {"id", double(id * 100 + s)},
                                    {"name", QStringLiteral("Season %1").arg(s)},
                                    {"overview", ""},
@@ -247,7 +265,7 @@ QByteArray DemoCatalogue::seriesInfo(qint64 id) const
                                    {"cover", picture("cover.jpg", id * 100 + s)},
                                    {"cover_big", picture("cover.jpg", id * 100 + s)}});
         QJsonArray list;
-        for (int e = 1; e <= m_o.episodes; ++e) {
+        for (int e = 1; e <= seasonLength(i, s); ++e) {
             const qint64 eid = episodeId(id, s, e);
             QJsonObject info{{"duration_secs", 60}, {"duration", "00:01:00"}, {"plot", ""}};
             if (e % 3 != 0)
@@ -304,7 +322,7 @@ QByteArray DemoCatalogue::m3u(const QString &output) const
         const qint64 id = kSeriesBase + i;
         const QString title = name(quint32(id) * 5 + 1, 2) + QStringLiteral(" Show");
         for (int s = 1; s <= m_o.seasons; ++s) {
-            for (int e = 1; e <= m_o.episodes; ++e) {
+            for (int e = 1; e <= seasonLength(i, s); ++e) {
                 entry(QStringLiteral("%1 S%2 E%3")
                           .arg(title)
                           .arg(s, 2, 10, QLatin1Char('0'))

@@ -27,6 +27,8 @@ private:
     QString name(quint32 salt, int words) const;
     QString picture(const char *file, qint64 id) const;
     QString categoryOf(int kind, qint64 index) const;
+    QString movieName(qint64 index) const;
+    int seasonLength(qint64 seriesIndex, int season) const;
     static qint64 episodeId(qint64 seriesId, int season, int episode);
 
     DemoOptions m_o;

@@ -4,7 +4,7 @@ const char *DemoOptions::usage()
 {
     return "usage: mirelo-demo-provider serve [--listen HOST:PORT | --port PORT] [--media DIR]\n"
            "           [--user U --password P] [--seed N] [--channels N --movies N --series N --seasons N\n"
-           "           --episodes N] [--expired] [--clock-offset SECONDS] [--zone-offset SECONDS]\n"
+           "           --episodes N] [--expired] [--vod-variety] [--clock-offset SECONDS] [--zone-offset SECONDS]\n"
            "           [--stall ACTION]... [--parent-watch]   (stop when standard input closes)\n"
            "Serves a provider's player API, its M3U export, a programme guide and media on 127.0.0.1.\n"
            "Prints the base address (http://HOST:PORT) as the first line of standard output.\n"
@@ -31,6 +31,10 @@ std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *
     };
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
+        if (a == QLatin1String("--vod-variety")) {
+            o.vodVariety = true;
+            continue;
+        }
         if (a == QLatin1String("--expired")) {
             o.expired = true;
             continue;

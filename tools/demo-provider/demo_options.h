@@ -19,6 +19,7 @@ struct DemoOptions {
     int seasons = 2;  // per series
     int episodes = 3; // per season
     bool expired = false;
+    bool vodVariety = false; // movies and series as in demo_vod.h
     qint64 clockOffset = 0;   // seconds added to the server's clock in its answers
     qint64 zoneOffset = 0;    // seconds its wall clock is ahead of ours (another time zone), instants unchanged
     bool parentWatch = false; // stop when standard input closes (the parent process is gone)

@@ -1,5 +1,7 @@
 #include "demo_server.h"
 
+#include "demo_vod.h"
+
 #include "demo_guide.h"
 #include "demo_live.h"
 
@@ -289,6 +291,11 @@ void DemoServer::routes()
     s.Get(R"(/images/(logo\.png|cover\.jpg))", [serveFile, this](const Request &req, Response &res) {
         count(QStringLiteral("images"));
         const bool png = req.matches[1] == "logo.png";
+        if (m_options.vodVariety && !png && req.has_param("id")) {
+            const QByteArray cover = demo_vod::coverPicture(param(req, "id").toLongLong());
+            res.set_content(cover.constData(), size_t(cover.size()), "image/png");
+            return;
+        }
         serveFile(res, QString::fromStdString(req.matches[1]), png ? "image/png" : "image/jpeg");
     });
 

@@ -49,6 +49,8 @@ FocusScope {
     function selectSeason(index) {
         controller.selectSeason(index)
         scrollEpisods(0, 300)
+        // The closing dialog would leave the keys nowhere: Enter and Escape stay with the page.
+        forceActiveFocus()
     }
 
     function skipEpisods(forward) {

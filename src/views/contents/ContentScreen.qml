@@ -22,6 +22,10 @@ FocusScope {
     readonly property real imageHeight: large ? 180 : 150
     // Which of the two focus targets holds the keys: the category rows, else the grid.
     property bool focusOnCategories: true
+    // After the highlight was reset (a sort, a category), the card that comes to lie under a pointer that
+    // has not moved is not highlighted: only a move of the pointer highlights again.
+    property bool hoverQuiet: false
+    property point quietAt: Qt.point(-1, -1)
 
     Component.onCompleted: controller.kind = kind
     onKindChanged: controller.kind = kind
@@ -61,6 +65,16 @@ FocusScope {
         else
             grid.forceActiveFocus()
         event.accepted = true
+    }
+
+    Connections {
+        target: screen.controller
+        function onHighlightChanged() {
+            if (screen.controller.highlightedIndex < 0) {
+                screen.hoverQuiet = true
+                screen.quietAt = Qt.point(-1, -1)
+            }
+        }
     }
 
     Connections {
@@ -185,6 +199,23 @@ FocusScope {
             width: panes.width - categories.width
             height: panes.height
 
+            HoverHandler {
+                onPointChanged: {
+                    if (!screen.hoverQuiet)
+                        return
+                    const p = point.scenePosition
+                    if (screen.quietAt.x < 0) {
+                        screen.quietAt = p
+                    } else if (p.x !== screen.quietAt.x || p.y !== screen.quietAt.y) {
+                        screen.hoverQuiet = false
+                        const at = grid.mapFromItem(null, p.x, p.y)
+                        const index = grid.indexAt(at.x + grid.contentX, at.y + grid.contentY)
+                        if (index >= 0)
+                            screen.controller.highlightedIndex = index
+                    }
+                }
+            }
+
             GridView {
                 id: grid
                 objectName: "contentGrid"
@@ -213,7 +244,7 @@ FocusScope {
                     imageHeight: screen.imageHeight
                     large: screen.large
                     highlighted: cell.index === screen.controller.highlightedIndex
-                    onHoverEntered: screen.controller.highlightedIndex = cell.index
+                    onHoverEntered: if (!screen.hoverQuiet) screen.controller.highlightedIndex = cell.index
                     onSelected: screen.openCard(cell)
                     Keys.onReturnPressed: screen.openCard(cell)
                 }
