@@ -120,6 +120,14 @@ class TestContentScreen : public QObject {
 
     void key(Qt::Key k) { QTest::keyClick(m_window, k); }
 
+    // A picture of the window into $MIRELO_CONTENT_SHOTS, when set, for looking at the screens.
+    void shoot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MIRELO_CONTENT_SHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(m_window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
     // Presses a button from the keyboard. (Under QTest, taps on buttons that sit outside a popup or a
     // flickable view do not arrive in this window, while hovers do; the keyboard is the user's other way.)
     void activate(const QString &name)
@@ -259,6 +267,7 @@ private slots:
         for (const ContentPtr &movie : contentBloc().state().movies)
             last = std::max(last, movie->title.toLower());
         QCOMPARE(text(card(0), "title").toLower(), last);
+        shoot(QStringLiteral("grid-z-a"));
         browserController()->setSort(0);
     }
 
@@ -311,6 +320,7 @@ private slots:
         QVERIFY(find("favoriteButton"));
         QCOMPARE(text(find("favoriteButton"), "title"), QStringLiteral("Add Favorite"));
         QVERIFY(!text(find("detailPlot")).isEmpty());
+        shoot(QStringLiteral("movie-detail"));
         QSignalSpy changes(&contentBloc(), &ContentBloc::recordsChanged);
         activate("favoriteButton");
         QCOMPARE(text(find("favoriteButton"), "title"), QStringLiteral("Remove Favorite"));
@@ -371,6 +381,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             skip(true);
         QCOMPARE(c->page(), 2);
+        shoot(QStringLiteral("series-detail"));
         QVERIFY(waitUntil(
             [&] { return find("episodButton6") && text(find("episodButton6"), "title") == label; }, kWait));
         leaveDetail();
