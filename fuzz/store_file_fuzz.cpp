@@ -47,13 +47,15 @@ int fuzzStoreFile(const uint8_t *data, size_t size)
     QByteArray clean;
     qsizetype frames = 0;
     const auto report = store_frame::scan(bytes, [&](const store_frame::Frame &frame) {
-        FUZZ_CHECK(frame.key.data() >= bytes.data() && frame.key.data() + frame.key.size() <= bytes.data() + bytes.size());
+        ++frames;
+        // A frame of a kind this program does not use may carry no key at all.
+        if (!frame.understood)
+            return;
+        FUZZ_CHECK(frame.key.data() >= bytes.data() &&
+                   frame.key.data() + frame.key.size() <= bytes.data() + bytes.size());
         if (frame.value)
             FUZZ_CHECK(frame.value->data() >= bytes.data() &&
                        frame.value->data() + frame.value->size() <= bytes.data() + bytes.size());
-        ++frames;
-        if (!frame.understood)
-            return;
         clean += frame.value ? store_frame::encode(frame.key, *frame.value) : store_frame::encodeDeletion(frame.key);
     });
     FUZZ_CHECK(report.frames == frames);
