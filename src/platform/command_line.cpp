@@ -41,11 +41,6 @@ std::optional<int> answerEarly(int argc, char *argv[])
             std::printf("mirelo %s\n", qPrintable(env_asset::appVersion(*env)));
             return 0;
         }
-        // Qt's own options start with one dash (-platform, -style ...) and are left to it.
-        if (std::strncmp(arg, "--", 2) == 0) {
-            std::fprintf(stderr, "mirelo: unknown option '%s' (try --help)\n", arg);
-            return 2;
-        }
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# --version and --help answer without a display (no window object is made); an unknown option is refused.
+# --version and --help answer without a display (no window object is made); an argument neither the program
+# nor Qt knows is refused.
 set -euo pipefail
 bin_dir=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -12,10 +13,10 @@ out=$("$bin_dir/mirelo" --help) || fail "--help exited with $?"
 grep -q "^Usage: mirelo" <<<"$out" || fail "--help printed '$out'"
 
 set +e
-"$bin_dir/mirelo" --no-such-option >/dev/null 2>"${TMPDIR:-/tmp}/mirelo-cl.$$"
+QT_QPA_PLATFORM=offscreen "$bin_dir/mirelo" --no-such-option >/dev/null 2>"${TMPDIR:-/tmp}/mirelo-cl.$$"
 status=$?
 set -e
 err=$(cat "${TMPDIR:-/tmp}/mirelo-cl.$$"); rm -f "${TMPDIR:-/tmp}/mirelo-cl.$$"
 [ "$status" = 2 ] || fail "an unknown option exited with $status"
-grep -q "unknown option '--no-such-option'" <<<"$err" || fail "an unknown option said '$err'"
+grep -q "unexpected argument '--no-such-option'" <<<"$err" || fail "an unknown option said '$err'"
 echo "command_line: passed"

@@ -26,7 +26,7 @@ grep -q "^Icon=$app$" "$share/applications/$app.desktop" || fail "desktop entry 
 for size in 16 24 32 48 64 128 256 512; do
   png=$share/icons/hicolor/${size}x${size}/apps/$app.png
   [ -s "$png" ] || fail "no ${size}px icon"
-  [ "$(file -b "$png" | grep -o '[0-9]* x [0-9]*')" = "$size x $size" ] || fail "$png: $(file -b "$png")"
+  [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "$png: $(identify "$png")"
 done
 [ -s "$work/usr/lib/systemd/system/mirelo-portal.service" ] || fail "no systemd unit for the portal"
 echo "install: passed"
