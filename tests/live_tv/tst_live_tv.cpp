@@ -114,6 +114,14 @@ class TestLiveTv : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(controller()->programsLoaded(), kWait);
     }
 
+    // With MIRELO_SHOTS_DIR set, the window as a picture in that folder, to look at.
+    void shot(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("MIRELO_SHOTS_DIR");
+        if (!dir.isEmpty())
+            m_window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+
     // The colour at the top middle of the picture in the preview (away from the number and the counter).
     QColor previewColour() const
     {
@@ -185,6 +193,7 @@ private slots:
         QCOMPARE(controller()->channelRow(), 0);
         preview(0);
         QTRY_VERIFY_WITH_TIMEOUT(near(previewColour(), clipColour(first.toInt())), kWait);
+        shot(QStringLiteral("live-preview"));
         QCOMPARE(served("live/" + first), 1);
 
         QCOMPARE(controller()->excerpt()->count(), 4);
@@ -242,6 +251,7 @@ private slots:
         QVERIFY(storage().getWatchedContents(ContentsType::channel).contains(id));
         const int drawn = video->property("framesDrawn").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(video->property("framesDrawn").toInt() > drawn + 10, kWait);
+        shot(QStringLiteral("live-full-view"));
 
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->fullView(), kWait);
@@ -376,6 +386,7 @@ private slots:
         QQuickItem *row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = ui().find(QStringLiteral("programRow%1").arg(current))), kWait);
         QCOMPARE(guide->data(guide->index(current), ProgramListModel::HighlightedRole), true);
+        shot(QStringLiteral("live-catch-up-dialog"));
         ui().click(ui().find(QStringLiteral("programRow%1").arg(current)));
         QTRY_VERIFY_WITH_TIMEOUT(!ui().find(QStringLiteral("catchUpDialog")), kWait);
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Unavailable to play the program"));
@@ -411,6 +422,7 @@ private slots:
         auto *own = page->property("player").value<MpvPlayer *>();
         QVERIFY(own != previewPlayer);
         QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
+        shot(QStringLiteral("live-catch-up-view"));
         const QString start = QDateTime::fromSecsSinceEpoch(chosen->startTime.toLongLong() + kZone)
                                   .toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
         QVERIFY2(start.endsWith(QStringLiteral(":02-00")), qPrintable(start));
