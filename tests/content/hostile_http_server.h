@@ -14,11 +14,13 @@ public:
     enum class Mode {
         Silent,  // takes the request and never answers
         Trickle, // answers one byte every `interval`, for ever
-        GzipBomb // a gzip body of a few hundred kilobytes that inflates to 256 MiB of zeros
+        GzipBomb // a gzip body of some 64 kB that inflates to 64 MiB of zeros
     };
 
     explicit HostileHttpServer(Mode mode, int intervalMs = 50) : m_mode(mode)
     {
+        if (mode == Mode::GzipBomb)
+            m_bomb = gzipOfZeros(64 << 20); // made before any request, so that it answers at once
         m_server.listen(QHostAddress::LocalHost, 0);
         m_trickle.setInterval(intervalMs);
         connect(&m_trickle, &QTimer::timeout, this, [this] {
@@ -57,7 +59,7 @@ private:
             m_trickle.start();
             break;
         case Mode::GzipBomb: {
-            const QByteArray body = gzipOfZeros(256 << 20);
+            const QByteArray &body = m_bomb;
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
                           "Content-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
@@ -94,5 +96,6 @@ private:
     QTimer m_trickle;
     QList<QTcpSocket *> m_answering;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QByteArray m_bomb;
     int m_requests = 0;
 };

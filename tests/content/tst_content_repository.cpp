@@ -283,7 +283,7 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::newRow("idle time-out") << int(HostileHttpServer::Mode::Silent);
         QTest::newRow("one byte now and then: the deadline") << int(HostileHttpServer::Mode::Trickle);
-        QTest::newRow("inflates to gigabytes") << int(HostileHttpServer::Mode::GzipBomb);
+        QTest::newRow("inflates a thousandfold") << int(HostileHttpServer::Mode::GzipBomb);
     }
 
     void droppedRightAfterAFailedRequest()
