@@ -1,0 +1,203 @@
+// The movie browser in the program's own window (run it under Xvfb) over the provider simulator with
+// 100,000 movies in 1,000 categories and 20,000 series: the longest stall of the UI thread for each user
+// action, the frame times while the grid of "all" is scrolled from top to bottom, and resident memory
+// before and after that scroll. Prints figures; asserts nothing.
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/content_grid_bench [movies] [series]
+#include "demo_provider_process.h"
+#include "quick_driver.h"
+#include "test_folders.h"
+
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "contents/content_screen_controller.h"
+#include "player/mpv_setup.h"
+#include "repositories/storage/storage_repository.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registration.h"
+#include "shared/config/service_registry.h"
+#include "shared/config/window_setup.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+namespace {
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Runs `action` from the event loop and gives the longest gap between ticks of a 1 ms timer over the next
+// `settleMs`: the longest time the UI thread could not answer.
+double longestStall(const std::function<void()> &action, int settleMs = 400)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    QTimer::singleShot(5, action);
+    QEventLoop loop;
+    QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+    const QString movies = app.arguments().value(1, QStringLiteral("100000"));
+    const QString series = app.arguments().value(2, QStringLiteral("20000"));
+    if (qEnvironmentVariableIsEmpty("MIRELO_BIN_DIR"))
+        qputenv("MIRELO_BIN_DIR",
+                (QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).toUtf8());
+    QString error;
+    if (!prepareMpv(&error)) {
+        std::fprintf(stderr, "mpv: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    TestFolders folders;
+    DemoProviderProcess provider;
+    if (!provider.start({"--movies", movies, "--series", series, "--channels", "10", "--vod-variety"})) {
+        std::fprintf(stderr, "the provider simulator did not start\n");
+        return 1;
+    }
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 nowhere = closed.serverPort();
+    closed.close();
+    QFile config(folders.path("mirelo.conf"));
+    config.open(QIODevice::WriteOnly);
+    config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8());
+    config.close();
+    qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    bounded::waitFor(registerServices(registry));
+    QDir().mkpath(folders.path("data"));
+    registry.keyValueStores().init(folders.path("data"));
+    bounded::waitFor(registry.get<StorageRepository>().initCoreStorage());
+    bounded::waitFor(registry.get<StorageRepository>().initDataStroage(QStringLiteral("p1")));
+    appValues().serverUrl = provider.base();
+    appValues().xtreamUsername = QStringLiteral("demo");
+    appValues().xtreamPassword = QStringLiteral("demo");
+    appValues().playerApiUrl = provider.playerApiUrl();
+    appValues().isM3u = false;
+
+    MyApp program(registry);
+    QQuickWindow *window = program.load();
+    if (!window)
+        return 1;
+    window_setup::setUpWindow(*window, QStringLiteral("bench"));
+    window->show();
+    ContentBloc &contentBloc = *window->property("contentBloc").value<ContentBloc *>();
+    bounded::waitFor(contentBloc.loadContents(), std::chrono::minutes(5));
+    auto *navigator =
+        qmlEngine(window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
+    navigator->openHome();
+    wait(500);
+    QuickDriver ui(window);
+    QMetaObject::invokeMethod(ui.find("homeScreen"), "onClick", Q_ARG(QVariant, 1));
+    if (!waitUntil([&] { return ui.find("contentGrid") != nullptr; }, std::chrono::seconds(60)))
+        return 1;
+    wait(1000);
+    QQuickItem *screen = ui.find("contentScreen");
+    auto *controller = screen->property("controller").value<ContentScreenController *>();
+    QQuickItem *grid = ui.find("contentGrid");
+    const ContentState &state = contentBloc.state();
+    std::printf(
+        "catalogue: %lld movies in %lld categories, %lld series in %lld categories; grid of \"%s\": %d\n",
+        qlonglong(state.movies.size()), qlonglong(state.movieCategories.size()),
+        qlonglong(state.series.size()), qlonglong(state.seriesCategories.size()),
+        qPrintable(controller->categoryId()), grid->property("count").toInt());
+
+    const QString someCategory = state.movieCategories.value(10)->id;
+    std::printf("longest UI-thread stall, ms:\n");
+    std::printf("  switch category       %8.1f\n",
+                longestStall([&] { controller->selectCategory(10, someCategory); }));
+    std::printf("  back to \"all\"         %8.1f\n",
+                longestStall([&] { controller->selectCategory(2, "all"); }));
+    std::printf("  type one character    %8.1f\n",
+                longestStall([&] { contentBloc.search(QStringLiteral("a")); }));
+    std::printf("  clear the search      %8.1f\n", longestStall([&] { contentBloc.search(QString()); }));
+    std::printf("  sort A - Z            %8.1f\n", longestStall([&] { controller->setSort(2); }));
+    std::printf("  sort Default          %8.1f\n", longestStall([&] { controller->setSort(0); }));
+    std::printf("  hover a card          %8.1f\n", longestStall([&] { controller->setHighlightedIndex(3); }));
+    const QString liked = state.movies.at(3)->id;
+    std::printf("  like a title          %8.1f\n", longestStall([&] {
+                    [[maybe_unused]] auto t = contentBloc.liked(ContentsType::movie, liked, true);
+                }));
+
+    // Scroll "all" from top to bottom, one step per frame.
+    const long before = residentKiB();
+    std::vector<double> frames;
+    QElapsedTimer frameClock;
+    frameClock.start();
+    qint64 lastFrame = -1;
+    bool done = false;
+    const double step = 3000;
+    QObject::connect(window, &QQuickWindow::frameSwapped, grid, [&] {
+        const qint64 now = frameClock.nsecsElapsed();
+        if (lastFrame >= 0)
+            frames.push_back(double(now - lastFrame) / 1e6);
+        lastFrame = now;
+        if (grid->property("atYEnd").toBool()) {
+            done = true;
+            return;
+        }
+        grid->setProperty("contentY", grid->property("contentY").toDouble() + step);
+    });
+    grid->setProperty("contentY", grid->property("contentY").toDouble() + 1);
+    waitUntil([&] { return done; }, std::chrono::minutes(10));
+    wait(500);
+    const long after = residentKiB();
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty())
+        std::printf("scroll of \"all\" (%zu frames, %.0f px each): frame time median %.1f ms, p99 %.1f ms, "
+                    "longest %.1f ms\n",
+                    frames.size(), step, frames[frames.size() / 2], frames[frames.size() * 99 / 100],
+                    frames.back());
+    std::printf("resident memory: %.1f MiB before the scroll, %.1f MiB after (growth %.1f MiB)\n",
+                before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+    return 0;
+}
