@@ -90,7 +90,8 @@ std::shared_ptr<const LiveClip> LiveClip::load(const QString &path)
         return nullptr;
     clip->m_duration = last - first + step;
     clip->dropAudioPastTheLoop();
-    return clip;
+    clip->findCuts();
+    return clip->m_cuts.isEmpty() ? nullptr : clip;
 }
 
 void LiveClip::dropAudioPastTheLoop()
@@ -130,6 +131,40 @@ void LiveClip::dropAudioPastTheLoop()
         kept.append(reinterpret_cast<const char *>(p), kPacket);
     }
     m_bytes = kept;
+}
+
+void LiveClip::findCuts()
+{
+    // Video packets that open a PES and carry the random access mark: the key frames, one a second.
+    QList<qsizetype> keys;
+    for (qsizetype at = 0; at < m_bytes.size(); at += kPacket) {
+        const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + at);
+        const int start = payloadStart(p);
+        const bool randomAccess = (p[3] & 0x20) && p[4] > 0 && (p[5] & 0x40);
+        if ((p[1] & 0x40) && start >= 0 && start + 4 <= kPacket && randomAccess && p[start] == 0 &&
+            p[start + 1] == 0 && p[start + 2] == 1 && p[start + 3] >= 0xE0)
+            keys.append(at);
+    }
+    for (m_tables = 0; m_tables < m_bytes.size(); m_tables += kPacket) {
+        const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + m_tables);
+        const int start = payloadStart(p);
+        if (start >= 0 && start + 3 <= kPacket && p[start] == 0 && p[start + 1] == 0 && p[start + 2] == 1)
+            break;
+    }
+    for (qsizetype i = 0; i < keys.size(); i += 2)
+        m_cuts.append(i == 0 ? 0 : keys[i]); // the first segment keeps the tables in front
+}
+
+QByteArray LiveClip::segment(qint64 index) const
+{
+    const qint64 n = index / segmentsPerLoop();
+    const int part = int(index % segmentsPerLoop());
+    QByteArray counters(8192, '\0');
+    const QByteArray bytes = loop(n, counters);
+    const qsizetype from = m_cuts[part];
+    const qsizetype to = part + 1 < m_cuts.size() ? m_cuts[part + 1] : bytes.size();
+    // The tables open every segment.
+    return (from == 0 ? QByteArray() : bytes.left(m_tables)) + bytes.mid(from, to - from);
 }
 
 QByteArray LiveClip::loop(qint64 loop, QByteArray &counters) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -24,11 +25,21 @@ public:
                 double leadSeconds = 1.0) const;
 
     // One loop's packets with the time stamps moved on by `loop` clip lengths and the continuity counters
-    // carried in `counters` (16 bytes per PID, 8192 PIDs); exposed for tests of the rewriting.
+    // carried in `counters` (one byte per PID, 8192 PIDs).
     QByteArray loop(qint64 loop, QByteArray &counters) const;
+
+    // HLS: the endless stream cut at every second key frame. Segment `index` counts from the first loop's
+    // start; each begins with the tables and a key frame.
+    int segmentsPerLoop() const { return int(m_cuts.size()); }
+    double segmentSeconds() const { return double(m_duration) / 90000.0 / segmentsPerLoop(); }
+    QByteArray segment(qint64 index) const;
 
 private:
     void dropAudioPastTheLoop();
+    void findCuts();
+
+    QList<qsizetype> m_cuts; // packet offsets where segments start
+    qsizetype m_tables = 0;  // the leading packets that are tables (PAT, PMT, SDT), not media
 
     QByteArray m_bytes;
     qint64 m_duration = 0;

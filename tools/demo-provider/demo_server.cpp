@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtMath>
 
 #include <chrono>
 #include <thread>
@@ -34,6 +35,12 @@ const QByteArray kDenied = R"({"user_info":{"auth":0}})";
 // Each endless live stream holds a worker for as long as it plays: room for 20 of them besides the API.
 constexpr size_t kWorkers = 48;
 
+// Channel n loops clip ((n - 1) mod 50) + 1.
+QString liveClipName(qint64 stream)
+{
+    return QStringLiteral("live/ch%1.ts").arg((stream - 1) % 50 + 1, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 DemoServer::DemoServer(DemoOptions options)
@@ -42,6 +49,7 @@ DemoServer::DemoServer(DemoOptions options)
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // Headers and body leave in separate writes; without this each answer waits out a delayed ACK.
     m_server->set_tcp_nodelay(true);
+    m_clock.start();
     routes();
 }
 
@@ -233,7 +241,29 @@ void DemoServer::routes()
             res.status = 403;
             return;
         }
+        const qint64 stream = QString::fromStdString(req.matches[4]).toLongLong();
         if (kind == QLatin1String("live") && ext == QLatin1String("m3u8")) {
+            if (auto clip = liveClip(liveClipName(stream))) {
+                count(QStringLiteral("live/%1").arg(stream));
+                // A sliding window of three segments over the endless stream, moving on with the clock.
+                const double seconds = clip->segmentSeconds();
+                const qint64 first = qint64(double(m_clock.elapsed()) / 1000.0 / seconds);
+                QByteArray playlist =
+                    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(qCeil(seconds)) +
+                    "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + '\n';
+                const QString base =
+                    QStringLiteral("http://%1:%2/hls-live/%3/%4/%5/")
+                        .arg(m_options.host)
+                        .arg(req.local_port)
+                        .arg(QString::fromStdString(req.matches[2]), QString::fromStdString(req.matches[3]))
+                        .arg(stream);
+                for (qint64 seq = first; seq < first + 3; ++seq)
+                    playlist += "#EXTINF:" + QByteArray::number(seconds, 'f', 3) + ",\n" +
+                                (base + QString::number(seq) + QStringLiteral(".ts")).toUtf8() + '\n';
+                res.set_content(playlist.constData(), size_t(playlist.size()),
+                                "application/vnd.apple.mpegurl");
+                return;
+            }
             const auto index = mediaFile(QStringLiteral("hls/index.m3u8"));
             if (!index) {
                 res.status = 404;
@@ -251,14 +281,12 @@ void DemoServer::routes()
             return;
         }
         if (kind == QLatin1String("live")) {
-            const qint64 stream = QString::fromStdString(req.matches[4]).toLongLong();
             count(QStringLiteral("live/%1").arg(stream));
-            const QString clipName =
-                QStringLiteral("live/ch%1.ts").arg((stream - 1) % 50 + 1, 2, 10, QLatin1Char('0'));
-            if (auto clip = liveClip(clipName)) {
+            if (auto clip = liveClip(liveClipName(stream))) {
                 res.set_chunked_content_provider("video/mp2t", [this, clip](size_t, httplib::DataSink &sink) {
-                    clip->stream([&sink](const char *data, size_t length) { return sink.write(data, length); },
-                                 m_stopping);
+                    clip->stream(
+                        [&sink](const char *data, size_t length) { return sink.write(data, length); },
+                        m_stopping);
                     return false;
                 });
                 return;
@@ -266,6 +294,21 @@ void DemoServer::routes()
             return serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
         }
         serveFile(res, QStringLiteral("movie.mp4"), "video/mp4");
+    });
+
+    s.Get(R"(/hls-live/([^/]+)/([^/]+)/(\d+)/(\d+)\.ts)", [this](const Request &req, Response &res) {
+        count(QStringLiteral("hls-live"));
+        if (!credentialsOk(req.matches[1], req.matches[2])) {
+            res.status = 403;
+            return;
+        }
+        const auto clip = liveClip(liveClipName(QString::fromStdString(req.matches[3]).toLongLong()));
+        if (!clip) {
+            res.status = 404;
+            return;
+        }
+        const QByteArray bytes = clip->segment(QString::fromStdString(req.matches[4]).toLongLong());
+        res.set_content(bytes.constData(), size_t(bytes.size()), "video/mp2t");
     });
 
     s.Get(R"(/hls/(segment\d+\.ts))", [serveFile, this](const Request &req, Response &res) {

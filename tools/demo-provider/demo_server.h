@@ -5,6 +5,7 @@
 #include "demo_options.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<DemoCatalogue> m_catalogue;
     std::atomic<bool> m_stopping{false};
+    QElapsedTimer m_clock; // since start: where the live HLS window stands
     GuideSwitches m_guideSwitches;
     std::mutex m_mutex; // guards everything below
     QHash<QString, qint64> m_counts;

@@ -25,7 +25,8 @@ void ChannelListModel::setCategoryId(const QString &id)
 
 void ChannelListModel::reload()
 {
-    if (contentBloc()) {
+    // Before a playlist is chosen there is no playlist store to read the watched list from.
+    if (contentBloc() && storage().dataHive()) {
         StorageRepository &store = storage();
         m_sortType = store.getCoreData(store_keys::sortChannelType);
         m_watchedIds = store.getWatchedContents(ContentsType::channel);
@@ -103,7 +104,8 @@ void ChannelListModel::onRecordsChanged(ContentsType kind, const QStringList &id
     if (kind != ContentsType::channel)
         return;
     // A watch mark of a channel has just been stored: "recent" follows the stored list.
-    m_watchedIds = storage().getWatchedContents(ContentsType::channel);
+    if (storage().dataHive())
+        m_watchedIds = storage().getWatchedContents(ContentsType::channel);
     if (dependsOnFlags(m_categoryId)) {
         // The rows after the first insert or removal have another position number now.
         const qsizetype shifted = applyRowDiff(m_rows, computeRows());
