@@ -25,6 +25,18 @@ Answer get(const QString &url, const QByteArray &range = {})
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
             reply->rawHeader("Content-Range")};
 }
+// The first `bytes` of an endless live stream; the connection is then dropped.
+QByteArray firstBytes(const QString &url, qint64 bytes)
+{
+    QNetworkAccessManager http;
+    QNetworkReply *reply = http.get(QNetworkRequest{QUrl(url)});
+    const bool arrived =
+        waitUntil([&] { return reply->bytesAvailable() >= bytes || reply->isFinished(); }, std::chrono::seconds(20));
+    const QByteArray head = arrived ? reply->read(bytes) : QByteArray();
+    reply->abort();
+    reply->deleteLater();
+    return head;
+}
 } // namespace
 
 class TestDemoProvider : public QObject {
@@ -102,7 +114,7 @@ private slots:
         QCOMPARE(part.contentRange, "bytes 100-199/" + QByteArray::number(bytes.size()));
         QCOMPARE(get(provider.base() + "/series/demo/demo/1010101.mp4").body.size(), bytes.size());
         QCOMPARE(get(provider.base() + "/movie/demo/nope/1000.mp4").status, 403);
-        QVERIFY(get(provider.base() + "/live/demo/demo/1.ts").body.size() > 100000);
+        QCOMPARE(firstBytes(provider.base() + "/live/demo/demo/1.ts", 100000).size(), 100000);
         const QByteArray hls = get(provider.base() + "/live/demo/demo/1.m3u8").body;
         QVERIFY(hls.startsWith("#EXTM3U"));
         const QByteArray segment = hls.mid(hls.indexOf("http://")).split('\n').first();

@@ -127,15 +127,12 @@ private slots:
         QVERIFY(homeAlone());
     }
 
-    // Routes whose screens come later open a page with its title and go back with Escape, the arrow or a
-    // call; bad kinds open nothing.
-    void placeholderRoutes()
+    // Each route opens its page and goes back with Escape, the arrow or a call; bad kinds open nothing.
+    void routesOpenAndGoBack()
     {
         navigator()->openContentDetail(QStringLiteral("series"), QStringLiteral("17"));
         QCOMPARE(navigator()->depth(), 2);
-        QCOMPARE(topName(), QStringLiteral("routePlaceholder"));
-        QCOMPARE(ui().find(QStringLiteral("placeholderTitle"), topPage())->property("text").toString(),
-                 QStringLiteral("Series"));
+        QCOMPARE(topName(), QStringLiteral("contentDetailScreen"));
         QTRY_VERIFY(topPage()->hasActiveFocus());
         key(Qt::Key_Escape);
         QTRY_VERIFY(homeAlone());
@@ -149,6 +146,7 @@ private slots:
 
         navigator()->openCatchUpPlayer(QStringLiteral("3"), QStringLiteral("1700000000"));
         QCOMPARE(navigator()->depth(), 2);
+        QCOMPARE(topName(), QStringLiteral("catchUpPlayerScreen"));
         QVERIFY(navigator()->goBack());
         QTRY_VERIFY(homeAlone());
 

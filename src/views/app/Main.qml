@@ -93,13 +93,6 @@ Window {
         }
     }
 
-    Component {
-        id: placeholder
-        RoutePlaceholder {
-            themeBloc: root.themeBloc
-        }
-    }
-
     Connections {
         target: Navigator
         function onHomeRequested() {

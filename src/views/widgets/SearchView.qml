@@ -14,6 +14,8 @@ TextField {
     property EpisodsBloc episodsBloc
     // Off while the box takes over the state's text, which needs no new search.
     property bool ready: false
+    // The state's search text as last seen, to tell its clearing from a search still under way.
+    property string shownStateText: ""
 
     function search(text) {
         if (kind === "episod") {
@@ -24,12 +26,32 @@ TextField {
         }
     }
 
+    function stateText() {
+        return kind === "episod" ? (episodsBloc ? episodsBloc.searchText : "")
+                                 : (contentBloc ? contentBloc.searchText : "")
+    }
+
     Component.onCompleted: {
-        const current = kind === "episod" ? (episodsBloc ? episodsBloc.searchText : "")
-                                           : (contentBloc ? contentBloc.searchText : "")
+        const current = stateText()
         if (current !== "")
             text = current
+        shownStateText = current
         ready = true
+    }
+
+    // A search cleared elsewhere (Escape on the screen) empties the box too. Only the state's own change from
+    // a text to none is followed: while the user types, the state still holds the earlier text for a moment.
+    Connections {
+        target: box.kind === "episod" ? box.episodsBloc : box.contentBloc
+        function onStateChanged() {
+            const current = box.stateText()
+            if (current === "" && box.shownStateText !== "" && box.text !== "") {
+                box.ready = false
+                box.text = ""
+                box.ready = true
+            }
+            box.shownStateText = current
+        }
     }
 
     onTextChanged: if (ready) search(text)
