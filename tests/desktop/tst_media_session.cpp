@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(m_screensaver.held(), 0);
     }
 
-    // The movie on the player page: status, title and length; play-pause pauses it and lets the screensaver
-    // go; play resumes and holds it again; position and volume reach the player.
+    // The movie on the player page: status, title, artwork and length; play-pause pauses it and lets the
+    // screensaver go; play resumes and holds it again; position and volume reach the player.
     void controlsTheFullWindowPlayer()
     {
         openMovie(0);
@@ -182,6 +182,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), kWait);
         QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
                  controller()->title());
+        // The artwork is the cover's own http address, as the provider gave it.
+        QVERIFY(movie->icon.startsWith(QLatin1String("http://")));
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}), movie->icon);
         QTRY_VERIFY_WITH_TIMEOUT(
             playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong() > 50'000'000,
             kWait);

@@ -107,7 +107,9 @@ QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories)
 
 bool matchesSearch(const QString &title, const QString &lowerSearch)
 {
-    return lowerSearch.isEmpty() || title.toLower().contains(lowerSearch);
+    // Compared without case in place: a lower-cased copy of each of 100,000 titles per keystroke is most of
+    // a search's cost.
+    return lowerSearch.isEmpty() || title.contains(lowerSearch, Qt::CaseInsensitive);
 }
 
 QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &categoryId,

@@ -40,7 +40,7 @@ int defaultCategoryPosition(qsizetype visibleCount);
 // The ids of the categories whose title is adult.
 QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories);
 
-// Whether the lower-cased title contains the lower-cased search text (`lowerSearch` already lower-cased).
+// Whether the title contains the search text, case aside (`lowerSearch` already lower-cased).
 bool matchesSearch(const QString &title, const QString &lowerSearch);
 
 // The movies or series shown under `categoryId`, in the list's order. Items of hidden categories are left

@@ -40,6 +40,11 @@ QString PlayerSession::itemId() const
     return m_episod ? m_episod->id : m_movie ? m_movie->id : QString();
 }
 
+QString PlayerSession::cover() const
+{
+    return m_episod ? m_episod->icon : m_movie ? m_movie->icon : QString();
+}
+
 QString PlayerSession::title() const
 {
     return m_episod ? m_episod->title : m_movie ? m_movie->title : QString();

@@ -27,6 +27,8 @@ public:
     const EpisodPtr &episod() const { return m_episod; }
     QString itemId() const;
     QString title() const;
+    // The picture of what plays: the episode's own, else the movie's cover (an http address).
+    QString cover() const;
     // The saved fraction of the current item, taken from the record when it became current.
     double progress() const { return m_progress; }
     QString playUrl() const { return m_playUrl; }

@@ -75,6 +75,7 @@ FocusScope {
         player: player
         fullWindow: true
         title: controller.title
+        artUrl: controller.cover
         canGoNext: true
         canGoPrevious: true
         onNextRequested: controller.onSkip(true, -1)

@@ -24,6 +24,7 @@ class PlayerScreenController : public QObject {
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY itemChanged)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemChanged)
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
+    Q_PROPERTY(QString cover READ cover NOTIFY itemChanged)
     Q_PROPERTY(double progress READ progress NOTIFY itemChanged)
     Q_PROPERTY(QString playUrl READ playUrl NOTIFY itemChanged)
     Q_PROPERTY(bool resumeAsked READ resumeAsked NOTIFY itemChanged)
@@ -46,6 +47,7 @@ public:
     void setItemId(const QString &id);
 
     QString title() const { return m_session.title(); }
+    QString cover() const { return m_session.cover(); }
     double progress() const { return m_session.progress(); }
     QString playUrl() const { return m_session.playUrl(); }
     bool resumeAsked() const { return m_session.resumeAsked(); }
