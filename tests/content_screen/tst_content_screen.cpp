@@ -1,3 +1,4 @@
+#include "account_window.h"
 #include "demo_provider_process.h"
 #include "quick_driver.h"
 #include "test_folders.h"
@@ -183,36 +184,9 @@ private slots:
         QVERIFY(m_provider.start({"--media", qEnvironmentVariable("MIRELO_MEDIA_DIR"), "--movies", "60",
                                   "--series", "3", "--seasons", "3", "--episodes", "7", "--vod-variety"}));
         // No portal answers: only the test moves pages.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 nowhere = closed.serverPort();
-        closed.close();
-        QFile config(m_folders.path("mirelo.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n[trailer]\nbaseUrl=https://"
-                                    "trailers.invalid/watch?v=\n")
-                         .arg(nowhere)
-                         .toUtf8());
-        config.close();
-        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window, QStringLiteral("[trailer]\nbaseUrl=https://trailers.invalid/watch?v=\n"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
-
-        ServiceRegistry &registry = ServiceRegistry::instance();
-        bounded::waitFor(registerServices(registry));
-        QVERIFY(QDir().mkpath(m_folders.path("data")));
-        registry.keyValueStores().init(m_folders.path("data"));
-        StorageRepository &storage = registry.get<StorageRepository>();
-        QVERIFY(bounded::waitFor(storage.initCoreStorage()));
-        QVERIFY(bounded::waitFor(storage.initDataStroage(QStringLiteral("p1"))));
-        appValues().serverUrl = m_provider.base();
-        appValues().xtreamUsername = QStringLiteral("demo");
-        appValues().xtreamPassword = QStringLiteral("demo");
-        appValues().playerApiUrl = m_provider.playerApiUrl();
-        appValues().isM3u = false;
-
-        m_app = std::make_unique<MyApp>(registry);
-        m_window = m_app->load();
-        QVERIFY(m_window);
         // QML faults of the screens show in the test's output.
         connect(qmlEngine(m_window), &QQmlEngine::warnings, this, [](const QList<QQmlError> &errors) {
             for (const QQmlError &e : errors)

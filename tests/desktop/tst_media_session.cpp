@@ -1,3 +1,4 @@
+#include "account_window.h"
 #include "demo_provider_process.h"
 #include "screensaver_standin.h"
 #include "test_folders.h"
@@ -123,33 +124,9 @@ private slots:
                               QStringLiteral("--movies"), QStringLiteral("6"),
                               // No channel: the live preview stays empty, so only the test's players play.
                               QStringLiteral("--channels"), QStringLiteral("0")}));
-        // The splash screen's portal flow finds no portal, so that only the test moves pages.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 nowhere = closed.serverPort();
-        closed.close();
-        QFile config(m_folders.path("mirelo.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8());
-        config.close();
-        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
-
-        ServiceRegistry &registry = ServiceRegistry::instance();
-        bounded::waitFor(registerServices(registry));
-        QVERIFY(QDir().mkpath(m_folders.path("data")));
-        registry.keyValueStores().init(m_folders.path("data"));
-        auto &storage = registry.get<StorageRepository>();
-        QVERIFY(bounded::waitFor(storage.initCoreStorage()));
-        QVERIFY(bounded::waitFor(storage.initDataStroage(QStringLiteral("p1"))));
-        appValues().serverUrl = m_provider.base();
-        appValues().xtreamUsername = QStringLiteral("demo");
-        appValues().xtreamPassword = QStringLiteral("demo");
-        appValues().playerApiUrl = m_provider.playerApiUrl();
-        appValues().isM3u = false;
-
-        m_app = std::make_unique<MyApp>(registry);
-        m_window = m_app->load();
-        QVERIFY(m_window);
+        // No portal answers: only the test moves pages.
+        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         window_setup::setUpWindow(*m_window, QStringLiteral("test"));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

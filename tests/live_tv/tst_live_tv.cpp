@@ -1,3 +1,4 @@
+#include "account_window.h"
 #include "demo_provider_process.h"
 #include "quick_driver.h"
 #include "test_folders.h"
@@ -139,34 +140,11 @@ private slots:
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                                   QStringLiteral("--channels"), QStringLiteral("12"),
                                   QStringLiteral("--zone-offset"), QString::number(kZone)}));
-        // The splash screen starts the portal flow: let it find no portal, so that only the test moves pages.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 nowhere = closed.serverPort();
-        closed.close();
-        QFile config(m_folders.path("mirelo.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8());
-        config.close();
-        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
-
-        ServiceRegistry &registry = ServiceRegistry::instance();
-        bounded::waitFor(registerServices(registry));
-        QVERIFY(QDir().mkpath(m_folders.path("data")));
-        registry.keyValueStores().init(m_folders.path("data"));
-        QVERIFY(bounded::waitFor(storage().initCoreStorage()));
-        QVERIFY(bounded::waitFor(storage().initDataStroage(QStringLiteral("p1"))));
-        appValues().serverUrl = m_provider.base();
-        appValues().xtreamUsername = QStringLiteral("demo");
-        appValues().xtreamPassword = QStringLiteral("demo");
-        appValues().playerApiUrl = m_provider.playerApiUrl();
-        appValues().isM3u = false;
+        // No portal answers: only the test moves pages.
+        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         // What the login works out from the simulator's clock: its wall clock is kZone ahead.
         appValues().serverTimeOffset = -kZone;
-
-        m_app = std::make_unique<MyApp>(registry);
-        m_window = m_app->load();
-        QVERIFY(m_window);
         window_setup::setUpWindow(*m_window, QStringLiteral("test"));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

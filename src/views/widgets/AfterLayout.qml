@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Emits afterFirstLayout once, after the first frame that shows it: for work that needs the laid-out screen

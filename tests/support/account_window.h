@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/my_app.h"
+#include "repositories/storage/storage_repository.h"
+#include "shared/config/app_values.h"
+#include "shared/config/service_registration.h"
+#include "shared/config/service_registry.h"
+
+#include "demo_provider_process.h"
+#include "test_folders.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QQuickWindow>
+#include <QTcpServer>
+
+#include <memory>
+
+// The program's window signed in to the simulator's account, with no portal: the settings name a portal that
+// nobody answers (so the splash screen's portal flow ends and only the test moves pages), followed by
+// `extraSettings`; the services are registered, the core store and playlist "p1" opened and the account made
+// the selected playlist. The window is loaded, not shown. Empty on success, else what failed.
+[[nodiscard]] inline QString loadSignedInWindow(const TestFolders &folders, const DemoProviderProcess &provider,
+                                                std::unique_ptr<MyApp> &app, QQuickWindow *&window,
+                                                const QString &extraSettings = {})
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        return QStringLiteral("no free port for the silent portal");
+    const quint16 nowhere = closed.serverPort();
+    closed.close();
+    QFile config(folders.path(QStringLiteral("mirelo.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write the settings");
+    config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8() +
+                 extraSettings.toUtf8());
+    config.close();
+    qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    bounded::waitFor(registerServices(registry));
+    if (!QDir().mkpath(folders.path(QStringLiteral("data"))))
+        return QStringLiteral("cannot make the data folder");
+    registry.keyValueStores().init(folders.path(QStringLiteral("data")));
+    auto &storage = registry.get<StorageRepository>();
+    if (!bounded::waitFor(storage.initCoreStorage()) ||
+        !bounded::waitFor(storage.initDataStroage(QStringLiteral("p1"))))
+        return QStringLiteral("the stores did not open");
+    appValues().serverUrl = provider.base();
+    appValues().xtreamUsername = QStringLiteral("demo");
+    appValues().xtreamPassword = QStringLiteral("demo");
+    appValues().playerApiUrl = provider.playerApiUrl();
+    appValues().isM3u = false;
+
+    app = std::make_unique<MyApp>(registry);
+    window = app->load();
+    return window ? QString() : QStringLiteral("the screens did not load");
+}
