@@ -6,6 +6,7 @@
 // Needs OpenGL: run it as `xvfb-run -a bench/zapping_bench [ZAPS]`. Looks for mirelo-demo-provider in
 // ../bin and the media in ../media next to the benchmark, or in MIRELO_BIN_DIR and MIRELO_MEDIA_DIR.
 
+#include "mpv_cli_start.h"
 #include "player/mpv_gl_renderer.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
@@ -111,48 +112,6 @@ std::optional<double> zap(MpvPlayer &player, MpvGlRenderer &renderer, GlTarget &
     return result;
 }
 
-// The address goes in a playlist file, not on the command line, as it holds the account's password.
-std::optional<double> cliStart(const QString &address)
-{
-    QTemporaryDir dir;
-    QFile list(dir.filePath(QStringLiteral("zap.m3u")));
-    if (!list.open(QIODevice::WriteOnly))
-        return std::nullopt;
-    list.write(address.toUtf8() + '\n');
-    list.close();
-    QProcess mpv;
-    mpv.setProcessChannelMode(QProcess::MergedChannels);
-    mpv.setProgram(QStringLiteral("mpv"));
-    mpv.setArguments({"--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--load-scripts=no", "--msg-time",
-                      "--msg-level=all=error,cplayer=v,ffmpeg=v", "--frames=1",
-                      "--playlist=" + list.fileName()});
-    QElapsedTimer clock;
-    clock.start();
-    mpv.start();
-    if (!mpv.waitForStarted(5000))
-        return std::nullopt;
-    static const QRegularExpression stamp(QStringLiteral("^\\[\\s*([0-9.]+)\\]"));
-    std::optional<double> opened, result;
-    while (!result && clock.elapsed() < kTimeoutMs) {
-        if (!mpv.canReadLine() && !mpv.waitForReadyRead(kTimeoutMs))
-            break;
-        while (mpv.canReadLine() && !result) {
-            const QString line = QString::fromUtf8(mpv.readLine());
-            const auto match = stamp.match(line);
-            if (!match.hasMatch())
-                continue;
-            const double at = match.captured(1).toDouble() * 1000;
-            if (!opened && line.contains(QLatin1String("Opening http")))
-                opened = at;
-            else if (opened && line.contains(QLatin1String("first video frame after restart shown")))
-                result = at - *opened;
-        }
-    }
-    mpv.kill();
-    mpv.waitForFinished(5000);
-    return result;
-}
-
 void report(const char *what, std::vector<double> v, int failures)
 {
     std::sort(v.begin(), v.end());
@@ -219,8 +178,8 @@ int main(int argc, char *argv[])
     }
     player.dispose();
     for (int i = 0; i < zaps; ++i) {
-        if (auto ms = cliStart(address(2 + i)))
-            cli.push_back(*ms);
+        if (const auto start = cliStart(address(2 + i), kTimeoutMs))
+            cli.push_back(start->openToFrame);
         else
             ++cliFailed;
     }
