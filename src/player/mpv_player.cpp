@@ -609,8 +609,13 @@ void MpvPlayer::recoverOrFail(const PlayerError &failure)
 void MpvPlayer::stop()
 {
     m_address.clear();
-    m_active = false;
     m_waitingForRender = false;
+    halt();
+}
+
+void MpvPlayer::halt()
+{
+    m_active = false;
     m_stallTimer.stop();
     if (m_core) {
         const char *stop[] = {"stop", nullptr};
@@ -624,17 +629,8 @@ void MpvPlayer::stop()
 
 void MpvPlayer::fail(const PlayerError &failure)
 {
-    m_active = false;
-    m_stallTimer.stop();
-    if (m_core) {
-        // Nothing may keep retrying behind the error.
-        const char *stop[] = {"stop", nullptr};
-        mpv_command_async(m_core->handle(), kReplyOther, stop);
-    }
-    m_expectedEntry = -1;
-    ++m_openGeneration;
-    setBuffering(false, false);
-    updatePlaying();
+    // Nothing may keep retrying behind the error.
+    halt();
     m_error = failure;
     emit errorChanged();
     emit errorOccurred(m_error);

@@ -169,6 +169,8 @@ private:
     void loadAddress(double startAt);
     bool isCurrent() const;
     void recoverOrFail(const PlayerError &failure);
+    // Ends the stream and every retry of it; the address is kept.
+    void halt();
     void fail(const PlayerError &failure);
     void setProgress(double position);
     void emitPosition();

@@ -13,20 +13,7 @@ if [ -z "${MIRELO_PRIVATE_BUS:-}" ]; then
   dbus-run-session -- bash "$0" "$@"
   exit
 fi
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -KILL $pid 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Windows come and go while Qt starts; a search can trip over one that just went, so it is repeated.
-wait_for_window() {
-  for _ in $(seq 300); do
-    xdotool search --name '^Mirelo v' >/dev/null 2>&1 && return 0
-    kill -0 $pid 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/program_run.sh"
 
 "$bin_dir/mirelo" 2>"$work/err" &
 pid=$!

@@ -3,20 +3,7 @@
 # lock files and the instance's socket and lock are gone.
 set -euo pipefail
 bin_dir=$1
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -KILL $pid 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Windows come and go while Qt starts; a search can trip over one that just went, so it is repeated.
-wait_for_window() {
-  for _ in $(seq 300); do
-    xdotool search --name '^Mirelo v' >/dev/null 2>&1 && return 0
-    kill -0 $pid 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/program_run.sh"
 
 for signal in TERM INT; do
   export XDG_DATA_HOME=$work/$signal/data XDG_CONFIG_HOME=$work/$signal/config XDG_CACHE_HOME=$work/$signal/cache
