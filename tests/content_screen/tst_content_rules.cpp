@@ -58,7 +58,7 @@ private slots:
     void initTestCase()
     {
         // Movies: Action, Adult Movies, Drama after the two flag categories; series: Drama, Kids.
-        QFile playlist(QFINDTESTDATA("catalogue.m3u"));
+        QFile playlist(testDataPath(QStringLiteral("m3u/catalogue.m3u")));
         QVERIFY(playlist.open(QIODevice::ReadOnly));
         m_server = std::make_unique<ScriptedHttpServer>("m3u", nullptr, ScriptedHttpServer::Mode::Answer, 200,
                                                         "audio/x-mpegurl", playlist.readAll());

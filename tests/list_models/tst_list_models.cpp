@@ -67,7 +67,7 @@ private slots:
     {
         // Live: Info (2), Drama (1). Movies: Action (2), Adult Movies (1), Drama (2, one with an adult
         // title). Series: Drama (Show, two seasons), Kids (Cartoon). "Drama" is one id in all three kinds.
-        QFile playlist(QFINDTESTDATA("catalogue.m3u"));
+        QFile playlist(testDataPath(QStringLiteral("m3u/catalogue.m3u")));
         QVERIFY(playlist.open(QIODevice::ReadOnly));
         m_server = std::make_unique<ScriptedHttpServer>("m3u", nullptr, ScriptedHttpServer::Mode::Answer, 200,
                                                         "audio/x-mpegurl", playlist.readAll());
