@@ -27,7 +27,9 @@ QList<std::pair<QByteArray, QByteArray>> mpvOptions(const PlayerOutput &output)
         // player's own stall watchdog usually acts before that.
         {"network-timeout", "10"},
     };
-    if (!output.audio)
-        options.append(std::pair<QByteArray, QByteArray>("ao", "null"));
+    // Without a sound server or sound card mpv's own list goes on to SDL, whose audio start-up is not safe
+    // when two players start at once and has crashed the program. Those four cover the desktops we run on;
+    // when none opens, mpv plays the picture without sound.
+    options.append(std::pair<QByteArray, QByteArray>("ao", output.audio ? "pipewire,pulse,alsa,jack" : "null"));
     return options;
 }
