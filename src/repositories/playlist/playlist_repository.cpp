@@ -266,6 +266,15 @@ void PlaylistRepository::reportRecoveredStores()
         if (self)
             emit self->toast(message);
     });
+    // Told once a run: a full data folder fails every later write as well.
+    const QString unsaved =
+        QStringLiteral("Changes cannot be saved: the data folder is full or not writable");
+    if (m_storage.stores().writeFailed())
+        emit toast(unsaved);
+    m_storage.stores().onWriteFailed([self, unsaved] {
+        if (self)
+            emit self->toast(unsaved);
+    });
 }
 
 void PlaylistRepository::setStreamFormat(const QString &url)

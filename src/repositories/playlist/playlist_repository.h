@@ -67,7 +67,8 @@ public:
     void setLoginDeadline(std::chrono::milliseconds deadline) { m_loginDeadline = deadline; }
 
     // Tells the user once about every store found damaged (and repaired) so far, and from now on about
-    // each one as it is opened: the window calls it once it is shown.
+    // each one as it is opened; and once about the first failed store write of the run, be it before or
+    // after: the window calls it once it is shown.
     Q_INVOKABLE void reportRecoveredStores();
 
 signals:

@@ -101,7 +101,8 @@ bool writeCopy(const QString &path, const QByteArray &bytes, QString &error)
 
 } // namespace
 
-KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QString &name)
+KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QString &name,
+                                              std::function<void(const QString &reason)> onWriteFailure)
 {
     const QString lowerName = name.toLower();
     const QString base = QDir(directory).filePath(store_name::fileBaseName(lowerName));
@@ -173,7 +174,8 @@ KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QS
         }
     }
     content = QByteArray(); // the values were copied out; free the file image now
-    store->m_writer = std::make_unique<StoreWriter>(dataPath, compactionPath, fd, writeFrom);
+    store->m_writer =
+        std::make_unique<StoreWriter>(dataPath, compactionPath, fd, writeFrom, std::move(onWriteFailure));
     if (rewrite)
         store->rewrite();
     return OpenResult{std::move(store), {}};

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class StoreWriter;
@@ -31,7 +32,9 @@ public:
 
     // Opens (creating when missing) the store `name` in `directory`: finishes or discards an interrupted
     // compaction, takes the lock, reads the frames, cuts off a torn tail and repairs damage (see Recovery).
-    static OpenResult open(const QString &directory, const QString &name);
+    // `onWriteFailure` is called on the store's writer thread (see StoreWriter::FailureListener).
+    static OpenResult open(const QString &directory, const QString &name,
+                           std::function<void(const QString &reason)> onWriteFailure = {});
     // Reads the store without taking its lock or changing any file (a missing file reads as empty);
     // put() and clear() refuse on it.
     static OpenResult openReadOnly(const QString &directory, const QString &name);

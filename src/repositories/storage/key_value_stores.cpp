@@ -1,8 +1,11 @@
 #include "repositories/storage/key_value_stores.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStores, "mirelo.storage.stores")
 
@@ -13,8 +16,9 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> KeyValueStores::open(QString name, Q
         co_return open;
     // g++ 12 destroys the captures of a lambda written inside a co_await expression twice.
     const QString directory = m_directory;
+    auto note = writeFailureNote();
     QFuture<KeyValueStore::OpenResult> reading =
-        QtConcurrent::run([directory, name] { return KeyValueStore::open(directory, name); });
+        QtConcurrent::run([directory, name, note] { return KeyValueStore::open(directory, name, note); });
     KeyValueStore::OpenResult result = co_await reading;
     // Another open of the same name may have finished while this one read the file.
     if (auto open = m_open.value(key))
@@ -32,7 +36,7 @@ std::shared_ptr<KeyValueStore> KeyValueStores::openNow(const QString &name, QStr
     const QString key = name.toLower();
     if (auto open = m_open.value(key))
         return open;
-    KeyValueStore::OpenResult result = KeyValueStore::open(m_directory, name);
+    KeyValueStore::OpenResult result = KeyValueStore::open(m_directory, name, writeFailureNote());
     if (!result.store) {
         if (error)
             *error = result.error;
@@ -63,6 +67,25 @@ std::shared_ptr<KeyValueStore> KeyValueStores::keep(std::shared_ptr<KeyValueStor
             m_recoveredListener(note);
     }
     return store;
+}
+
+std::function<void(const QString &)> KeyValueStores::writeFailureNote() const
+{
+    return [failures = std::weak_ptr<WriteFailures>(m_writeFailures)](const QString &) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return; // no event loop to take the note (the process is ending)
+        QMetaObject::invokeMethod(
+            app,
+            [failures] {
+                const auto shared = failures.lock();
+                if (!shared || std::exchange(shared->failed, true))
+                    return;
+                if (shared->listener)
+                    shared->listener();
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void KeyValueStores::close(const QString &name)

@@ -38,11 +38,26 @@ public:
     // Called for each store found damaged from now on.
     void onRecovered(std::function<void(const Recovered &)> listener) { m_recoveredListener = std::move(listener); }
 
+    // True once a write to any store of this run has failed (a full or unwritable data folder). The values
+    // stay readable in memory; the file keeps every value written before the failure.
+    bool writeFailed() const { return m_writeFailures->failed; }
+    // Called once, on the main thread, when the first write of the run fails (not when one already has).
+    void onWriteFailed(std::function<void()> listener) { m_writeFailures->listener = std::move(listener); }
+
 private:
+    struct WriteFailures {
+        bool failed = false;
+        std::function<void()> listener;
+    };
+
     std::shared_ptr<KeyValueStore> keep(std::shared_ptr<KeyValueStore> store);
+    // What a store's writer calls from its thread: the note is taken on the main thread.
+    std::function<void(const QString &)> writeFailureNote() const;
 
     QString m_directory;
     QHash<QString, std::shared_ptr<KeyValueStore>> m_open;
     QList<Recovered> m_recovered;
     std::function<void(const Recovered &)> m_recoveredListener;
+    // Shared with the notes queued from writer threads, which may run after this object is gone.
+    std::shared_ptr<WriteFailures> m_writeFailures = std::make_shared<WriteFailures>();
 };

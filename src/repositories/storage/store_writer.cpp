@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStoreWriter, "mirelo.storage.writer")
 
@@ -41,9 +42,10 @@ void syncDirectoryOf(const QString &path)
 
 } // namespace
 
-StoreWriter::StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset)
-    : m_dataPath(std::move(dataPath)), m_compactionPath(std::move(compactionPath)), m_fd(dataFd), m_end(endOffset),
-      m_thread([this] { run(); })
+StoreWriter::StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset,
+                         FailureListener onFailure)
+    : m_dataPath(std::move(dataPath)), m_compactionPath(std::move(compactionPath)), m_fd(dataFd),
+      m_end(endOffset), m_onFailure(std::move(onFailure)), m_thread([this] { run(); })
 {
 }
 
@@ -118,12 +120,33 @@ void StoreWriter::doAppend(const Record &record)
     const QByteArray frames = store_frame::encode(record.key, record.value);
     if (writeAll(m_fd, frames.constData(), frames.size(), m_end)) {
         m_end += frames.size();
+        succeeded();
         return;
     }
+    const int error = errno;
     // A half-written frame would hide every later one at the next start: cut it off.
-    qCWarning(lcStoreWriter) << "write failed:" << std::strerror(errno) << "in" << m_dataPath;
     if (::ftruncate(m_fd, m_end) != 0)
         qCWarning(lcStoreWriter) << "could not cut a failed write from" << m_dataPath;
+    failed("write", error);
+}
+
+void StoreWriter::failed(const char *what, int error)
+{
+    if (std::exchange(m_failing, true))
+        return; // told already: a full disk fails every write, and one line says it
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    qCWarning(lcStoreWriter).noquote()
+        << what << "failed:" << reason << "in" << m_dataPath
+        << "- the values stay in memory; later failures are not logged until a "
+           "write succeeds";
+    if (m_onFailure)
+        m_onFailure(reason);
+}
+
+void StoreWriter::succeeded()
+{
+    if (std::exchange(m_failing, false))
+        qCInfo(lcStoreWriter) << "writing works again in" << m_dataPath;
 }
 
 void StoreWriter::doReplace(const std::vector<Record> &records)
@@ -140,12 +163,17 @@ void StoreWriter::doReplace(const std::vector<Record> &records)
     // the two holds every live key, and opening a store sorts out which one (see KeyValueStore::open).
     const QByteArray compaction = QFile::encodeName(m_compactionPath);
     const int fd = ::open(compaction.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && writeAll(fd, frames.constData(), frames.size(), 0) && ::fsync(fd) == 0;
+    bool written = fd >= 0 && writeAll(fd, frames.constData(), frames.size(), 0) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
     if (fd >= 0)
         ::close(fd);
-    if (!written || ::rename(compaction.constData(), QFile::encodeName(m_dataPath).constData()) != 0) {
-        qCWarning(lcStoreWriter) << "compaction failed:" << std::strerror(errno) << "in" << m_dataPath;
+    if (written && ::rename(compaction.constData(), QFile::encodeName(m_dataPath).constData()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
         ::unlink(compaction.constData());
+        failed("compaction", error);
         return; // the data file is untouched and still complete
     }
     syncDirectoryOf(m_dataPath);
@@ -156,12 +184,15 @@ void StoreWriter::doReplace(const std::vector<Record> &records)
     ::close(m_fd);
     m_fd = newFd;
     m_end = frames.size();
+    succeeded();
 }
 
 void StoreWriter::doTruncate()
 {
-    if (m_fd >= 0 && ::ftruncate(m_fd, 0) == 0)
+    if (m_fd >= 0 && ::ftruncate(m_fd, 0) == 0) {
         m_end = 0;
-    else
-        qCWarning(lcStoreWriter) << "could not clear" << m_dataPath;
+        succeeded();
+    } else {
+        failed("clearing", errno);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -16,8 +17,13 @@
 // value never waits for the disk, nor for building its frame (a saved catalogue is tens of megabytes).
 class StoreWriter {
 public:
+    // Called on the writer's thread when a write fails after the writes before it succeeded (a full or
+    // unwritable data folder fails every write: it is told once, and again only after a write has worked).
+    using FailureListener = std::function<void(const QString &reason)>;
+
     // Takes over `dataFd`, positioned at `endOffset` (the end of the valid frames).
-    StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset);
+    StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset,
+                FailureListener onFailure = {});
     ~StoreWriter(); // finishes every queued operation, then closes the file
 
     StoreWriter(const StoreWriter &) = delete;
@@ -46,11 +52,15 @@ private:
     void doAppend(const Record &record);
     void doReplace(const std::vector<Record> &records);
     void doTruncate();
+    void failed(const char *what, int error);
+    void succeeded();
 
     const QString m_dataPath;
     const QString m_compactionPath;
     int m_fd;
     qint64 m_end;
+    const FailureListener m_onFailure;
+    bool m_failing = false; // the last operation failed; used on the writer's thread only
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
