@@ -45,6 +45,18 @@ std::optional<QJsonArray> storedList(const StorageRepository &storage, const QSt
     return document.array();
 }
 
+// An object with none of the members of a start-up answer (a portal's error page in an envelope, say) is
+// no answer to this request: taken, it would blank the stored device key, MAC address and PIN and leave
+// the device without playlists.
+bool isStartUpAnswer(const QJsonObject &answer)
+{
+    for (const char *member : {"device_key", "mac_address", "parent_pin", "languages", "urls"}) {
+        if (answer.contains(QLatin1String(member)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PlaylistRepository::PlaylistRepository(StorageRepository &storage, UtilRepository &util,
@@ -78,7 +90,7 @@ QCoro::Task<bool> PlaylistRepository::load()
         values.apiUrl = base;
         m_storage.saveCoreData(store_keys::apiUrl, base);
         const auto decoded = m_dataEncode.customDecode(reply.body.value(kData).toString());
-        if (decoded && decoded->isObject()) {
+        if (decoded && decoded->isObject() && isStartUpAnswer(decoded->toObject())) {
             answer = decoded->toObject();
             break;
         }
