@@ -21,6 +21,9 @@ constexpr int kPositionInterval = 80;
 // A reopened stream counts as healthy again after it has made progress for this long.
 constexpr qint64 kRecoveredAfterMs = 10000;
 constexpr double kMaxVolume = 200;
+// After a jump, reports far from its target are from before it, until the engine has had this long to land.
+constexpr double kSeekLandingSeconds = 1.5;
+constexpr qint64 kSeekLandingMs = 1500;
 
 enum Observed : quint64 {
     kTimePos = 1,
@@ -178,6 +181,7 @@ void MpvPlayer::open(const QString &address)
         return;
     m_active = true;
     m_position = 0;
+    m_seekTarget.reset();
     emit positionChanged(0);
     if (m_duration != 0) {
         m_duration = 0;
@@ -256,6 +260,8 @@ void MpvPlayer::seek(double seconds)
             kReplyOther);
     // Shown at once so that two quick steps build on each other.
     m_position = seconds;
+    m_seekTarget = seconds;
+    m_sinceSeek.start();
     m_positionTimer.stop();
     m_sincePositionSent.start();
     emit positionChanged(m_position);
@@ -465,7 +471,7 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
     switch (id) {
     case kTimePos:
         // Positions of an item we already replaced would flash the old time.
-        if (format == MPV_FORMAT_DOUBLE && isCurrent())
+        if (format == MPV_FORMAT_DOUBLE && isCurrent() && !isReportFromBeforeSeek(number(0)))
             setProgress(number(0));
         break;
     case kDuration: {
@@ -653,6 +659,16 @@ void MpvPlayer::setProgress(double position)
         emitPosition();
     else if (!m_positionTimer.isActive())
         m_positionTimer.start(int(kPositionInterval - m_sincePositionSent.elapsed()));
+}
+
+bool MpvPlayer::isReportFromBeforeSeek(double position)
+{
+    if (!m_seekTarget)
+        return false;
+    if (std::abs(position - *m_seekTarget) > kSeekLandingSeconds && m_sinceSeek.elapsed() < kSeekLandingMs)
+        return true;
+    m_seekTarget.reset();
+    return false;
 }
 
 void MpvPlayer::emitPosition()

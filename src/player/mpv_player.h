@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MpvCore;
 struct mpv_event;
@@ -174,6 +175,7 @@ private:
     void fail(const PlayerError &failure);
     void setProgress(double position);
     void emitPosition();
+    bool isReportFromBeforeSeek(double position);
     void setBuffering(bool loading, bool pausedForCache);
     void updatePlaying();
     void updateStallWatch();
@@ -230,5 +232,8 @@ private:
 
     QTimer m_positionTimer;
     QElapsedTimer m_sincePositionSent;
+    // The newest jump while the engine may still report positions from before it.
+    std::optional<double> m_seekTarget;
+    QElapsedTimer m_sinceSeek;
     QTimer m_stallTimer;
 };
