@@ -256,7 +256,9 @@ QByteArray DemoCatalogue::seriesInfo(qint64 id) const
     QJsonArray seasons;
     QJsonObject episodes;
     for (int s = 1; s <= m_o.seasons; ++s) {
+        // Providers name a season's date either way.
         seasons.append(QJsonObject{{"air_date", "2020-01-01"},
+                                   {"releaseDate", QStringLiteral("%1-09-01").arg(2015 + s)},
                                    {"episode_count", seasonLength(i, s)},
                                    {"id", double(id * 100 + s)},
                                    {"name", QStringLiteral("Season %1").arg(s)},
