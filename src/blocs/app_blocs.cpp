@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcAppBlocs, "mirelo.blocs")
 
 AppBlocs::AppBlocs(ServiceRegistry &registry)
     : m_playlistRepository(registry.get<PlaylistRepository>()),
+      m_contentRepository(registry.get<ContentRepository>()),
       m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>()),
       m_playListBloc(m_playlistRepository),
       m_episodsBloc(registry.get<UtilRepository>(), registry.get<PlayerRepository>(),
@@ -36,12 +37,17 @@ AppBlocs::AppBlocs(ServiceRegistry &registry)
         return ids;
     });
     linkPlaylistRepository();
+    // A provider that fails a catalogue load is told as the portal's failures are: by a toast.
+    m_contentRepository.setFailureListener([repository = &m_playlistRepository](const QString &message) {
+        repository->reportProviderFailure(message);
+    });
 }
 
 AppBlocs::~AppBlocs()
 {
     // The service outlives the state holders; it must not reach them any more.
     m_playlistRepository.setStateLink({});
+    m_contentRepository.setFailureListener({});
 }
 
 void AppBlocs::linkPlaylistRepository()

@@ -10,6 +10,7 @@
 
 class ServiceRegistry;
 class PlaylistRepository;
+class ContentRepository;
 
 // The state holders of the whole run, created in the order the screens receive them, and their links to
 // each other and to the playlist service.
@@ -32,6 +33,7 @@ private:
     void linkPlaylistRepository();
 
     PlaylistRepository &m_playlistRepository;
+    ContentRepository &m_contentRepository;
     LocalizationBloc m_localizationBloc;
     ThemeBloc m_themeBloc;
     PlayListBloc m_playListBloc;

@@ -177,7 +177,7 @@ private slots:
         QVERIFY(bounded::waitFor(f.content->getChannels()).isEmpty());
         body = R"([{"stream_id":1,"name":"A","stream_icon":5}])";
         QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::movie)).isEmpty());
-        // (the bad movie list above was a list, so it was saved: movies come from that copy for a day)
+        // (a list holding a record that cannot be read is not saved: the last good copy stays)
         body = R"([{"series_id":7,"name":"","category_id":3,"added":null,"rating_5based":4.5}])";
         const auto movies = bounded::waitFor(f.content->getContents(ContentsType::series));
         QCOMPARE(movies.size(), 1);

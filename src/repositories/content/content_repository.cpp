@@ -242,6 +242,30 @@ Marks marksOf(const StorageRepository &storage, ContentsType kind)
     return marks;
 }
 
+// What the user is told when a provider request fails.
+QString failureMessage(QNetworkReply::NetworkError error, int status)
+{
+    if (status == 401 || status == 403)
+        return QStringLiteral("The provider refused the account (HTTP %1): it may have expired").arg(status);
+    if (status >= 400)
+        return QStringLiteral("The provider failed to send the catalogue (HTTP %1)").arg(status);
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The provider did not answer in time");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The provider's answer was cut off");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The provider cannot be reached");
+    default:
+        return QStringLiteral("The provider's answer could not be received");
+    }
+}
+
+const QString kUnreadable = QStringLiteral("The provider sent a catalogue that cannot be read");
+
 } // namespace
 
 ContentRepository::ContentRepository(StorageRepository &storage, UtilRepository &util)
@@ -360,8 +384,12 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     deadline.stop();
     // The address carries the account: log what was asked and how it failed, never the address.
     if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcContent).noquote() << what << "failed with network error" << int(reply->error()) << "HTTP"
-                                       << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        qCWarning(lcContent).noquote()
+            << what << "failed with network error" << int(reply->error()) << "HTTP" << status;
+        // Details and guides have answers of their own on their screens.
+        if (kind == RequestKind::List)
+            tellFailure(failureMessage(reply->error(), status));
         co_return std::nullopt;
     }
     chunks->append(reply->readAll());
@@ -381,17 +409,32 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const S
 }
 
 bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
-                                 const QString &action)
+                                 bool recordsRead, const QString &action)
 {
+    const bool fromCopy = saved.data && !saved.data->isEmpty();
     if (!isList) {
         qCWarning(lcContent).noquote() << action << "did not answer a list";
+        if (!fromCopy)
+            tellFailure(kUnreadable);
         return false;
     }
+    if (!recordsRead) {
+        qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
+        // Saved, it would stand in for the last good copy until the next refresh a day later.
+        if (!fromCopy)
+            tellFailure(kUnreadable);
+        return true;
+    }
     // A fresh answer replaces the copy; an empty one is not saved, so the next load asks again.
-    const bool fromCopy = saved.data && !saved.data->isEmpty();
     if (!fromCopy && !isEmpty)
         m_storage.saveStringBytes(saved.key, bytes);
     return true;
+}
+
+void ContentRepository::tellFailure(const QString &message) const
+{
+    if (m_failureListener)
+        m_failureListener(message);
 }
 
 QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType kind)
@@ -407,7 +450,7 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType ki
     // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
     auto building = QtConcurrent::run([bytes] { return buildCategories(bytes); });
     BuiltList built = co_await building;
-    if (!keepList(saved, bytes, built.isList, built.empty, action))
+    if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
     if (built.failed || built.categories.isEmpty())
         co_return {};
@@ -437,10 +480,8 @@ QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
     const bool movies = kind == ContentsType::movie;
     auto building = QtConcurrent::run([bytes, movies, marks] { return buildContents(bytes, movies, marks); });
     BuiltList built = co_await building;
-    if (!keepList(saved, bytes, built.isList, built.empty, action))
+    if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
-    if (built.failed)
-        qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
     co_return built.contents;
 }
 
@@ -455,10 +496,8 @@ QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels()
     const Marks marks = marksOf(m_storage, ContentsType::channel);
     auto building = QtConcurrent::run([bytes, marks] { return buildChannels(bytes, marks); });
     BuiltList built = co_await building;
-    if (!keepList(saved, bytes, built.isList, built.empty, action))
+    if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
-    if (built.failed)
-        qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
     co_return built.channels;
 }
 
@@ -570,6 +609,7 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
         std::optional<QByteArray> encoded = co_await encoding;
         if (!encoded) {
             qCWarning(lcM3u) << "the playlist is not text";
+            tellFailure(QStringLiteral("The provider sent a playlist that cannot be read"));
             co_return std::nullopt;
         }
         if (!downloadedBytes.isEmpty())

@@ -41,6 +41,12 @@ public:
         std::chrono::milliseconds single{15000}; // details, the programme guide
     };
     void setDeadlines(Deadlines deadlines) { m_deadlines = deadlines; }
+    // Told, with a message for the user, when a catalogue list or the playlist file could not be had: the
+    // provider failed the request, or answered something that cannot be read. The saved copies stay.
+    void setFailureListener(std::function<void(const QString &message)> listener)
+    {
+        m_failureListener = std::move(listener);
+    }
 
     struct SavedData {
         QString key;                    // empty: the kind has no saved copy
@@ -75,8 +81,11 @@ private:
                                                RequestKind kind = RequestKind::List);
     // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
     QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action);
-    // False when the answer was not a list; otherwise saves a fetched, non-empty answer as the new copy.
-    bool keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty, const QString &action);
+    // False when the answer was not a list; otherwise saves a fetched, non-empty answer whose records could
+    // all be read as the new copy.
+    bool keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
+                  bool recordsRead, const QString &action);
+    void tellFailure(const QString &message) const;
     QString now(const char *pattern) const;
     // The copy's own refresh time (and the shared one) set to this hour.
     void renewRefreshTime(const QString &key);
@@ -89,4 +98,5 @@ private:
     Clock m_clock;
     std::chrono::milliseconds m_idleTimeout{30000};
     Deadlines m_deadlines;
+    std::function<void(const QString &)> m_failureListener;
 };

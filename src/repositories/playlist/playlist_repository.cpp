@@ -289,6 +289,14 @@ void PlaylistRepository::reportRecoveredStores()
     });
 }
 
+void PlaylistRepository::reportProviderFailure(const QString &message)
+{
+    if (m_providerFailureTold == m_selections)
+        return;
+    m_providerFailureTold = m_selections;
+    emit toast(message);
+}
+
 void PlaylistRepository::setStreamFormat(const QString &url)
 {
     appValues().streamFormat = streamFormatOf(url);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 class StorageRepository;
 class UtilRepository;
@@ -70,6 +71,9 @@ public:
     // each one as it is opened; and once about the first failed store write of the run, be it before or
     // after: the window calls it once it is shown.
     Q_INVOKABLE void reportRecoveredStores();
+    // A catalogue list or playlist file the provider failed to send: the first such message of each
+    // selection becomes a toast (a provider that is down fails every list of a load).
+    void reportProviderFailure(const QString &message);
 
 signals:
     void toast(const QString &message);
@@ -93,4 +97,5 @@ private:
     std::chrono::milliseconds m_loginDeadline{30000};
     bool m_reportingRecoveries = false;
     quint64 m_selections = 0; // counts select() calls, so that a later selection supersedes an earlier one
+    std::optional<quint64> m_providerFailureTold; // the selection whose provider failure was told
 };
