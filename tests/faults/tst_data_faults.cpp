@@ -249,6 +249,13 @@ private slots:
             QCOMPARE(fileBytes(playlistFile), playlistBefore);
             QVERIFY(start.stores.writeFailed());
         }
+        {
+            // A start while the folder is still full reads every value written before the failure.
+            Start start(data, keyFile);
+            QVERIFY(start.ready);
+            QCOMPARE(start.storage.getCoreData(store_keys::lockCode), QStringLiteral("4821"));
+            QCOMPARE(start.storage.getStringData(store_keys::savedMovies), savedMovies);
+        }
         writeFault.end();
 
         // The next start, with room again.

@@ -225,6 +225,23 @@ private slots:
         QCOMPARE(toasts.count(), 0);    // an offline start with stored data goes on without a word
     }
 
+    // A first start with nothing stored and no portal that answers sensibly: the toast says so and the
+    // splash screen stays (no playlists reach the state).
+    void firstStartWithBrokenBasesIsTold()
+    {
+        std::vector<std::unique_ptr<FaultHttpServer>> servers;
+        const QStringList urls = basesFor({"html", "no-answer", "slow"}, servers);
+        PlaylistState state;
+        auto f = fixture(m_folders.path(QStringLiteral("first-start")), urls, state);
+        QSignalSpy toasts(f->playlists.get(), &PlaylistRepository::toast);
+        QVERIFY(!f->start());
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Failed to connect server"));
+        QCOMPARE(state.starts, 0);
+        QCOMPARE(f->core(store_keys::lockCode), QString());
+        QCOMPARE(f->core(store_keys::macAddress), QString());
+    }
+
     void updatesFailAndKeepTheStoredDevice_data()
     {
         QTest::addColumn<QString>("fault");
