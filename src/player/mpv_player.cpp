@@ -475,6 +475,10 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
             setProgress(number(0));
         break;
     case kDuration: {
+        // Not when the item goes (stopped, failed, being reopened): the length stays with the position
+        // reached, so that a broken movie's place can still be saved. open() clears both for the next item.
+        if (format != MPV_FORMAT_DOUBLE)
+            break;
         const double d = number(0);
         if (d != m_duration) {
             m_duration = d;

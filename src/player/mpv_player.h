@@ -98,7 +98,8 @@ public:
     int stallTimeout() const { return m_stallTimer.interval(); }
     void setStallTimeout(int ms);
 
-    // Seconds (libmpv's microseconds kept as a fraction); a live stream may have no duration (0).
+    // Seconds (libmpv's microseconds kept as a fraction); a live stream may have no duration (0). Both stay
+    // as they were when the item stops or fails, until the next open().
     double position() const { return m_position; }
     double duration() const { return m_duration; }
     // How far the received data reaches, in seconds from the start (0 while unknown).

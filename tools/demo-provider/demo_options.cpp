@@ -9,7 +9,9 @@ const char *DemoOptions::usage()
            "Serves a provider's player API, its M3U export, a programme guide and media on 127.0.0.1.\n"
            "Prints the base address (http://HOST:PORT) as the first line of standard output.\n"
            "GET /demo/stats gives the requests served so far (?reset=1 starts counting again).\n"
-           "GET /demo/guide?stream_id=N&delay_ms=M&fail=1 makes one channel's guide late or fail (?reset=1).";
+           "GET /demo/guide?stream_id=N&delay_ms=M&fail=1 makes one channel's guide late or fail (?reset=1)."
+           "\nGET /demo/stream-fault?stream=live/N&mode=404|stall|reset|none&after_bytes=B makes one stream\n"
+           "(live/N, movie/N, series/N) fail from byte B on; mode none heals it (?reset=1 heals all).";
 }
 
 std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *error)

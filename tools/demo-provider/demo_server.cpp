@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QtMath>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -242,6 +243,12 @@ void DemoServer::routes()
             return;
         }
         const qint64 stream = QString::fromStdString(req.matches[4]).toLongLong();
+        const DemoFaults::Answer answer{kind + QLatin1Char('/') + QString::number(stream), req.local_port,
+                                        req.remote_port, &m_stopping};
+        if (m_faults.of(answer.stream).mode == DemoFaults::Mode::NotFound) {
+            res.status = 404;
+            return;
+        }
         if (kind == QLatin1String("live") && ext == QLatin1String("m3u8")) {
             if (auto clip = liveClip(liveClipName(stream))) {
                 count(QStringLiteral("live/%1").arg(stream));
@@ -283,17 +290,35 @@ void DemoServer::routes()
         if (kind == QLatin1String("live")) {
             count(QStringLiteral("live/%1").arg(stream));
             if (auto clip = liveClip(liveClipName(stream))) {
-                res.set_chunked_content_provider("video/mp2t", [this, clip](size_t, httplib::DataSink &sink) {
-                    clip->stream(
-                        [&sink](const char *data, size_t length) { return sink.write(data, length); },
-                        m_stopping);
-                    return false;
-                });
+                res.set_chunked_content_provider(
+                    "video/mp2t", [this, clip, answer](size_t, httplib::DataSink &sink) {
+                        qint64 sent = 0;
+                        clip->stream(
+                            [&](const char *data, size_t length) {
+                                const bool ok = m_faults.send(answer, sent, data, length, sink.write);
+                                sent += qint64(length);
+                                return ok;
+                            },
+                            m_stopping);
+                        return false;
+                    });
                 return;
             }
             return serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
         }
-        serveFile(res, QStringLiteral("movie.mp4"), "video/mp4");
+        // Movies and episodes go out through the stream switches (httplib still answers Range requests).
+        const auto bytes = mediaFile(QStringLiteral("movie.mp4"));
+        if (!bytes) {
+            res.status = 404;
+            return;
+        }
+        res.set_content_provider(
+            size_t(bytes->size()), "video/mp4",
+            [this, bytes, answer](size_t offset, size_t length, httplib::DataSink &sink) {
+                constexpr size_t kChunk = 64 * 1024;
+                length = std::min(length, kChunk);
+                return m_faults.send(answer, qint64(offset), bytes->constData() + offset, length, sink.write);
+            });
     });
 
     s.Get(R"(/hls-live/([^/]+)/([^/]+)/(\d+)/(\d+)\.ts)", [this](const Request &req, Response &res) {
@@ -349,6 +374,23 @@ void DemoServer::routes()
         else
             m_guideSwitches.set(param(req, "stream_id").toLongLong(),
                                 {param(req, "delay_ms").toInt(), req.get_param_value("fail") == "1"});
+        sendJson(res, "{}");
+    });
+
+    // Test switches for the media: /demo/stream-fault?stream=live/3&mode=stall&after_bytes=N (see
+    // demo_faults.h), ?reset=1 heals every stream.
+    s.Get("/demo/stream-fault", [this](const Request &req, Response &res) {
+        if (req.get_param_value("reset") == "1") {
+            m_faults.clear();
+            return sendJson(res, "{}");
+        }
+        const std::optional<DemoFaults::Fault> fault =
+            DemoFaults::parse(param(req, "mode"), param(req, "after_bytes"));
+        if (!fault || !req.has_param("stream")) {
+            res.status = 400;
+            return;
+        }
+        m_faults.set(param(req, "stream"), *fault);
         sendJson(res, "{}");
     });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_catalogue.h"
+#include "demo_faults.h"
 #include "demo_guide.h"
 #include "demo_options.h"
 
@@ -45,6 +46,7 @@ private:
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_clock; // since start: where the live HLS window stands
     GuideSwitches m_guideSwitches;
+    DemoFaults m_faults;
     std::mutex m_mutex; // guards everything below
     QHash<QString, qint64> m_counts;
     QHash<QString, QByteArray> m_answers;

@@ -1,0 +1,255 @@
+#include "account_window.h"
+#include "demo_provider_process.h"
+#include "quick_driver.h"
+#include "stream_fault_switch.h"
+#include "test_folders.h"
+
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "contents/player_screen_controller.h"
+#include "player/mpv_player.h"
+#include "player/mpv_setup.h"
+#include "repositories/content/content_repository.h"
+#include "repositories/player/player_session.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "shared/config/window_setup.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+namespace {
+
+constexpr int kWait = 30000;
+// The simulator's movie and episodes are one 60-second file.
+constexpr double kLength = 60;
+
+} // namespace
+
+// Movies and episodes in the program's window whose streams fail: a 404 at the start, a connection that
+// stops sending or is reset part way. The no-signal picture shows; the position reached is kept, so that
+// the user can leave, come back and resume there; nothing stored before is lost.
+class TestVodFaults : public QObject {
+    Q_OBJECT
+
+    TestFolders m_folders;
+    DemoProviderProcess m_provider;
+    std::unique_ptr<MyApp> m_app;
+    QQuickWindow *m_window = nullptr;
+    QList<EpisodPtr> m_episods;
+    QString m_seriesId;
+
+    StorageRepository &storage() { return ServiceRegistry::instance().get<StorageRepository>(); }
+    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
+    EpisodsBloc &episodsBloc() const { return *m_window->property("episodsBloc").value<EpisodsBloc *>(); }
+    Navigator *navigator() const
+    {
+        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
+    }
+    QuickDriver ui() const { return QuickDriver(m_window); }
+    QQuickItem *topPage() const
+    {
+        return ui().find(QStringLiteral("stack"))->property("currentItem").value<QQuickItem *>();
+    }
+    bool atHome() const
+    {
+        return navigator()->depth() == 1 && topPage() &&
+               topPage()->objectName() == QLatin1String("homeScreen") &&
+               !ui().find(QStringLiteral("playerScreen"));
+    }
+    QQuickItem *screen() const
+    {
+        QQuickItem *page = topPage();
+        return page && page->objectName() == QLatin1String("playerScreen") ? page : nullptr;
+    }
+    MpvPlayer *player() const
+    {
+        return screen() ? screen()->property("player").value<MpvPlayer *>() : nullptr;
+    }
+    QString status() const
+    {
+        QQuickItem *bar = screen() ? ui().find(QStringLiteral("playerControlBar"), screen()) : nullptr;
+        return bar ? bar->property("status").toString() : QString();
+    }
+    QString stored(const QString &kind)
+    {
+        return storage().getStringData(kind == QLatin1String("episod") ? store_keys::continueWatchEpisods
+                                                                       : store_keys::continueWatchMovies);
+    }
+    // The item of `kind` number `n`: its id, its stream on the simulator and its continue-watching key.
+    struct Item {
+        QString id, stream, key;
+    };
+    Item item(const QString &kind, int n) const
+    {
+        if (kind == QLatin1String("episod")) {
+            const QString id = m_episods.at(n)->id;
+            return {id, QStringLiteral("series/") + id, m_seriesId + QLatin1Char(':') + id};
+        }
+        const QString id = contentBloc().state().movies.at(n)->id;
+        return {id, QStringLiteral("movie/") + id, id};
+    }
+
+    void open(const QString &kind, const QString &id)
+    {
+        QVERIFY(atHome());
+        navigator()->openPlayer(kind, id);
+        QTRY_VERIFY_WITH_TIMEOUT(screen(), kWait);
+    }
+    void leave()
+    {
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        QString error;
+        QVERIFY2(prepareMpv(&error), qPrintable(error));
+        // No channels: no live preview plays beside the player.
+        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                                  QStringLiteral("--channels"), QStringLiteral("0"),
+                                  QStringLiteral("--movies"), QStringLiteral("4"), QStringLiteral("--series"),
+                                  QStringLiteral("1"), QStringLiteral("--seasons"), QStringLiteral("1"),
+                                  QStringLiteral("--episodes"), QStringLiteral("3")}));
+        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        bounded::waitFor(contentBloc().loadContents());
+        QCOMPARE(contentBloc().state().movies.size(), 4);
+        ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
+        const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
+        QCOMPARE(series.size(), 1);
+        m_seriesId = series[0]->id;
+        const QJsonObject details = bounded::waitFor(content.getDetails(ContentsType::series, m_seriesId));
+        bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
+        m_episods = episodsBloc().state().episods;
+        QCOMPARE(m_episods.size(), 3);
+        navigator()->openHome();
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+    }
+
+    void cleanup()
+    {
+        if (!atHome()) {
+            navigator()->goBack();
+            QVERIFY(waitUntil([&] { return atHome(); }));
+        }
+        QVERIFY(healStreams(m_provider));
+    }
+
+    // A movie whose stream answers 404: the no-signal picture at once, no resume question, and leaving
+    // keeps the position saved before. Once the stream is back the movie offers that position.
+    void notFound()
+    {
+        const Item movie = item(QStringLiteral("movie"), 0);
+        bounded::waitFor(contentBloc().addToContinueMovies(movie.id, 0.40));
+        const QString before = stored(QStringLiteral("movie"));
+        QVERIFY(before.startsWith(movie.key + QStringLiteral("-0.40")));
+        QVERIFY(setStreamFault(m_provider, movie.stream, QStringLiteral("404")));
+
+        QElapsedTimer opened;
+        opened.start();
+        open(QStringLiteral("movie"), movie.id);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("error"), kWait);
+        qInfo().noquote() << QStringLiteral("figure: movie 404: no-signal picture %1 ms after opening")
+                                 .arg(opened.elapsed());
+        QVERIFY(ui().find(QStringLiteral("nosignal")));
+        QVERIFY(!ui().find(QStringLiteral("resumeTime")));
+        leave();
+        QCOMPARE(stored(QStringLiteral("movie")), before);
+
+        QVERIFY(setStreamFault(m_provider, movie.stream, QStringLiteral("none")));
+        open(QStringLiteral("movie"), movie.id);
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("resumeTime")), kWait);
+        QCOMPARE(ui().find(QStringLiteral("resumeTime"))->property("text").toString(),
+                 QStringLiteral("00:24"));
+        ui().click(ui().find(QStringLiteral("resumeCancel")));
+        leave();
+    }
+
+    void breaksPartWay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("movie, stops sending") << QStringLiteral("movie") << 1 << QStringLiteral("stall");
+        QTest::newRow("episode, connection reset")
+            << QStringLiteral("episod") << 1 << QStringLiteral("reset");
+    }
+
+    // The stream breaks off some seconds into the item and stays away: after the player's reconnect the
+    // no-signal picture shows over the position reached. Leaving saves that position; once the stream is
+    // back, opening the item again offers to resume there.
+    void breaksPartWay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, n);
+        QFETCH(QString, mode);
+        const Item it = item(kind, n);
+        const qint64 size =
+            QFileInfo(QDir(qEnvironmentVariable("MIRELO_MEDIA_DIR")).filePath("movie.mp4")).size();
+        QVERIFY(size > 0);
+        QVERIFY(setStreamFault(m_provider, it.stream, mode, qint64(double(size) * 12 / kLength)));
+
+        open(kind, it.id);
+        QElapsedTimer stopped;
+        double last = 0;
+        QObject watch; // ends the connection with this function, whatever happens
+        connect(player(), &MpvPlayer::positionChanged, &watch, [&](double p) {
+            if (p != last)
+                stopped.start();
+            last = p;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("error"), 90000);
+        const double reached = player()->position();
+        qInfo().noquote() << QStringLiteral(
+                                 "figure: %1 %2 part way: no-signal picture %3 ms after the picture "
+                                 "stopped at %4 s")
+                                 .arg(kind, mode)
+                                 .arg(stopped.elapsed())
+                                 .arg(reached, 0, 'f', 1);
+        QVERIFY(ui().find(QStringLiteral("nosignal")));
+        QVERIFY2(reached > 4, qPrintable(QString::number(reached)));
+        // The position and length stay in sight.
+        QCOMPARE(player()->duration(), kLength);
+        const std::optional<double> fraction = PlayerSession::continueFraction(reached, kLength);
+        QVERIFY(fraction);
+        leave();
+        const QString element = it.key + QLatin1Char('-') + QString::number(*fraction, 'f', 2);
+        QTRY_VERIFY_WITH_TIMEOUT(stored(kind).startsWith(element), kWait);
+
+        QVERIFY(setStreamFault(m_provider, it.stream, QStringLiteral("none")));
+        open(kind, it.id);
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("resumeTime")), kWait);
+        // Where it broke, give or take the rounding of the saved fraction.
+        const QStringList minutesSeconds =
+            ui().find(QStringLiteral("resumeTime"))->property("text").toString().split(QLatin1Char(':'));
+        QCOMPARE(minutesSeconds.size(), 2);
+        const int second = minutesSeconds[0].toInt() * 60 + minutesSeconds[1].toInt();
+        QVERIFY2(qAbs(second - int(reached)) <= 1, qPrintable(QString::number(second)));
+        ui().click(ui().find(QStringLiteral("resumeOk")));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->position() >= double(second) + 1, kWait);
+        QCOMPARE(status(), QStringLiteral("playing"));
+        leave();
+    }
+};
+
+QTEST_MAIN(TestVodFaults)
+#include "tst_vod_faults.moc"
