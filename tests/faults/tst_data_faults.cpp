@@ -281,6 +281,45 @@ private slots:
         writeFault.unmount();
     }
 
+    void valuesThatFailedReachTheFileOnceThereIsRoom_data() { failedWritesKeepEveryOlderValue_data(); }
+
+    // The user makes room while the program runs: the next write that works also writes the values whose
+    // writes failed, so the file catches up with what the program shows.
+    void valuesThatFailedReachTheFileOnceThereIsRoom()
+    {
+        QFETCH(QString, fault);
+        TestFolders folders;
+        const QString data = folders.path(QStringLiteral("data"));
+        const QString keyFile = folders.path(QStringLiteral("key"));
+        QVERIFY(QDir().mkpath(data));
+        WriteFault writeFault(fault, data);
+        QString why;
+        if (!writeFault.prepare(&why))
+            QSKIP(qPrintable(why));
+        const QString catalogue = catalogueOf(400, 1);
+        {
+            Start start(data, keyFile);
+            QVERIFY(start.ready);
+            start.storage.saveStringData(store_keys::favoriteMovies, QStringLiteral("1"));
+            start.flush();
+            writeFault.begin(qMax(QFileInfo(data + QStringLiteral("/hive-mirelo-box.store")).size(),
+                                  QFileInfo(data + QStringLiteral("/mirelo-7.store")).size()));
+            start.storage.saveStringData(store_keys::savedMovies, catalogue);
+            start.storage.saveCoreData(store_keys::languages, catalogue);
+            start.flush();
+            QVERIFY(waitUntil([&] { return start.stores.writeFailed(); }));
+            writeFault.end();
+            start.storage.saveStringData(store_keys::favoriteMovies, QStringLiteral("1,2"));
+            start.flush();
+        }
+        QVERIFY(framesAreSound(data + QStringLiteral("/hive-mirelo-box.store")));
+        QVERIFY(framesAreSound(data + QStringLiteral("/mirelo-7.store")));
+        Start next(data, keyFile);
+        QCOMPARE(next.storage.getStringData(store_keys::favoriteMovies), QStringLiteral("1,2"));
+        QCOMPARE(next.storage.getStringData(store_keys::savedMovies), catalogue);
+        QCOMPARE(next.storage.getCoreData(store_keys::languages), catalogue);
+    }
+
     // The first failure comes before the window exists (the splash is still loading): the log says it at
     // once, the toast follows when the window asks, and only then.
     void failureBeforeTheWindowIsToldWhenItShows()

@@ -92,8 +92,12 @@ void StoreWriter::run()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty())
+            if (m_queue.empty()) {
+                lock.unlock();
+                if (!m_unwritten.isEmpty() && writeUnwritten()) // a last try: the folder may have room again
+                    succeeded();
                 return; // stopping, and everything queued has been written
+            }
             op = std::move(m_queue.front());
             m_queue.pop_front();
         }
@@ -106,8 +110,12 @@ void StoreWriter::run()
                     doReplace(o.records);
                 else if constexpr (std::is_same_v<T, Truncate>)
                     doTruncate();
-                else
+                else {
+                    // Values that could not be written get another try: the folder may have room again.
+                    if (!m_unwritten.isEmpty() && writeUnwritten())
+                        succeeded();
                     o.promise->finish();
+                }
             },
             op);
     }
@@ -117,17 +125,40 @@ void StoreWriter::doAppend(const Record &record)
 {
     if (m_fd < 0)
         return;
-    const QByteArray frames = store_frame::encode(record.key, record.value);
+    m_unwritten.remove(record.key); // this value supersedes one that could not be written
+    if (!appendFrames(store_frame::encode(record.key, record.value))) {
+        m_unwritten.insert(record.key, record.value);
+        return;
+    }
+    if (writeUnwritten())
+        succeeded();
+}
+
+bool StoreWriter::writeUnwritten()
+{
+    if (m_unwritten.isEmpty() || m_fd < 0)
+        return true;
+    QByteArray frames;
+    for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it)
+        frames += store_frame::encode(it.key(), it.value());
+    if (!appendFrames(frames))
+        return false;
+    m_unwritten.clear();
+    return true;
+}
+
+bool StoreWriter::appendFrames(const QByteArray &frames)
+{
     if (writeAll(m_fd, frames.constData(), frames.size(), m_end)) {
         m_end += frames.size();
-        succeeded();
-        return;
+        return true;
     }
     const int error = errno;
     // A half-written frame would hide every later one at the next start: cut it off.
     if (::ftruncate(m_fd, m_end) != 0)
         qCWarning(lcStoreWriter) << "could not cut a failed write from" << m_dataPath;
     failed("write", error);
+    return false;
 }
 
 void StoreWriter::failed(const char *what, int error)
@@ -184,6 +215,7 @@ void StoreWriter::doReplace(const std::vector<Record> &records)
     ::close(m_fd);
     m_fd = newFd;
     m_end = frames.size();
+    m_unwritten.clear(); // the new file holds every value
     succeeded();
 }
 
@@ -191,6 +223,7 @@ void StoreWriter::doTruncate()
 {
     if (m_fd >= 0 && ::ftruncate(m_fd, 0) == 0) {
         m_end = 0;
+        m_unwritten.clear();
         succeeded();
     } else {
         failed("clearing", errno);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
 #include <QPromise>
 #include <QString>
 
@@ -52,6 +53,9 @@ private:
     void doAppend(const Record &record);
     void doReplace(const std::vector<Record> &records);
     void doTruncate();
+    // Appends at the end of the valid frames; a failed write is cut off again and told.
+    bool appendFrames(const QByteArray &frames);
+    bool writeUnwritten();
     void failed(const char *what, int error);
     void succeeded();
 
@@ -61,6 +65,9 @@ private:
     qint64 m_end;
     const FailureListener m_onFailure;
     bool m_failing = false; // the last operation failed; used on the writer's thread only
+    // The latest value of each key whose write failed, written with the next write that works (or at a
+    // flush or the close), so that the file catches up with memory once the folder has room again.
+    QHash<QByteArray, QByteArray> m_unwritten;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
