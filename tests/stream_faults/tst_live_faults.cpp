@@ -158,6 +158,8 @@ private slots:
         preview(row);
         const QString stream = QStringLiteral("live/") + channelAt(row);
         QSignalSpy errors(player(), &MpvPlayer::errorOccurred);
+        QSignalSpy reopened(player(), &MpvPlayer::fileLoaded);
+        m_provider.stats(true);
         QStringList seen;
         QObject watch; // ends the connections with this function, whatever happens
         connect(player(), &MpvPlayer::bufferingChanged, &watch,
@@ -179,11 +181,15 @@ private slots:
         playsOn();
         QVERIFY2(errors.isEmpty(), qPrintable(player()->errorText()));
         QCOMPARE(player()->queue(), QStringList{liveAddress(channelAt(row))});
-        qInfo().noquote() << QStringLiteral("figure: live %1 for %2 ms: playing again %3 ms after the break; "
-                                            "the bar showed %4")
+        const qint64 requests = m_provider.stats().value(stream).toInteger();
+        qInfo().noquote() << QStringLiteral("figure: live %1 for %2 ms: playing again %3 ms after the break "
+                                            "(%4 new requests, %5 of them reopens by the player); the bar "
+                                            "showed %6")
                                  .arg(mode)
                                  .arg(kOutageMs)
                                  .arg(backAfter)
+                                 .arg(requests)
+                                 .arg(reopened.size())
                                  .arg(seen.join(QStringLiteral(", ")));
     }
 
