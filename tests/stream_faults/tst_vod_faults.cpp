@@ -174,6 +174,7 @@ private slots:
         QVERIFY(!ui().find(QStringLiteral("resumeTime")));
         leave();
         QCOMPARE(stored(QStringLiteral("movie")), before);
+        qInfo().noquote() << QStringLiteral("figure: movie 404: stored list still reads %1").arg(before);
 
         QVERIFY(setStreamFault(m_provider, movie.stream, QStringLiteral("none")));
         open(QStringLiteral("movie"), movie.id);
@@ -234,6 +235,8 @@ private slots:
         leave();
         const QString element = it.key + QLatin1Char('-') + QString::number(*fraction, 'f', 2);
         QTRY_VERIFY_WITH_TIMEOUT(stored(kind).startsWith(element), kWait);
+        qInfo().noquote()
+            << QStringLiteral("figure: %1 %2 part way: leaving saved %3").arg(kind, mode, element);
 
         QVERIFY(setStreamFault(m_provider, it.stream, QStringLiteral("none")));
         open(kind, it.id);
