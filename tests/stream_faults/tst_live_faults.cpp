@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(player()->queue(), QStringList{liveAddress(channelAt(row))});
         const qint64 requests = m_provider.stats().value(stream).toInteger();
         qInfo().noquote() << QStringLiteral("figure: live %1 for %2 ms: playing again %3 ms after the break "
-                                            "(%4 new requests, %5 of them reopens by the player); the bar "
+                                            "(%4 answers streamed since, %5 reopens by the player); the bar "
                                             "showed %6")
                                  .arg(mode)
                                  .arg(kOutageMs)
