@@ -1,6 +1,7 @@
 // The category rows' counts and the cover grid's list over 100,000 movies in 1,000 categories: the time a
 // like costs the category model (one counting pass, then the rows whose count changed), and the time the
-// grid model takes to work its list out again when another category is chosen. Prints figures only.
+// grid model takes to work its list out again when another category, search text or sort is chosen. Prints
+// figures only.
 #include "blocs/content/content_bloc.h"
 #include "blocs/content/content_filter.h"
 #include "contents/content_list_model.h"
@@ -141,6 +142,27 @@ int main(int argc, char **argv)
         toAllSorted.add(clock.nsecsElapsed() / 1e6);
     }
     toAllSorted.print("grid model: choose \"all\", sorted A - Z");
+    grid.setSortIndex(0);
+
+    // A sort chosen over "all": the first one of a list sorts it, later ones reuse the kept order.
+    Figures firstSort, laterSort;
+    for (int round = 0; round < 5; ++round) {
+        ContentListModel fresh;
+        fresh.setKind(QStringLiteral("movie"));
+        fresh.setContentBloc(&bloc);
+        fresh.setCategoryId(QStringLiteral("all"));
+        clock.start();
+        fresh.setSortIndex(2);
+        firstSort.add(clock.nsecsElapsed() / 1e6);
+    }
+    firstSort.print("grid model: A - Z over \"all\" of a list just seen");
+    grid.setCategoryId(QStringLiteral("all"));
+    for (int round = 0; round < 10; ++round) {
+        clock.start();
+        grid.setSortIndex(round % 2 ? 0 : 2);
+        laterSort.add(clock.nsecsElapsed() / 1e6);
+    }
+    laterSort.print("grid model: A - Z or Default again over \"all\"");
     grid.setSortIndex(0);
     for (int round = 0; round < 10; ++round) {
         clock.start();

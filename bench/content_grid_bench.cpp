@@ -2,7 +2,8 @@
 // 100,000 movies in 1,000 categories and 20,000 series: the longest stall of the UI thread for each user
 // action, the frame times while the grid of "all" is scrolled from top to bottom, and resident memory
 // before and after that scroll. Prints figures; asserts nothing.
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/content_grid_bench [movies] [series]
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/content_grid_bench [movies] [series] [--no-scroll]
+// (--no-scroll stops after the single actions, for profiling them.)
 #include "demo_provider_process.h"
 #include "quick_driver.h"
 #include "test_folders.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -49,10 +51,25 @@ long residentKiB()
     return -1;
 }
 
-// Runs `action` from the event loop and gives the longest gap between ticks of a 1 ms timer over the next
-// `settleMs`: the longest time the UI thread could not answer.
-double longestStall(const std::function<void()> &action, int settleMs = 400)
+double threadCpuMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Stall {
+    double longest; // ms
+    double cpu;     // ms of the UI thread's processor time over the whole wait
+};
+
+// Runs `action` from the event loop and gives the longest gap between ticks of a 1 ms timer over the next
+// `settleMs`: the longest time the UI thread could not answer. The UI thread's processor time over that
+// wait says the same with less noise on a busy machine, where a stall also holds time spent waiting for a
+// core.
+Stall measureStall(const std::function<void()> &action, int settleMs = 400)
+{
+    const double cpuBefore = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
@@ -69,7 +86,7 @@ double longestStall(const std::function<void()> &action, int settleMs = 400)
     QEventLoop loop;
     QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return double(longest) / 1e6;
+    return {double(longest) / 1e6, threadCpuMs() - cpuBefore};
 }
 
 void wait(int ms)
@@ -85,8 +102,10 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
-    const QString movies = app.arguments().value(1, QStringLiteral("100000"));
-    const QString series = app.arguments().value(2, QStringLiteral("20000"));
+    QStringList arguments = app.arguments().mid(1);
+    const bool scroll = !arguments.removeAll(QStringLiteral("--no-scroll"));
+    const QString movies = arguments.value(0, QStringLiteral("100000"));
+    const QString series = arguments.value(1, QStringLiteral("20000"));
     if (qEnvironmentVariableIsEmpty("MIRELO_BIN_DIR"))
         qputenv("MIRELO_BIN_DIR",
                 (QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).toUtf8());
@@ -152,21 +171,26 @@ int main(int argc, char **argv)
         qPrintable(controller->categoryId()), grid->property("count").toInt());
 
     const QString someCategory = state.movieCategories.value(10)->id;
-    std::printf("longest UI-thread stall, ms:\n");
-    std::printf("  switch category       %8.1f\n",
-                longestStall([&] { controller->selectCategory(10, someCategory); }));
-    std::printf("  back to \"all\"         %8.1f\n",
-                longestStall([&] { controller->selectCategory(2, "all"); }));
-    std::printf("  type one character    %8.1f\n",
-                longestStall([&] { contentBloc.search(QStringLiteral("a")); }));
-    std::printf("  clear the search      %8.1f\n", longestStall([&] { contentBloc.search(QString()); }));
-    std::printf("  sort A - Z            %8.1f\n", longestStall([&] { controller->setSort(2); }));
-    std::printf("  sort Default          %8.1f\n", longestStall([&] { controller->setSort(0); }));
-    std::printf("  hover a card          %8.1f\n", longestStall([&] { controller->setHighlightedIndex(3); }));
+    // The timer's own ticks over a wait with nothing to do, taken off the processor times below.
+    const double idleCpu = measureStall([] {}).cpu;
+    const auto report = [&](const char *what, const std::function<void()> &action) {
+        const Stall stall = measureStall(action);
+        std::printf("  %-20s %8.1f   %8.1f\n", what, stall.longest, std::max(0.0, stall.cpu - idleCpu));
+    };
+    std::printf("longest UI-thread stall, ms (and UI-thread processor time, ms):\n");
+    report("switch category", [&] { controller->selectCategory(10, someCategory); });
+    report("back to \"all\"", [&] { controller->selectCategory(2, "all"); });
+    report("type one character", [&] { contentBloc.search(QStringLiteral("a")); });
+    report("clear the search", [&] { contentBloc.search(QString()); });
+    report("sort A - Z", [&] { controller->setSort(2); });
+    report("sort Default", [&] { controller->setSort(0); });
+    report("hover a card", [&] { controller->setHighlightedIndex(3); });
     const QString liked = state.movies.at(3)->id;
-    std::printf("  like a title          %8.1f\n", longestStall([&] {
-                    [[maybe_unused]] auto t = contentBloc.liked(ContentsType::movie, liked, true);
-                }));
+    report("like a title",
+           [&] { [[maybe_unused]] auto t = contentBloc.liked(ContentsType::movie, liked, true); });
+
+    if (!scroll)
+        return 0;
 
     // Scroll "all" from top to bottom, one step per frame.
     const long before = residentKiB();

@@ -29,6 +29,16 @@ std::shared_ptr<ContentModel> ContentModel::fromJson(const QJsonObject &object, 
     return record;
 }
 
+const QString &ContentModel::foldedTitle() const
+{
+    // The kept copy shares the title's text, so the same text at the same place is the same title.
+    if (m_foldedFrom.constData() != title.constData() || m_foldedFrom.size() != title.size()) {
+        m_foldedTitle = title.toLower();
+        m_foldedFrom = title;
+    }
+    return m_foldedTitle;
+}
+
 QJsonObject ContentModel::toJson() const
 {
     QJsonObject o{{QStringLiteral("id"), id},           {QStringLiteral("categoryId"), categoryId},

@@ -30,5 +30,12 @@ struct ContentModel {
 
     static std::shared_ptr<ContentModel> fromJson(const QJsonObject &object, QString *error = nullptr);
     QJsonObject toJson() const;
+
+    // The lower-cased title that the browser's sorts and search compare: made at its first use and again
+    // only when `title` is replaced, so that no keystroke or sort lower-cases 100,000 titles.
+    const QString &foldedTitle() const;
+
+    mutable QString m_foldedTitle;
+    mutable QString m_foldedFrom; // the title m_foldedTitle was made from (shares its text)
 };
 using ContentPtr = std::shared_ptr<ContentModel>;

@@ -161,6 +161,45 @@ private slots:
         QCOMPARE(sortLabels(), (QStringList{"Default", "Added", "A - Z", "Z - A", "Rating"}));
     }
 
+    // The kept orders give what sorting gives: equal titles (case aside) keep the list's order in both
+    // directions, also when one direction is turned round from the other; titles sharing their first
+    // letters, a title that is the start of another, and a changed title sort by the whole title.
+    void keptOrdersMatchSorting()
+    {
+        QList<ContentPtr> items{
+            item("a", "x", "Same", false, false, 0, "3", "5"),
+            item("b", "x", "abcdef"),
+            item("c", "x", "same", false, false, 0, "1", "9"),
+            item("d", "x", "abcd"),
+            item("e", "x", "abcdeZ"),
+            item("f", "x", "SAME"),
+            item("g", "x", "\u00c9clair"),
+            item("h", "x", ""),
+        };
+        SortedContents kept;
+        for (const int first : {2, 3}) {
+            SortedContents fresh;
+            fresh.of(items, sortOrderAt(first)); // the other direction comes from this one
+            for (int index = 0; index <= int(SortOrder::Rating); ++index) {
+                QList<ContentPtr> sorted = items;
+                sortContents(sorted, sortOrderAt(index));
+                QCOMPARE(idsOf(fresh.of(items, sortOrderAt(index))), idsOf(sorted));
+                QCOMPARE(idsOf(kept.of(items, sortOrderAt(index))), idsOf(sorted));
+            }
+        }
+        QCOMPARE(idsOf(kept.of(items, SortOrder::AToZ)),
+                 (QStringList{"h", "d", "b", "e", "a", "c", "f", "g"}));
+        QCOMPARE(idsOf(kept.of(items, SortOrder::ZToA)),
+                 (QStringList{"g", "a", "c", "f", "e", "b", "d", "h"}));
+
+        // Another list (a reload) is sorted anew; a replaced title is lower-cased again.
+        QList<ContentPtr> reloaded = items;
+        reloaded.append(item("i", "x", "aaa"));
+        QCOMPARE(kept.of(reloaded, SortOrder::AToZ).value(1)->id, QStringLiteral("i"));
+        items[1]->title = QStringLiteral("ZZZ");
+        QCOMPARE(items[1]->foldedTitle(), QStringLiteral("zzz"));
+    }
+
     void oneIdHidesCategoriesOfEveryKind()
     {
         const QList<CategoryPtr> movies{category("favorites", "Favorites"), category("12", "Action"),

@@ -3,6 +3,11 @@
 #include "repositories/util/util_repository.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +33,73 @@ template <class Ptr, class KeyOf, class Less> void sortByKey(QList<Ptr> &items, 
                      [&](const auto &a, const auto &b) { return less(a.first, b.first); });
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i] = std::move(keyed[size_t(i)].second);
+}
+
+// The positions of `items` in ascending order of their lower-cased titles, equal titles in the list's order.
+// The first twelve UTF-16 units, packed into three numbers that compare as the text does (a missing unit
+// counts as 0), decide most comparisons without reading the titles' text. Reads only: the titles must have
+// been lower-cased before (foldedTitle), so that this may run beside the UI thread.
+std::vector<qsizetype> titleOrder(const QList<ContentPtr> &items)
+{
+    constexpr qsizetype kWords = 3;
+    struct Keyed {
+        std::array<quint64, kWords> prefix;
+        QStringView title;
+        qsizetype position;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString &title = items[i]->foldedTitle();
+        Keyed k{{}, title, i};
+        for (qsizetype unit = 0; unit < kWords * 4; ++unit)
+            k.prefix[size_t(unit / 4)] =
+                k.prefix[size_t(unit / 4)] << 16 | (unit < title.size() ? title[unit].unicode() : 0u);
+        keyed.push_back(k);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (const int order = a.title.compare(b.title); order != 0)
+            return order < 0;
+        return a.position < b.position;
+    });
+    std::vector<qsizetype> positions;
+    positions.reserve(keyed.size());
+    for (const Keyed &k : keyed)
+        positions.push_back(k.position);
+    return positions;
+}
+
+// Turns a title order round; runs of equal titles turn back, so that they keep the list's order.
+template <class List> void reverseKeepingTies(List &sorted, const QList<ContentPtr> &items)
+{
+    const auto titleOf = [&](const auto &entry) -> const QString & {
+        if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, ContentPtr>)
+            return entry->foldedTitle();
+        else
+            return items[entry]->foldedTitle();
+    };
+    std::reverse(sorted.begin(), sorted.end());
+    for (auto run = sorted.begin(); run != sorted.end();) {
+        const QString &key = titleOf(*run);
+        auto end =
+            std::find_if(run + 1, sorted.end(), [&](const auto &entry) { return titleOf(entry) != key; });
+        std::reverse(run, end);
+        run = end;
+    }
+}
+
+QList<ContentPtr> inTitleOrder(const QList<ContentPtr> &items, std::vector<qsizetype> positions,
+                               bool descending)
+{
+    if (descending)
+        reverseKeepingTies(positions, items);
+    QList<ContentPtr> sorted;
+    sorted.reserve(items.size());
+    for (const qsizetype position : positions)
+        sorted.append(items[position]);
+    return sorted;
 }
 
 // Counts per category id; neighbouring items mostly share their category, so the last slot is kept.
@@ -112,6 +184,11 @@ bool matchesSearch(const QString &title, const QString &lowerSearch)
     return lowerSearch.isEmpty() || title.contains(lowerSearch, Qt::CaseInsensitive);
 }
 
+bool matchesSearch(const ContentModel &item, const QString &lowerSearch)
+{
+    return lowerSearch.isEmpty() || item.foldedTitle().contains(lowerSearch);
+}
+
 QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &categoryId,
                                  const QString &searchText, const QSet<QString> &lockedIds)
 {
@@ -146,7 +223,7 @@ QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &
             member = item->categoryId == categoryId;
             break;
         }
-        if (member && !isHidden(item->categoryId, lockedIds) && matchesSearch(item->title, lowerSearch))
+        if (member && !isHidden(item->categoryId, lockedIds) && matchesSearch(*item, lowerSearch))
             out.append(item);
     }
     return out;
@@ -162,12 +239,8 @@ void sortContents(QList<ContentPtr> &items, SortOrder order)
             items, [](const ContentModel &c) { return c.addedAt.toLongLong(); }, std::less<>());
         return;
     case SortOrder::AToZ:
-        sortByKey(
-            items, [](const ContentModel &c) { return c.title.toLower(); }, std::less<>());
-        return;
     case SortOrder::ZToA:
-        sortByKey(
-            items, [](const ContentModel &c) { return c.title.toLower(); }, std::greater<>());
+        items = inTitleOrder(items, titleOrder(items), order == SortOrder::ZToA);
         return;
     case SortOrder::Rating:
         // toDouble gives 0 for an empty rating.
@@ -175,6 +248,56 @@ void sortContents(QList<ContentPtr> &items, SortOrder order)
             items, [](const ContentModel &c) { return c.rating.toDouble(); }, std::greater<>());
         return;
     }
+}
+
+struct SortedContents::TitleJob {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<std::vector<qsizetype>> positions;
+};
+
+const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, SortOrder order)
+{
+    if (items.constData() != m_items.constData() || items.size() != m_items.size()) {
+        m_items = items;
+        for (auto &sorted : m_orders)
+            sorted.reset();
+        // Every title is lower-cased here once, not at a keystroke or a sort.
+        for (const ContentPtr &item : items)
+            item->foldedTitle();
+        // The title order takes the longest to work out: it is made beside the UI thread now, before it is
+        // asked for. The job keeps its own copy of the list, so it may outlive this object.
+        m_titleJob = std::make_shared<TitleJob>();
+        std::thread([job = m_titleJob, list = m_items] {
+            std::vector<qsizetype> positions = titleOrder(list);
+            const std::lock_guard lock(job->mutex);
+            job->positions = std::move(positions);
+            job->finished.notify_all();
+        }).detach();
+    }
+    if (order == SortOrder::Default)
+        return m_items;
+    std::optional<QList<ContentPtr>> &slot = m_orders[size_t(order)];
+    if (slot)
+        return *slot;
+    if (order == SortOrder::AToZ || order == SortOrder::ZToA) {
+        std::unique_lock lock(m_titleJob->mutex);
+        m_titleJob->finished.wait(lock, [&] { return m_titleJob->positions.has_value(); });
+        slot = inTitleOrder(m_items, *m_titleJob->positions, order == SortOrder::ZToA);
+    } else {
+        QList<ContentPtr> sorted = m_items;
+        sortContents(sorted, order);
+        slot = std::move(sorted);
+    }
+    return *slot;
+}
+
+void SortedContents::clear()
+{
+    m_items.clear();
+    for (auto &sorted : m_orders)
+        sorted.reset();
+    m_titleJob.reset();
 }
 
 QList<ChannelPtr> filterChannels(const QList<ChannelPtr> &channels, const ChannelFilter &filter)

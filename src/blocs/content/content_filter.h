@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
+#include <optional>
+
 // What the browsers show of the catalogue: visible categories, the items of a category narrowed by the
 // search text and sorted, the channel list of the live screen, and the item count of every category row.
 // Plain functions over the shared records, so the list models stay thin and the rules are tested alone.
@@ -42,6 +46,9 @@ QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories);
 
 // Whether the title contains the search text, case aside (`lowerSearch` already lower-cased).
 bool matchesSearch(const QString &title, const QString &lowerSearch);
+// Whether a movie's or series' lower-cased title contains the search text (`lowerSearch` already
+// lower-cased).
+bool matchesSearch(const ContentModel &item, const QString &lowerSearch);
 
 // The movies or series shown under `categoryId`, in the list's order. Items of hidden categories are left
 // out everywhere, also under the pseudo-categories and in search results.
@@ -49,6 +56,27 @@ QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &
                                  const QString &searchText, const QSet<QString> &lockedIds);
 // Sorts in place; items with equal keys keep their order.
 void sortContents(QList<ContentPtr> &items, SortOrder order);
+
+// One list of movies or series in each sort order, each worked out at its first use (the title order on a
+// thread of its own as soon as the list is seen) and kept while the list stays the same. Filtering a kept
+// order gives what sorting the filtered items would, so a change of category, search text or sort costs one
+// pass instead of a sort of the whole list.
+class SortedContents {
+public:
+    // `items` in `order`; valid until the next call.
+    const QList<ContentPtr> &of(const QList<ContentPtr> &items, SortOrder order);
+    // Lets go of the list and its orders.
+    void clear();
+
+private:
+    struct TitleJob;
+
+    // A shared copy of the list the orders belong to: the same data means the same list.
+    QList<ContentPtr> m_items;
+    std::array<std::optional<QList<ContentPtr>>, 5> m_orders;
+    // The title order of m_items, worked out on a thread of its own.
+    std::shared_ptr<TitleJob> m_titleJob;
+};
 
 struct ChannelFilter {
     QString categoryId;

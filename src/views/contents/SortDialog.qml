@@ -17,6 +17,19 @@ ListView {
     spacing: 10
     interactive: false
     model: controller ? controller.sortLabels : []
+
+    // A press between the options stops here too, not on the card under the dialog.
+    MouseArea {
+        parent: list
+        anchors.fill: parent
+        z: -1
+    }
+
+    function choose(index) {
+        controller.setSort(index)
+        dialog.close()
+    }
+
     delegate: Item {
         id: row
         required property int index
@@ -30,9 +43,13 @@ ListView {
             height: 40
             title: row.modelData
             fillColor: list.controller && list.controller.sortIndex === row.index ? AppColors.amber : "transparent"
-            onClicked: {
-                list.controller.setSort(row.index)
-                list.dialog.close()
+            onClicked: list.choose(row.index) // Enter and Space
+            // The button's tap handler lets the press through the popup, and a sort keeps the grid's
+            // cards: the card under the option would take the click as its own. This area takes it.
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: list.choose(row.index)
             }
         }
     }

@@ -32,7 +32,8 @@ void ContentListModel::setSortIndex(int index)
     if (m_sortIndex == index)
         return;
     m_sortIndex = index;
-    refresh();
+    // Only the order changes: the same rows, moved.
+    reorderRows(computeRows());
     emit sortIndexChanged();
 }
 
@@ -73,15 +74,16 @@ QHash<int, QByteArray> ContentListModel::roleNames() const
             {CategoryIdRole, "categoryId"}, {AdultRole, "adult"},     {CategoryAdultRole, "categoryAdult"}};
 }
 
-QList<ContentPtr> ContentListModel::computeRows() const
+QList<ContentPtr> ContentListModel::computeRows()
 {
-    if (!contentBloc() || !m_type || m_categoryId.isEmpty())
+    if (!contentBloc() || !m_type || m_categoryId.isEmpty()) {
+        m_sorted.clear();
         return {};
+    }
     const ContentState &state = contentBloc()->state();
-    QList<ContentPtr> rows = filterContents(*m_type == ContentsType::movie ? state.movies : state.series,
-                                            m_categoryId, state.searchTitle, lockedIds());
-    sortContents(rows, sortOrderAt(m_sortIndex));
-    return rows;
+    const QList<ContentPtr> &sorted =
+        m_sorted.of(*m_type == ContentsType::movie ? state.movies : state.series, sortOrderAt(m_sortIndex));
+    return filterContents(sorted, m_categoryId, state.searchTitle, lockedIds());
 }
 
 void ContentListModel::refresh()
@@ -90,16 +92,62 @@ void ContentListModel::refresh()
     m_adultCategoryIds.clear();
     if (contentBloc() && m_type) {
         const ContentState &state = contentBloc()->state();
-        m_adultCategoryIds =
-            adultCategoryIds(state.categoriesOf(*m_type));
+        m_adultCategoryIds = adultCategoryIds(state.categoriesOf(*m_type));
     }
     resetRows(m_rows, computeRows());
 }
 
+void ContentListModel::reorderRows(QList<ContentPtr> next)
+{
+    if (next.size() != m_rows.size()) {
+        resetRows(m_rows, std::move(next));
+        return;
+    }
+    // The grid keeps its cards and fills them from their new rows, instead of building them all again.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    if (!before.isEmpty()) {
+        QHash<const ContentModel *, int> rowOf;
+        rowOf.reserve(next.size());
+        for (int row = 0; row < next.size(); ++row)
+            rowOf.insert(next[row].get(), row);
+        for (const QModelIndex &old : before)
+            after.append(index(rowOf.value(m_rows[old.row()].get(), -1)));
+    }
+    m_rows = std::move(next);
+    if (!before.isEmpty())
+        changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+template <class Keep> void ContentListModel::narrowRows(Keep keep)
+{
+    QList<ContentPtr> next;
+    next.reserve(m_rows.size());
+    for (const ContentPtr &row : std::as_const(m_rows))
+        if (keep(*row))
+            next.append(row);
+    if (next.size() != m_rows.size())
+        resetRows(m_rows, std::move(next));
+}
+
 void ContentListModel::onStatePublished()
 {
-    if (contentBloc() && contentBloc()->state().searchTitle != m_searchText)
+    if (!contentBloc())
+        return;
+    const QString &searchText = contentBloc()->state().searchTitle;
+    if (searchText == m_searchText)
+        return;
+    const QString lower = searchText.toLower();
+    const bool narrower = lower.contains(m_searchText.toLower());
+    m_searchText = searchText;
+    if (!narrower) {
         refresh();
+        return;
+    }
+    // A longer search text (a typed character) keeps a part of the current rows, in their order.
+    narrowRows([&](const ContentModel &item) { return matchesSearch(item, lower); });
 }
 
 void ContentListModel::onRecordsChanged(ContentsType kind, const QStringList &ids)

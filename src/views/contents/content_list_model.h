@@ -7,8 +7,10 @@
 
 // The cover grid of the movie or series browser: the items of one category, narrowed by the content state's
 // search text and sorted. The list is worked out again only when an input changes (category, search text,
-// sort, hidden ids, a replaced list), which resets the rows. A like, a watch mark or a resume position tells
-// the one row it changed; in "favorites", "recent" and "continue-watching" it inserts or removes that row.
+// sort, hidden ids, a replaced list), from the list's kept sort orders. Another sort moves the rows (a
+// layout change: the grid keeps its cards and fills them anew); a longer search text narrows the current
+// rows; other inputs reset the rows. A like, a watch mark or a resume position tells the one row it
+// changed; in "favorites", "recent" and "continue-watching" it inserts or removes that row.
 class ContentListModel : public CatalogueListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -60,9 +62,13 @@ private:
     void onRecordsChanged(ContentsType kind, const QStringList &ids) override;
     void onHiddenIdsChanged() override { refresh(); }
 
-    QList<ContentPtr> computeRows() const;
+    QList<ContentPtr> computeRows();
     // Works the list out again and resets the rows.
     void refresh();
+    // The rows in another order, same rows: moved in one layout change.
+    void reorderRows(QList<ContentPtr> next);
+    // Keeps the rows that `keep` accepts, in their order (a reset when any row goes).
+    template <class Keep> void narrowRows(Keep keep);
 
     QString m_kind;
     std::optional<ContentsType> m_type;
@@ -70,5 +76,6 @@ private:
     int m_sortIndex = 0;
     QString m_searchText; // the content state's search text the rows were worked out with
     QSet<QString> m_adultCategoryIds;
+    content_filter::SortedContents m_sorted;
     QList<ContentPtr> m_rows;
 };
