@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QAbstractItemModel>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTimer>
@@ -194,7 +195,8 @@ int main(int argc, char **argv)
 
     // Scroll "all" from top to bottom, one step per frame.
     const long before = residentKiB();
-    std::vector<double> frames;
+    std::vector<double> frames, frameCpu;
+    double lastCpu = threadCpuMs();
     QElapsedTimer frameClock;
     frameClock.start();
     qint64 lastFrame = -1;
@@ -205,11 +207,17 @@ int main(int argc, char **argv)
         if (lastFrame >= 0)
             frames.push_back(double(now - lastFrame) / 1e6);
         lastFrame = now;
+        const double cpu = threadCpuMs();
+        frameCpu.push_back(cpu - lastCpu);
+        lastCpu = cpu;
         if (grid->property("atYEnd").toBool()) {
             done = true;
             return;
         }
-        grid->setProperty("contentY", grid->property("contentY").toDouble() + step);
+        // Not past the end: a view left beyond its content shows nothing afterwards.
+        const double end = grid->property("originY").toDouble() + grid->property("contentHeight").toDouble() -
+                           grid->height();
+        grid->setProperty("contentY", std::min(end, grid->property("contentY").toDouble() + step));
     });
     grid->setProperty("contentY", grid->property("contentY").toDouble() + 1);
     waitUntil([&] { return done; }, std::chrono::minutes(10));
@@ -221,7 +229,29 @@ int main(int argc, char **argv)
                     "longest %.1f ms\n",
                     frames.size(), step, frames[frames.size() / 2], frames[frames.size() * 99 / 100],
                     frames.back());
+    std::sort(frameCpu.begin(), frameCpu.end());
+    if (!frameCpu.empty())
+        std::printf("  UI-thread processor time per frame: median %.1f ms, p99 %.1f ms\n",
+                    frameCpu[frameCpu.size() / 2], frameCpu[frameCpu.size() * 99 / 100]);
     std::printf("resident memory: %.1f MiB before the scroll, %.1f MiB after (growth %.1f MiB)\n",
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+
+    // Cards are reused while scrolling: each shown card must show its own row. (The last step left the view
+    // past its end; it goes back to a row in the middle.)
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, grid->property("count").toInt() / 2),
+                              Q_ARG(int, 1 /* GridView.Beginning */));
+    wait(1500);
+    auto *model = grid->property("model").value<QAbstractItemModel *>();
+    int shown = 0, wrong = 0;
+    for (QQuickItem *card : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (!card->isVisible() || !card->property("contentId").isValid())
+            continue;
+        ++shown;
+        const QModelIndex row = model->index(card->property("index").toInt(), 0);
+        wrong += card->property("title").toString() != row.data(Qt::DisplayRole).toString();
+    }
+    std::printf("cards shown after the scroll: %d, showing another row's title: %d\n", shown, wrong);
+    if (const QString shots = qEnvironmentVariable("MIRELO_SHOTS_DIR"); !shots.isEmpty())
+        window->grabWindow().save(shots + QStringLiteral("/grid-after-scroll.png"));
     return 0;
 }

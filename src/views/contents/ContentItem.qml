@@ -19,6 +19,8 @@ Item {
     required property real imageHeight
     required property bool large
     required property bool highlighted
+    // False while the grid skims past: the cover is not asked for (the grey stand-in shows).
+    property bool showCover: true
 
     // The mouse entered the card.
     signal hoverEntered()
@@ -41,19 +43,17 @@ Item {
         anchors.bottomMargin: card.highlighted ? 15 : 0
         height: card.imageHeight + card.titleHeight
 
-        // A soft light shadow from two plain boxes: an effect layer per card costs too much when the
-        // scene is drawn in software.
+        // A soft light shadow in one box: a faint outer ring (the border) around a lighter inner field, as
+        // two stacked boxes would draw it. An effect layer per card costs too much when the scene is drawn
+        // in software.
         Rectangle {
             anchors.fill: parent
             anchors.margins: -4
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.04)
-        }
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -2
-            radius: 10
-            color: Qt.rgba(1, 1, 1, 0.06)
+            border.width: 2
+            border.color: Qt.rgba(1, 1, 1, 0.04)
+            // 0.06 over 0.04 of white
+            color: Qt.rgba(1, 1, 1, 0.0976)
         }
 
         Rectangle {
@@ -95,7 +95,7 @@ Item {
                 id: cover
                 objectName: "cardCover"
                 anchors.fill: parent
-                source: card.icon
+                source: card.showCover ? card.icon : ""
                 // Decoded at the size shown, not at the picture's own size.
                 sourceSize.width: Math.ceil(width)
                 sourceSize.height: Math.ceil(height)
@@ -114,21 +114,20 @@ Item {
             height: 5
             visible: card.progress > 0
             color: AppColors.red
-            Row {
-                anchors.fill: parent
-                readonly property int total: Math.max(1, card.doneWeight + card.restWeight)
-                Rectangle {
-                    objectName: "progressDone"
-                    width: parent.width * card.doneWeight / parent.total
-                    height: parent.height
-                    color: AppColors.amber
-                }
-                Rectangle {
-                    objectName: "progressRest"
-                    width: parent.width * card.restWeight / parent.total
-                    height: parent.height
-                    color: AppColors.grey
-                }
+            readonly property int total: Math.max(1, card.doneWeight + card.restWeight)
+            Rectangle {
+                id: done
+                objectName: "progressDone"
+                width: parent.width * card.doneWeight / parent.total
+                height: parent.height
+                color: AppColors.amber
+            }
+            Rectangle {
+                objectName: "progressRest"
+                x: done.width
+                width: parent.width * card.restWeight / parent.total
+                height: parent.height
+                color: AppColors.grey
             }
         }
 

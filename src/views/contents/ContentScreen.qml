@@ -26,6 +26,9 @@ FocusScope {
     // has not moved is not highlighted: only a move of the pointer highlights again.
     property bool hoverQuiet: false
     property point quietAt: Qt.point(-1, -1)
+    // True while the grid jumps by more than its height at a time: the cards that pass by then would only
+    // keep the picture reader decoding covers nobody sees, so they wait for the grid to rest.
+    property bool skimming: false
 
     Component.onCompleted: controller.kind = kind
     onKindChanged: controller.kind = kind
@@ -229,6 +232,23 @@ FocusScope {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 keyNavigationWraps: false
+                // A card scrolled out waits to show another row instead of being destroyed and built again.
+                reuseItems: true
+
+                property real lastContentY: 0
+                onContentYChanged: {
+                    if (Math.abs(contentY - lastContentY) > height) {
+                        screen.skimming = true
+                        skimEnd.restart()
+                    }
+                    lastContentY = contentY
+                }
+                Timer {
+                    id: skimEnd
+                    interval: 150
+                    onTriggered: screen.skimming = false
+                }
+
                 model: ContentListModel {
                     id: contents
                     contentBloc: screen.contentBloc
@@ -243,6 +263,7 @@ FocusScope {
                     height: grid.cellHeight - screen.gap
                     imageHeight: screen.imageHeight
                     large: screen.large
+                    showCover: !screen.skimming
                     highlighted: cell.index === screen.controller.highlightedIndex
                     onHoverEntered: if (!screen.hoverQuiet) screen.controller.highlightedIndex = cell.index
                     onSelected: screen.openCard(cell)
