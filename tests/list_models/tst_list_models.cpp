@@ -228,6 +228,37 @@ private slots:
         QCOMPARE(model.count(), 0);
     }
 
+    // Another sort moves the rows (one layout change: the grid keeps its cards); a longer search text keeps
+    // the rows that still match, and changes nothing while every row does; a different text starts over.
+    void sortMovesRowsAndSearchNarrows()
+    {
+        ContentListModel model;
+        model.setKind("movie");
+        model.setLockedCategories(m_locked.get());
+        model.setContentBloc(f->contentBloc.get());
+        model.setCategoryId("all");
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setSortIndex(3);
+        const QStringList zToA{"Quiet XXX Story", "Night Film", "Calm Film", "Big Film", "Another Film"};
+        QCOMPARE(column(model, ContentListModel::TitleRole), zToA);
+        QCOMPARE(layout.size(), 1);
+        QCOMPARE(reset.size(), 0);
+
+        const QStringList films{"Night Film", "Calm Film", "Big Film", "Another Film"};
+        bounded::waitFor(f->contentBloc->searchTitle("FILM"));
+        QCOMPARE(column(model, ContentListModel::TitleRole), films);
+        QCOMPARE(reset.size(), 1);
+        bounded::waitFor(f->contentBloc->searchTitle(" film"));
+        QCOMPARE(column(model, ContentListModel::TitleRole), films);
+        QCOMPARE(reset.size(), 1);
+        bounded::waitFor(f->contentBloc->searchTitle("big"));
+        QCOMPARE(column(model, ContentListModel::TitleRole), QStringList{"Big Film"});
+        QCOMPARE(reset.size(), 2);
+        bounded::waitFor(f->contentBloc->searchTitle(""));
+        QCOMPARE(column(model, ContentListModel::TitleRole), zToA);
+    }
+
     void channelRows()
     {
         bounded::waitFor(
