@@ -24,6 +24,11 @@ public:
 
     void click(QQuickItem *item) const
     {
+        // A find that came back empty after an earlier failed check: fail here rather than crash.
+        if (!item) {
+            QTest::qFail("click on an item that is not there", __FILE__, __LINE__);
+            return;
+        }
         settle(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
