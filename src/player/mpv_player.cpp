@@ -187,6 +187,7 @@ void MpvPlayer::open(const QString &address)
         m_duration = 0;
         emit durationChanged(0);
     }
+    m_lengthGrows = false;
     if (m_output.video && !m_core->renderReady()) {
         m_waitingForRender = true;
         updatePlaying();
@@ -481,6 +482,9 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
             break;
         const double d = number(0);
         if (d != m_duration) {
+            // A file knows its length from the start; a live stream's length is what has arrived so far.
+            if (m_duration > 0 && d > m_duration)
+                m_lengthGrows = true;
             m_duration = d;
             emit durationChanged(d);
         }
@@ -579,8 +583,8 @@ void MpvPlayer::handleEndFile(const mpv_event &event)
     case MPV_END_FILE_REASON_EOF:
         // A live stream has no end of its own: when it stops, the connection was lost for longer than
         // the reconnects could bridge. (A media served without range requests is not seekable either,
-        // but it knows its length and ends at it.)
-        if (!m_seekable && !(m_duration > 0 && m_position >= m_duration - 2)) {
+        // but it knows its length and ends at it; a live stream's length is only what it delivered.)
+        if (!m_seekable && (m_lengthGrows || !(m_duration > 0 && m_position >= m_duration - 2))) {
             recoverOrFail(PlayerError{PlayerError::Kind::Ended, 0, QStringLiteral("the live stream ended")});
             return;
         }

@@ -207,6 +207,7 @@ private:
     double m_bufferedPosition = 0;
     double m_position = 0;
     double m_duration = 0;
+    bool m_lengthGrows = false; // the length rose while the item played: a stream, not a file
     double m_volume = 100;
     // Our settings libmpv has not confirmed yet (see setOwnedProperty).
     int m_volumeSetsInFlight = 0;

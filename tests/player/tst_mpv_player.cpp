@@ -305,6 +305,27 @@ private slots:
         QCOMPARE(failed.size(), 1);
     }
 
+    // Every reconnect is accepted and at once cut off: FFmpeg gives the stream up as ended. A live stream's
+    // length is only what arrived, so its position sits right at that length; that must still count as
+    // a lost stream (one reopen, then the error), not as the end of a film.
+    void liveStreamCutForGoodIsAnError()
+    {
+        const QByteArray media = liveMedia();
+        LiveStreamServer server(media, 60, {.dropAtMs = 3000, .outageMs = 600000});
+        QVERIFY(server.listen());
+        auto player = headless();
+        // Only the end of the stream may end it here, not the stall watch.
+        player->setStallTimeout(600000);
+        QSignalSpy failed(player.get(), &MpvPlayer::errorOccurred);
+        QSignalSpy ended(player.get(), &MpvPlayer::endReached);
+        player->open(server.address());
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 1, kWait);
+        QVERIFY(failed.wait(90000));
+        QVERIFY(player->error().isError());
+        QVERIFY(ended.isEmpty());
+        QVERIFY(!player->playing());
+    }
+
     void disposedPlayerIgnoresCalls()
     {
         auto player = headless();
