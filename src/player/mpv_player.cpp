@@ -580,12 +580,15 @@ void MpvPlayer::handleEndFile(const mpv_event &event)
                              QString::fromUtf8(mpv_error_string(end->error))});
         }
         return;
-    case MPV_END_FILE_REASON_EOF:
+    case MPV_END_FILE_REASON_EOF: {
         // A live stream has no end of its own: when it stops, the connection was lost for longer than
-        // the reconnects could bridge. (A media served without range requests is not seekable either,
-        // but it knows its length and ends at it; a live stream's length is only what it delivered.)
-        if (!m_seekable && (m_lengthGrows || !(m_duration > 0 && m_position >= m_duration - 2))) {
-            recoverOrFail(PlayerError{PlayerError::Kind::Ended, 0, QStringLiteral("the live stream ended")});
+        // the reconnects could bridge; its length is only what it delivered. A file that stops well
+        // before its length lost its connection too. (A media served without range requests is not
+        // seekable either, but it knows its length and ends at it.)
+        const bool atItsLength = m_duration > 0 && m_position >= m_duration - 2;
+        const bool lengthKnown = m_duration > 0 || !m_seekable;
+        if (m_lengthGrows || (!atItsLength && lengthKnown)) {
+            recoverOrFail(PlayerError{PlayerError::Kind::Ended, 0, QStringLiteral("the stream ended early")});
             return;
         }
         setBuffering(false, false);
@@ -593,6 +596,7 @@ void MpvPlayer::handleEndFile(const mpv_event &event)
         updateStallWatch();
         emit endReached();
         return;
+    }
     default:
         setBuffering(false, false);
         updatePlaying();

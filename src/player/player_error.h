@@ -16,7 +16,7 @@ public:
         None,
         Engine,  // libmpv ended the item with an error
         Stalled, // no progress even after reopening the address
-        Ended,   // a live stream ended and reopening it did not bring it back
+        Ended,   // a stream ended before its time and reopening it did not bring it back
         Setup,   // libmpv could not be started at all
     };
     Q_ENUM(Kind)

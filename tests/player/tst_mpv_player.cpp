@@ -3,7 +3,9 @@
 
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
+#include "stream_fault_switch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -324,6 +326,27 @@ private slots:
         QVERIFY(player->error().isError());
         QVERIFY(ended.isEmpty());
         QVERIFY(!player->playing());
+    }
+
+    // A film's connection is cut at 40 % and every reconnect is cut at once: the film stops well before its
+    // length, which is a lost stream (one reopen, then the error) and not its end.
+    void movieCutPartWayIsAnError()
+    {
+        const qint64 size =
+            QFileInfo(QDir(qEnvironmentVariable("MIRELO_MEDIA_DIR")).filePath("movie.mp4")).size();
+        QVERIFY(size > 0);
+        QVERIFY(setStreamFault(m_provider, QStringLiteral("movie/1"), QStringLiteral("reset"), size * 4 / 10));
+        auto player = headless();
+        player->setStallTimeout(600000);
+        QSignalSpy failed(player.get(), &MpvPlayer::errorOccurred);
+        QSignalSpy ended(player.get(), &MpvPlayer::endReached);
+        player->open(movieAddress(1));
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, kWait);
+        const bool failedInTime = failed.wait(90000);
+        QVERIFY(healStreams(m_provider));
+        QVERIFY(failedInTime);
+        QVERIFY(ended.isEmpty());
+        QVERIFY(player->duration() > 0);
     }
 
     void disposedPlayerIgnoresCalls()
