@@ -14,7 +14,6 @@
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 #include "wait.h"
 
 #include <QDesktopServices>
@@ -192,11 +191,7 @@ private slots:
             for (const QQmlError &e : errors)
                 qWarning().noquote() << e.toString();
         });
-        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(showActiveWindow(*m_window));
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().movies.size(), 60);
         navigator()->openHome();

@@ -15,7 +15,6 @@
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 #include "wait.h"
 
 #include <QDir>
@@ -145,11 +144,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         // What the login works out from the simulator's clock: its wall clock is kZone ahead.
         appValues().serverTimeOffset = -kZone;
-        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(showActiveWindow(*m_window));
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().channels.size(), 12);
         navigator()->openHome();

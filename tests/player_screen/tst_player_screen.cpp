@@ -177,11 +177,7 @@ private slots:
         // No portal answers: only the test moves pages.
         const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(showActiveWindow(*m_window));
         bounded::waitFor(contentBloc().loadContents());
         QVERIFY(contentBloc().state().movies.size() >= 4);
         navigator()->openHome();

@@ -9,7 +9,6 @@
 #include "channels/channels_screen_controller.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
-#include "shared/config/window_setup.h"
 #include "wait.h"
 
 #include <QElapsedTimer>
@@ -127,11 +126,7 @@ private slots:
                               QStringLiteral("0"), QStringLiteral("--series"), QStringLiteral("0")}));
         const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(showActiveWindow(*m_window));
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().channels.size(), 8);
         navigator()->openHome();

@@ -13,7 +13,6 @@
 #include "repositories/player/player_session.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "shared/config/window_setup.h"
 #include "wait.h"
 
 #include <QDir>
@@ -126,11 +125,7 @@ private slots:
                                   QStringLiteral("--episodes"), QStringLiteral("3")}));
         const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(showActiveWindow(*m_window));
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().movies.size(), 4);
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();

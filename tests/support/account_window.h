@@ -5,6 +5,7 @@
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
+#include "shared/config/window_setup.h"
 
 #include "demo_provider_process.h"
 #include "test_folders.h"
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <QTest>
 
 #include <memory>
 
@@ -57,4 +59,16 @@
     app = std::make_unique<MyApp>(registry);
     window = app->load();
     return window ? QString() : QStringLiteral("the screens did not load");
+}
+
+// Shows the loaded window at the program's fixed size and waits until it is exposed and active, so that
+// keys and clicks reach it.
+[[nodiscard]] inline bool showActiveWindow(QQuickWindow &window)
+{
+    window_setup::setUpWindow(window, QStringLiteral("test"));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.requestActivate();
+    return QTest::qWaitForWindowActive(&window);
 }

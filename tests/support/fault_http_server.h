@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_request_reader.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -56,21 +58,12 @@ private:
     {
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
+        HttpRequest request;
+        if (!takeHttpRequest(buffer, request))
             return;
-        qsizetype length = 0;
-        for (const QByteArray &header : buffer.left(headerEnd).split('\n')) {
-            if (header.toLower().startsWith("content-length:"))
-                length = header.mid(15).trimmed().toLongLong();
-        }
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QByteArray target = buffer.left(buffer.indexOf('\n')).split(' ').value(1);
-        const QByteArray body = buffer.mid(headerEnd + 4, length);
         m_buffers.remove(socket);
-        m_targets.append(target);
-        const Answer answer = m_script(target, body);
+        m_targets.append(request.target);
+        const Answer answer = m_script(request.target, request.body);
         if (answer.silent)
             return;
         QPointer<QTcpSocket> guarded(socket);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_request_reader.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QStringList>
@@ -34,17 +36,10 @@ private:
     {
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
+        HttpRequest request;
+        if (!takeHttpRequest(buffer, request))
             return;
-        qsizetype length = 0;
-        for (const QByteArray &header : buffer.left(headerEnd).split('\n')) {
-            if (header.toLower().startsWith("content-length:"))
-                length = header.mid(15).trimmed().toLongLong();
-        }
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QByteArray path = buffer.left(buffer.indexOf('\n')).split(' ').value(1);
+        const QByteArray &path = request.target;
         buffer.clear();
         ++m_requests;
         if (m_log)
