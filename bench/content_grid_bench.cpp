@@ -1,7 +1,7 @@
 // The movie browser in the program's own window (run it under Xvfb) over the provider simulator with
 // 100,000 movies in 1,000 categories and 20,000 series: the longest stall of the UI thread for each user
-// action, the frame times while the grid of "all" is scrolled from top to bottom, and resident memory
-// before and after that scroll. Prints figures; asserts nothing.
+// action, the frame times while the grid of "all" is skimmed from top to bottom and then read along, and
+// resident memory around the scroll. Prints figures; asserts nothing.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/content_grid_bench [movies] [series] [--no-scroll]
 // (--no-scroll stops after the single actions, for profiling them.)
 #include "demo_provider_process.h"
@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
+#include <QPropertyAnimation>
 #include <QGuiApplication>
 #include <QAbstractItemModel>
 #include <QQuickWindow>
@@ -31,6 +33,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -173,12 +176,14 @@ int main(int argc, char **argv)
 
     const QString someCategory = state.movieCategories.value(10)->id;
     // The timer's own ticks over a wait with nothing to do, taken off the processor times below.
-    const double idleCpu = measureStall([] {}).cpu;
+    const Stall idle = measureStall([] {});
+    const double idleCpu = idle.cpu;
     const auto report = [&](const char *what, const std::function<void()> &action) {
         const Stall stall = measureStall(action);
         std::printf("  %-20s %8.1f   %8.1f\n", what, stall.longest, std::max(0.0, stall.cpu - idleCpu));
     };
     std::printf("longest UI-thread stall, ms (and UI-thread processor time, ms):\n");
+    std::printf("  %-20s %8.1f   %8.1f\n", "nothing (the timer)", idle.longest, 0.0);
     report("switch category", [&] { controller->selectCategory(10, someCategory); });
     report("back to \"all\"", [&] { controller->selectCategory(2, "all"); });
     report("type one character", [&] { contentBloc.search(QStringLiteral("a")); });
@@ -193,51 +198,70 @@ int main(int argc, char **argv)
     if (!scroll)
         return 0;
 
-    // Scroll "all" from top to bottom, one step per frame.
-    const long before = residentKiB();
-    std::vector<double> frames, frameCpu;
-    double lastCpu = threadCpuMs();
-    QElapsedTimer frameClock;
-    frameClock.start();
-    qint64 lastFrame = -1;
-    bool done = false;
-    const double step = 3000;
-    QObject::connect(window, &QQuickWindow::frameSwapped, grid, [&] {
-        const qint64 now = frameClock.nsecsElapsed();
-        if (lastFrame >= 0)
-            frames.push_back(double(now - lastFrame) / 1e6);
-        lastFrame = now;
-        const double cpu = threadCpuMs();
-        frameCpu.push_back(cpu - lastCpu);
-        lastCpu = cpu;
-        if (grid->property("atYEnd").toBool()) {
-            done = true;
+    // Scroll "all" from top to bottom as an animation moves the view (a flick, the wheel or a dragged scroll
+    // bar): the position follows the clock, each frame draws wherever the view has got to. The frame times
+    // are the gaps between the render thread's swaps; the UI thread's processor time is taken per frame.
+    const auto scrollFigures = [&](const char *what, double fromY, double toY, int durationMs) {
+        std::vector<double> frames, frameCpu;
+        QMutex framesLock;
+        QElapsedTimer frameClock;
+        frameClock.start();
+        qint64 lastFrame = -1;
+        const auto swapped = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] {
+                const qint64 now = frameClock.nsecsElapsed();
+                QMutexLocker locked(&framesLock);
+                if (lastFrame >= 0)
+                    frames.push_back(double(now - lastFrame) / 1e6);
+                lastFrame = now;
+            },
+            Qt::DirectConnection);
+        double lastCpu = threadCpuMs();
+        const auto animated = QObject::connect(window, &QQuickWindow::afterAnimating, grid, [&] {
+            const double cpu = threadCpuMs();
+            frameCpu.push_back(cpu - lastCpu);
+            lastCpu = cpu;
+        });
+        QPropertyAnimation move(grid, "contentY");
+        move.setStartValue(fromY);
+        move.setEndValue(toY);
+        move.setDuration(durationMs);
+        QEventLoop loop;
+        QObject::connect(&move, &QPropertyAnimation::finished, &loop, &QEventLoop::quit);
+        move.start();
+        loop.exec();
+        QObject::disconnect(swapped);
+        QObject::disconnect(animated);
+        QMutexLocker locked(&framesLock);
+        std::sort(frames.begin(), frames.end());
+        std::sort(frameCpu.begin(), frameCpu.end());
+        if (frames.empty() || frameCpu.empty())
             return;
-        }
-        // Not past the end: a view left beyond its content shows nothing afterwards.
-        const double end = grid->property("originY").toDouble() + grid->property("contentHeight").toDouble() -
-                           grid->height();
-        grid->setProperty("contentY", std::min(end, grid->property("contentY").toDouble() + step));
-    });
-    grid->setProperty("contentY", grid->property("contentY").toDouble() + 1);
-    waitUntil([&] { return done; }, std::chrono::minutes(10));
-    wait(500);
-    const long after = residentKiB();
-    std::sort(frames.begin(), frames.end());
-    if (!frames.empty())
-        std::printf("scroll of \"all\" (%zu frames, %.0f px each): frame time median %.1f ms, p99 %.1f ms, "
+        std::printf("%s: %zu frames in %.1f s (%.0f px a second): frame time median %.1f ms, p99 %.1f ms, "
                     "longest %.1f ms\n",
-                    frames.size(), step, frames[frames.size() / 2], frames[frames.size() * 99 / 100],
-                    frames.back());
-    std::sort(frameCpu.begin(), frameCpu.end());
-    if (!frameCpu.empty())
+                    what, frames.size(), durationMs / 1000.0, std::abs(toY - fromY) * 1000.0 / durationMs,
+                    frames[frames.size() / 2], frames[frames.size() * 99 / 100], frames.back());
         std::printf("  UI-thread processor time per frame: median %.1f ms, p99 %.1f ms\n",
                     frameCpu[frameCpu.size() / 2], frameCpu[frameCpu.size() * 99 / 100]);
-    std::printf("resident memory: %.1f MiB before the scroll, %.1f MiB after (growth %.1f MiB)\n",
-                before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+    };
+    const double top = grid->property("originY").toDouble();
+    // Not past the end: a view left beyond its content shows nothing afterwards.
+    const double end = top + grid->property("contentHeight").toDouble() - grid->height();
+    const long before = residentKiB();
+    // Skimming: about 180,000 px a second, the whole of "all" in half a minute; covers wait until it stops.
+    scrollFigures("skim \"all\" top to bottom", top, end, int((end - top) / 180.0));
+    wait(500);
+    const long after = residentKiB();
+    // Reading along: a screen's height a second, covers loading and decoding as rows come in.
+    scrollFigures("read along for 10 s", end, end - 10 * grid->height(), 10000);
+    wait(500);
+    const long afterReading = residentKiB();
+    std::printf("resident memory: %.1f MiB before the scroll, %.1f MiB after the skim (growth %.1f MiB), "
+                "%.1f MiB after reading along\n",
+                before / 1024.0, after / 1024.0, (after - before) / 1024.0, afterReading / 1024.0);
 
-    // Cards are reused while scrolling: each shown card must show its own row. (The last step left the view
-    // past its end; it goes back to a row in the middle.)
+    // Cards are reused while scrolling: each shown card must show its own row.
     QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, grid->property("count").toInt() / 2),
                               Q_ARG(int, 1 /* GridView.Beginning */));
     wait(1500);
