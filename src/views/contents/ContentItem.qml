@@ -81,25 +81,34 @@ Item {
             }
         }
 
-        // The picture stays square at the top: rounding it would need a mask layer per card.
+        // The cover comes with its top corners rounded like the card's.
         Item {
             anchors.left: parent.left
             anchors.right: parent.right
             height: card.imageHeight
 
-            DefaultImageWidget {
+            // Rounded at the top only: the lower corners go on under the title box.
+            Item {
                 anchors.fill: parent
+                clip: true
                 visible: cover.status !== Image.Ready
+                DefaultImageWidget {
+                    width: parent.width
+                    height: parent.height + 8
+                    radius: 8
+                }
             }
             Image {
                 id: cover
                 objectName: "cardCover"
                 anchors.fill: parent
-                source: card.showCover ? card.icon : ""
+                source: card.showCover && card.icon !== ""
+                        ? "image://cover/" + Math.round(8 * Screen.devicePixelRatio) + "/"
+                          + encodeURIComponent(card.icon)
+                        : ""
                 // Decoded at the size shown, not at the picture's own size.
                 sourceSize.width: Math.ceil(width)
                 sourceSize.height: Math.ceil(height)
-                fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 visible: status === Image.Ready
             }
