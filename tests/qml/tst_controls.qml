@@ -18,6 +18,35 @@ TestCase {
     Component { id: toastHost; ToastHost {} }
     Component { id: dialogContent; Item { objectName: "dialogBody" } }
     Component { id: afterLayout; AfterLayout {} }
+    Component {
+        id: buttonOverCard
+        Item {
+            anchors.fill: parent
+            property int cardTaps: 0
+            property int buttonClicks: 0
+            // A card's own tap handler under a dialog's button, as in the browser's grid.
+            Item {
+                anchors.fill: parent
+                TapHandler { onTapped: parent.parent.cardTaps++ }
+            }
+            NormalBtn {
+                objectName: "overButton"
+                x: 100; y: 100; width: 250; height: 40
+                onClicked: parent.buttonClicks++
+            }
+        }
+    }
+
+    // A click on a button stops there: the card under a dialog must not open as well.
+    function test_buttonTakesItsClick() {
+        const scene = createTemporaryObject(buttonOverCard, testCase.parent)
+        const button = findChild(scene, "overButton")
+        mouseClick(button)
+        compare(scene.buttonClicks, 1)
+        compare(scene.cardTaps, 0)
+        mouseClick(scene, 10, 10)
+        compare(scene.cardTaps, 1)
+    }
 
     function test_afterLayoutFiresOnceAfterTheFirstFrame() {
         const hook = createTemporaryObject(afterLayout, scene)

@@ -96,5 +96,5 @@ Item {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: row.activate() }
+    ClickArea { onClicked: row.activate() }
 }

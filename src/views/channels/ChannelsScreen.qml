@@ -268,9 +268,9 @@ FocusScope {
         onBackRequested: screen.onPlayerBack()
         onSkipRequested: (next) => controller.onSkip(next)
 
-        TapHandler {
+        ClickArea {
             enabled: !controller.fullView
-            onTapped: controller.openFullView()
+            onClicked: controller.openFullView()
         }
     }
 

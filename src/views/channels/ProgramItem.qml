@@ -47,5 +47,5 @@ Item {
     }
 
     HoverHandler { id: hover; enabled: !item.compact; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: item.tapped() }
+    ClickArea { onClicked: item.tapped() }
 }

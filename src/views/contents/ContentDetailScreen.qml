@@ -237,7 +237,7 @@ FocusScope {
                     width: 15
                     height: 30
                     source: "qrc:/assets/images/arrow-left.png"
-                    TapHandler { onTapped: screen.skipEpisods(false) }
+                    ClickArea { onClicked: screen.skipEpisods(false) }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
                 ListView {
@@ -295,7 +295,7 @@ FocusScope {
                     width: 15
                     height: 30
                     source: "qrc:/assets/images/arrow-right.png"
-                    TapHandler { onTapped: screen.skipEpisods(true) }
+                    ClickArea { onClicked: screen.skipEpisods(true) }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
             }

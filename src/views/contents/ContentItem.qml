@@ -153,5 +153,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onHoveredChanged: if (hovered) card.hoverEntered()
     }
-    TapHandler { onTapped: card.selected() }
+    ClickArea { onClicked: card.selected() }
 }

@@ -48,5 +48,5 @@ Item {
         color: "white"
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: item.tapped() }
+    ClickArea { onClicked: item.tapped() }
 }

@@ -43,14 +43,7 @@ ListView {
             height: 40
             title: row.modelData
             fillColor: list.controller && list.controller.sortIndex === row.index ? AppColors.amber : "transparent"
-            onClicked: list.choose(row.index) // Enter and Space
-            // The button's tap handler lets the press through the popup, and a sort keeps the grid's
-            // cards: the card under the option would take the click as its own. This area takes it.
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: list.choose(row.index)
-            }
+            onClicked: list.choose(row.index)
         }
     }
 }

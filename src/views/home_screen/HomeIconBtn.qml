@@ -59,5 +59,5 @@ FocusScope {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: button.clicked() }
+    ClickArea { onClicked: button.clicked() }
 }

@@ -73,7 +73,7 @@ Item {
                         height: 2
                         color: form.providerAccount === tab.modelData.provider ? "#4caf50" : "transparent"
                     }
-                    TapHandler { onTapped: form.providerAccount = tab.modelData.provider }
+                    ClickArea { onClicked: form.providerAccount = tab.modelData.provider }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
             }

@@ -93,5 +93,5 @@ Item {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: tile.tapped() }
+    ClickArea { onClicked: tile.tapped() }
 }

@@ -67,7 +67,7 @@ Item {
                 }
             }
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: chooserController.toggle(row.index) }
+            ClickArea { onClicked: chooserController.toggle(row.index) }
         }
     }
 

@@ -57,7 +57,7 @@ Item {
                 }
             }
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: widget.choose(row.modelData.code) }
+            ClickArea { onClicked: widget.choose(row.modelData.code) }
         }
     }
 

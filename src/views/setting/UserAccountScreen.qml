@@ -107,7 +107,7 @@ BackgroundWidget {
                     Accessible.role: Accessible.Link
                     Accessible.name: text
                     HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: account.openMyList() }
+                    ClickArea { onClicked: account.openMyList() }
                 }
                 Item { width: 1; height: 20 }
                 Text {

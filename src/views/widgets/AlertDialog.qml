@@ -51,7 +51,7 @@ Popup {
                 font.family: AppFonts.iconFamily
                 font.pixelSize: 20
                 color: "white"
-                TapHandler { onTapped: dialog.close() }
+                ClickArea { onClicked: dialog.close() }
             }
         }
         Loader {

@@ -23,5 +23,5 @@ Text {
         }
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: back.clicked() }
+    ClickArea { onClicked: back.clicked() }
 }

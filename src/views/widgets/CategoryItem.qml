@@ -99,5 +99,5 @@ FocusScope {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: item.activate() }
+    ClickArea { onClicked: item.activate() }
 }

@@ -59,5 +59,5 @@ FocusScope {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: item.tapped() }
+    ClickArea { onClicked: item.tapped() }
 }

@@ -31,8 +31,8 @@ Row {
         font.pixelSize: 15
         color: copyHover.hovered ? AppColors.orangeAccent : "white"
         HoverHandler { id: copyHover; cursorShape: Qt.PointingHandCursor }
-        TapHandler {
-            onTapped: {
+        ClickArea {
+            onClicked: {
                 Ui.copyToClipboard(row.text)
                 if (row.toastText !== "")
                     Ui.showToast(row.toastText)

@@ -14,5 +14,5 @@ Text {
     Accessible.name: icon
     Accessible.role: Accessible.Button
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: button.clicked() }
+    ClickArea { onClicked: button.clicked() }
 }

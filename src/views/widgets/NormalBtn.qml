@@ -53,5 +53,5 @@ FocusScope {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: button.clicked() }
+    ClickArea { onClicked: button.clicked() }
 }

@@ -169,7 +169,7 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.leftMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                TapHandler { onTapped: PlayerService.setFullScreen(bar.Window.window, false) }
+                ClickArea { onClicked: PlayerService.setFullScreen(bar.Window.window, false) }
             }
             Text {
                 objectName: "playerTitle"
