@@ -17,6 +17,13 @@ TestCase {
     Component { id: normalInput; NormalInputWidget { width: 300; title: "Name" } }
     Component { id: toastHost; ToastHost {} }
     Component { id: dialogContent; Item { objectName: "dialogBody" } }
+    Component {
+        id: dialogWithButton
+        Item {
+            property int clicks: 0
+            NormalBtn { objectName: "dialogButton"; y: 70; width: 200; height: 40; onClicked: parent.clicks++ }
+        }
+    }
     Component { id: afterLayout; AfterLayout {} }
     Component {
         id: buttonOverCard
@@ -133,6 +140,21 @@ TestCase {
         dialog = openAndWatch(Ui.showAlertDialog(dialogContent, scene, 250, "Title"))
         mouseClick(findChild(dialog.contentItem, "closeButton"))
         closedSpy.wait()
+    }
+
+    // A toast that shows over a dialog leaves the dialog's buttons working.
+    function test_dialogTakesClicksUnderAToast() {
+        createTemporaryObject(toastHost, scene)
+        const dialog = openAndWatch(Ui.showAlertDialog(dialogWithButton, scene, 250, "Title"))
+        Ui.showToast("Saved")
+        const button = findChild(dialog.contentItem, "dialogButton")
+        const toast = findChild(scene, "toast")
+        const under = button.mapToItem(toast, button.width / 2, button.height / 2)
+        verify(toast.contains(under)) // the click lands where the toast lies
+        mouseClick(button)
+        compare(button.parent.clicks, 1)
+        verify(dialog.opened)
+        dialog.close()
     }
 
     function test_timeTexts_data() {

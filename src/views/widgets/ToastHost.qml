@@ -9,6 +9,8 @@ Item {
     parent: Overlay.overlay
     anchors.fill: parent
     z: 1000
+    // Only a message: a click where it lies goes on to the dialog or screen under it.
+    enabled: false
 
     Rectangle {
         id: toast
