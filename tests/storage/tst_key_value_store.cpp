@@ -2,6 +2,7 @@
 #include "repositories/storage/key_value_stores.h"
 #include "repositories/storage/store_frame.h"
 #include "repositories/storage/store_name.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,23 @@ private slots:
         stores.close("box");
         QVERIFY(!stores.find("box"));
         QVERIFY(!QFile::exists(dir.filePath("box.lock")));
+    }
+
+    // A store read on a worker thread belongs to its holders alone: once they let go it is closed, and its
+    // lock released, at once (a copy left behind on the worker made the next open fail as "in use").
+    void storeOpenedOnAWorkerClosesWhenLetGo()
+    {
+        QTemporaryDir dir;
+        for (int round = 0; round < 50; ++round) {
+            KeyValueStores stores;
+            stores.init(dir.path());
+            QString error;
+            auto store = bounded::waitFor(stores.open(QStringLiteral("box"), &error));
+            QVERIFY2(store, qPrintable(error));
+            store.reset();
+            stores.close(QStringLiteral("box"));
+            QVERIFY2(!QFile::exists(dir.filePath("box.lock")), qPrintable(QString::number(round)));
+        }
     }
 
     void compactsOnlyPastTheThreshold()

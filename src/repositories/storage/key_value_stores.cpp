@@ -19,7 +19,10 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> KeyValueStores::open(QString name, Q
     auto note = writeFailureNote();
     QFuture<KeyValueStore::OpenResult> reading =
         QtConcurrent::run([directory, name, note] { return KeyValueStore::open(directory, name, note); });
-    KeyValueStore::OpenResult result = co_await reading;
+    co_await qCoro(reading).waitForFinished();
+    // Taken out of the future: a copy left in it would keep the store, and its lock, until the worker
+    // thread lets go of the future, after the caller may already have closed the store.
+    KeyValueStore::OpenResult result = reading.takeResult();
     // Another open of the same name may have finished while this one read the file.
     if (auto open = m_open.value(key))
         co_return open;
