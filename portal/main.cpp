@@ -173,5 +173,9 @@ int main(int argc, char *argv[])
         return addPlaylist(args);
     if (command == QLatin1String("show"))
         return show(args);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     return usage();
 }
