@@ -2,10 +2,10 @@
 #include "fuzz_entries.h"
 
 #include "guarded_server.h"
-#include "mylist_page.h"
 #include "mylist_sessions.h"
 #include "portal_api.h"
 #include "portal_database.h"
+#include "portal_server.h"
 #include "request_stream.h"
 #include "word_tables.h"
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-// The portal's server with its routes, able to serve one connection given as a socket. Building the
+// The portal's server with its own routes, able to serve one connection given as a socket. Building the
 // routes is the slow part, so one server serves every input; the database, the sign-in state and the
 // device API (with its rate limiter) are made anew for each input, in the same place, so that every input
 // meets the same portal.
@@ -32,21 +32,8 @@ public:
     explicit FuzzServer(const WordTables &words) : GuardedServer(Limits{}), m_words(words)
     {
         reset();
-        const auto answer = [](httplib::Response &response, const PortalApi::Answer &result) {
-            response.status = result.status;
-            response.set_content(result.body.toStdString(), "application/json");
-        };
-        Post("/api/playlist_info", [this, answer](const httplib::Request &request, httplib::Response &response) {
-            answer(response, m_api->playlistInfo(QByteArray::fromStdString(request.body),
-                                                 QString::fromStdString(request.remote_addr)));
-        });
-        Post("/api/update_playlist", [this, answer](const httplib::Request &request, httplib::Response &response) {
-            answer(response, m_api->updatePlaylist(QByteArray::fromStdString(request.body)));
-        });
-        Post("/api/changeParentPin", [this, answer](const httplib::Request &request, httplib::Response &response) {
-            answer(response, m_api->changeParentPin(QByteArray::fromStdString(request.body)));
-        });
-        registerMylistPage(*this, *m_database, *m_sessions);
+        // Each reset makes the objects anew in the same place, so the routes' references stay good.
+        registerPortalRoutes(*this, *m_api, *m_database, *m_sessions);
     }
 
     void reset()
@@ -145,7 +132,8 @@ int fuzzPortalRequests(const uint8_t *data, size_t size)
     QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     if (input.startsWith("API") && input.size() >= 5 && input.at(4) == '\n') {
         const DataEncodeRepository codec;
-        const QByteArray body = "{\"data\":\"" + codec.customEncode(QString::fromUtf8(input.mid(5))).toUtf8() + "\"}";
+        const QByteArray body =
+            "{\"data\":\"" + codec.customEncode(QString::fromUtf8(input.mid(5))).toUtf8() + "\"}";
         PortalApi::Answer answer;
         switch (input.at(3)) {
         case '0':

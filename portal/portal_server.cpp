@@ -42,20 +42,9 @@ QString errorText(int status)
 
 } // namespace
 
-int servePortal(const QString &host, int port, PortalDatabase &database, const WordTables &words)
+void registerPortalRoutes(GuardedServer &server, PortalApi &api, PortalDatabase &database,
+                          MylistSessions &sessions)
 {
-    // Only the waiting thread below receives SIGINT and SIGTERM; the server's threads inherit the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    PortalApi api(database, words);
-    MylistSessions sessions;
-    GuardedServer server{GuardedServer::Limits{}};
-    server.set_keep_alive_timeout(2);
-
     server.Post("/api/playlist_info", [&api](const httplib::Request &request, httplib::Response &response) {
         answer(response, api.playlistInfo(QByteArray::fromStdString(request.body),
                                           QString::fromStdString(request.remote_addr)));
@@ -80,6 +69,23 @@ int servePortal(const QString &host, int port, PortalDatabase &database, const W
         [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
             answer(response, PortalApi::error(500, QStringLiteral("internal error")));
         });
+}
+
+int servePortal(const QString &host, int port, PortalDatabase &database, const WordTables &words)
+{
+    // Only the waiting thread below receives SIGINT and SIGTERM; the server's threads inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    PortalApi api(database, words);
+    MylistSessions sessions;
+    GuardedServer server{GuardedServer::Limits{}};
+    server.set_keep_alive_timeout(2);
+
+    registerPortalRoutes(server, api, database, sessions);
 
     const std::string hostName = host.toStdString();
     const int bound =

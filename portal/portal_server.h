@@ -2,8 +2,17 @@
 
 #include <QString>
 
+class GuardedServer;
+class MylistSessions;
+class PortalApi;
 class PortalDatabase;
 class WordTables;
+
+// Routes the device API under /api and the "mylist" page at / to `api`, `database` and `sessions`, which
+// must outlive the server, and sets the answers the server gives by itself (unknown paths, unreadable
+// requests, internal errors).
+void registerPortalRoutes(GuardedServer &server, PortalApi &api, PortalDatabase &database,
+                          MylistSessions &sessions);
 
 // Serves the device API under /api and the "mylist" page at / until SIGINT or SIGTERM. Prints
 // "mirelo-portal listening on http://HOST:PORT/" on standard output once it accepts connections (PORT is

@@ -1,7 +1,7 @@
 #include "repositories/content/content_repository.h"
 
 #include "models/json_fields.h"
-#include "repositories/content/json_array_reader.h"
+#include "repositories/content/provider_lists.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/util_repository.h"
@@ -102,136 +102,10 @@ struct FinishedReply {
     void await_resume() const {}
 };
 
-struct BuiltList {
-    bool isList = false;
-    bool empty = true;
-    bool failed = false;
-    QList<ContentPtr> contents;
-    QList<ChannelPtr> channels;
-    QList<CategoryPtr> categories;
-};
-
-struct Marks {
-    QSet<QString> liked, watched;
-    QHash<QString, double> progress;
-};
-
-// One shared copy per distinct text: 100,000 records name a few hundred categories and ratings.
-class Interner {
-public:
-    QString get(const QString &text)
-    {
-        auto it = m_strings.constFind(text);
-        if (it == m_strings.constEnd())
-            it = m_strings.insert(text);
-        return *it;
-    }
-
-private:
-    QSet<QString> m_strings;
-};
-
-// The list answers are read one element at a time (JsonArrayReader): a build that fails stops making
-// records but goes on checking that the answer is a list, which decides whether it is saved.
-BuiltList buildCategories(const QByteArray &bytes)
-{
-    BuiltList out;
-    const auto result = JsonArrayReader::read(bytes, [&out](const QJsonObject &src, bool isObject) {
-        out.empty = false;
-        if (out.failed)
-            return;
-        const QJsonObject normal{
-            {QStringLiteral("id"), json_fields::textForm(src.value(QLatin1String("category_id")))},
-            {QStringLiteral("title"), src.value(QLatin1String("category_name"))}};
-        auto c = isObject ? CategoryModel::fromJson(normal) : nullptr;
-        if (!c) {
-            out.failed = true;
-            return;
-        }
-        out.categories.append(std::move(c));
-    });
-    out.isList = result == JsonArrayReader::Result::Array;
-    if (out.failed || !out.isList)
-        out.categories.clear();
-    return out;
-}
-
-BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks)
-{
-    BuiltList out;
-    const QLatin1String idKey = movies ? QLatin1String("stream_id") : QLatin1String("series_id");
-    const QLatin1String iconKey = movies ? QLatin1String("stream_icon") : QLatin1String("cover");
-    const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
-    const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"),
-                  mp4 = QStringLiteral("mp4");
-    Interner shared;
-    const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
-        out.empty = false;
-        if (out.failed)
-            return;
-        if (!isObject) {
-            out.failed = true;
-            return;
-        }
-        // The provider's keys read straight into the record, with the same defaults and checks as
-        // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built
-        // for).
-        json_fields::Reader r(src);
-        auto record = std::make_shared<ContentModel>();
-        const QString id = r.text(idKey);
-        record->id = id;
-        record->categoryId = shared.get(r.textOr(QLatin1String("category_id"), QString()));
-        record->title = r.textOr(QLatin1String("name"), unknown, true);
-        record->icon = r.requiredText(iconKey, QString());
-        record->rating = shared.get(r.textOr(QLatin1String("rating"), zero));
-        record->extension = shared.get(r.requiredText(QLatin1String("container_extension"), mp4));
-        record->trailer = r.requiredText(trailerKey, QString());
-        record->addedAt = shared.get(r.textOr(QLatin1String("added"), zero, true));
-        if (!r.ok()) {
-            out.failed = true;
-            return;
-        }
-        record->liked = marks.liked.contains(id);
-        record->watched = marks.watched.contains(id);
-        record->progress = movies ? marks.progress.value(id, 0.0) : 0.0;
-        out.contents.append(std::move(record));
-    });
-    out.isList = result == JsonArrayReader::Result::Array;
-    if (out.failed || !out.isList)
-        out.contents.clear();
-    return out;
-}
-
-BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
-{
-    BuiltList out;
-    Interner shared;
-    const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
-        out.empty = false;
-        if (out.failed)
-            return;
-        auto record = isObject ? ChannelModel::fromJson(src) : nullptr;
-        if (!record) {
-            out.failed = true;
-            return;
-        }
-        record->categoryId = shared.get(record->categoryId);
-        record->extension = shared.get(record->extension);
-        record->addedAt = shared.get(record->addedAt);
-        record->liked = marks.liked.contains(record->id);
-        record->watched = marks.watched.contains(record->id);
-        out.channels.append(std::move(record));
-    });
-    out.isList = result == JsonArrayReader::Result::Array;
-    if (out.failed || !out.isList)
-        out.channels.clear();
-    return out;
-}
-
 // The user's favourites, watch history and (for movies) resume positions for the records of `kind`.
-Marks marksOf(const StorageRepository &storage, ContentsType kind)
+provider_lists::Marks marksOf(const StorageRepository &storage, ContentsType kind)
 {
-    Marks marks;
+    provider_lists::Marks marks;
     const QStringList liked = storage.getFavoriteContents(kind);
     const QStringList watched = storage.getWatchedContents(kind);
     marks.liked = QSet<QString>(liked.begin(), liked.end());
@@ -363,7 +237,7 @@ ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, 
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url, const QString &what,
-                                                             RequestKind kind)
+                                                              RequestKind kind)
 {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(int(m_idleTimeout.count()));
@@ -401,7 +275,7 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const SavedData &saved,
-                                                                        const QString &action)
+                                                                         const QString &action)
 {
     if (saved.data && !saved.data->isEmpty())
         co_return *saved.data;
@@ -448,8 +322,8 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType ki
         co_return {};
     const QByteArray bytes = *body;
     // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
-    auto building = QtConcurrent::run([bytes] { return buildCategories(bytes); });
-    BuiltList built = co_await building;
+    auto building = QtConcurrent::run([bytes] { return provider_lists::buildCategories(bytes); });
+    provider_lists::BuiltList built = co_await building;
     if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
     if (built.failed || built.categories.isEmpty())
@@ -476,10 +350,11 @@ QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
-    const Marks marks = marksOf(m_storage, kind);
+    const provider_lists::Marks marks = marksOf(m_storage, kind);
     const bool movies = kind == ContentsType::movie;
-    auto building = QtConcurrent::run([bytes, movies, marks] { return buildContents(bytes, movies, marks); });
-    BuiltList built = co_await building;
+    auto building = QtConcurrent::run(
+        [bytes, movies, marks] { return provider_lists::buildContents(bytes, movies, marks); });
+    provider_lists::BuiltList built = co_await building;
     if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
     co_return built.contents;
@@ -493,9 +368,9 @@ QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels()
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
-    const Marks marks = marksOf(m_storage, ContentsType::channel);
-    auto building = QtConcurrent::run([bytes, marks] { return buildChannels(bytes, marks); });
-    BuiltList built = co_await building;
+    const provider_lists::Marks marks = marksOf(m_storage, ContentsType::channel);
+    auto building = QtConcurrent::run([bytes, marks] { return provider_lists::buildChannels(bytes, marks); });
+    provider_lists::BuiltList built = co_await building;
     if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
     co_return built.channels;
@@ -524,38 +399,11 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QStr
         failed.failed = true;
         co_return failed;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(*body);
-    if (!doc.isObject())
-        co_return {};
-    const QJsonValue listings = doc.object().value(QLatin1String("epg_listings"));
-    if (listings.isUndefined() || listings.isNull())
-        co_return {};
-    if (!listings.isArray())
-        co_return {};
-    const qint64 nowSecs = m_clock().toMSecsSinceEpoch() / 1000;
-    const qint64 offset = appValues().serverTimeOffset;
-    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    provider_lists::Guide read =
+        provider_lists::readGuide(*body, m_clock().toMSecsSinceEpoch() / 1000, appValues().serverTimeOffset);
     ProgramGuide guide;
-    QList<ProgramPtr> programs;
-    for (const QJsonValue &v : listings.toArray()) {
-        QJsonObject entry = v.toObject();
-        const QDateTime start =
-            QDateTime::fromString(entry.value(QLatin1String("start")).toString(), pattern);
-        const QDateTime stop = QDateTime::fromString(entry.value(QLatin1String("end")).toString(), pattern);
-        if (!v.isObject() || !start.isValid() || !stop.isValid())
-            co_return {};
-        const qint64 startSecs = start.toMSecsSinceEpoch() / 1000 + offset;
-        const qint64 stopSecs = stop.toMSecsSinceEpoch() / 1000 + offset;
-        entry.insert(QStringLiteral("start_timestamp"), QString::number(startSecs));
-        entry.insert(QStringLiteral("stop_timestamp"), QString::number(stopSecs));
-        auto program = ProgramModel::fromJson(entry);
-        if (!program)
-            co_return {};
-        if (!guide.currentProgram && startSecs < nowSecs && nowSecs < stopSecs)
-            guide.currentProgram = program;
-        programs.append(std::move(program));
-    }
-    guide.programs = std::move(programs);
+    guide.programs = std::move(read.programs);
+    guide.currentProgram = std::move(read.currentProgram);
     co_return guide;
 }
 
@@ -626,7 +474,8 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
     lists.watchedSeries = m_storage.getWatchedContents(ContentsType::series);
     lists.watchedEpisods = m_storage.getWatchedContents(ContentsType::episod);
     lists.watchedChannels = m_storage.getWatchedContents(ContentsType::channel);
-    lists.continueMovies = StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchMovies));
+    lists.continueMovies =
+        StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchMovies));
     lists.continueEpisods =
         StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchEpisods));
     M3uTitles titles;

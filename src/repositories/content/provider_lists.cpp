@@ -1,0 +1,161 @@
+#include "repositories/content/provider_lists.h"
+
+#include "models/json_fields.h"
+#include "repositories/content/json_array_reader.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace provider_lists {
+
+namespace {
+
+// One shared copy per distinct text: 100,000 records name a few hundred categories and ratings.
+class Interner {
+public:
+    QString get(const QString &text)
+    {
+        auto it = m_strings.constFind(text);
+        if (it == m_strings.constEnd())
+            it = m_strings.insert(text);
+        return *it;
+    }
+
+private:
+    QSet<QString> m_strings;
+};
+
+} // namespace
+
+// The list answers are read one element at a time (JsonArrayReader): a build that fails stops making
+// records but goes on checking that the answer is a list, which decides whether it is saved.
+BuiltList buildCategories(const QByteArray &bytes)
+{
+    BuiltList out;
+    const auto result = JsonArrayReader::read(bytes, [&out](const QJsonObject &src, bool isObject) {
+        out.empty = false;
+        if (out.failed)
+            return;
+        const QJsonObject normal{
+            {QStringLiteral("id"), json_fields::textForm(src.value(QLatin1String("category_id")))},
+            {QStringLiteral("title"), src.value(QLatin1String("category_name"))}};
+        auto c = isObject ? CategoryModel::fromJson(normal) : nullptr;
+        if (!c) {
+            out.failed = true;
+            return;
+        }
+        out.categories.append(std::move(c));
+    });
+    out.isList = result == JsonArrayReader::Result::Array;
+    if (out.failed || !out.isList)
+        out.categories.clear();
+    return out;
+}
+
+BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks)
+{
+    BuiltList out;
+    const QLatin1String idKey = movies ? QLatin1String("stream_id") : QLatin1String("series_id");
+    const QLatin1String iconKey = movies ? QLatin1String("stream_icon") : QLatin1String("cover");
+    const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
+    const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"),
+                  mp4 = QStringLiteral("mp4");
+    Interner shared;
+    const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
+        out.empty = false;
+        if (out.failed)
+            return;
+        if (!isObject) {
+            out.failed = true;
+            return;
+        }
+        // The provider's keys read straight into the record, with the same defaults and checks as
+        // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built
+        // for).
+        json_fields::Reader r(src);
+        auto record = std::make_shared<ContentModel>();
+        const QString id = r.text(idKey);
+        record->id = id;
+        record->categoryId = shared.get(r.textOr(QLatin1String("category_id"), QString()));
+        record->title = r.textOr(QLatin1String("name"), unknown, true);
+        record->icon = r.requiredText(iconKey, QString());
+        record->rating = shared.get(r.textOr(QLatin1String("rating"), zero));
+        record->extension = shared.get(r.requiredText(QLatin1String("container_extension"), mp4));
+        record->trailer = r.requiredText(trailerKey, QString());
+        record->addedAt = shared.get(r.textOr(QLatin1String("added"), zero, true));
+        if (!r.ok()) {
+            out.failed = true;
+            return;
+        }
+        record->liked = marks.liked.contains(id);
+        record->watched = marks.watched.contains(id);
+        record->progress = movies ? marks.progress.value(id, 0.0) : 0.0;
+        out.contents.append(std::move(record));
+    });
+    out.isList = result == JsonArrayReader::Result::Array;
+    if (out.failed || !out.isList)
+        out.contents.clear();
+    return out;
+}
+
+BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
+{
+    BuiltList out;
+    Interner shared;
+    const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
+        out.empty = false;
+        if (out.failed)
+            return;
+        auto record = isObject ? ChannelModel::fromJson(src) : nullptr;
+        if (!record) {
+            out.failed = true;
+            return;
+        }
+        record->categoryId = shared.get(record->categoryId);
+        record->extension = shared.get(record->extension);
+        record->addedAt = shared.get(record->addedAt);
+        record->liked = marks.liked.contains(record->id);
+        record->watched = marks.watched.contains(record->id);
+        out.channels.append(std::move(record));
+    });
+    out.isList = result == JsonArrayReader::Result::Array;
+    if (out.failed || !out.isList)
+        out.channels.clear();
+    return out;
+}
+
+Guide readGuide(const QByteArray &body, qint64 nowSecs, qint64 offsetSecs)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return {};
+    const QJsonValue listings = doc.object().value(QLatin1String("epg_listings"));
+    if (!listings.isArray())
+        return {};
+    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    Guide guide;
+    QList<ProgramPtr> programs;
+    for (const QJsonValue &v : listings.toArray()) {
+        QJsonObject entry = v.toObject();
+        const QDateTime start =
+            QDateTime::fromString(entry.value(QLatin1String("start")).toString(), pattern);
+        const QDateTime stop = QDateTime::fromString(entry.value(QLatin1String("end")).toString(), pattern);
+        if (!v.isObject() || !start.isValid() || !stop.isValid())
+            return {};
+        const qint64 startSecs = start.toMSecsSinceEpoch() / 1000 + offsetSecs;
+        const qint64 stopSecs = stop.toMSecsSinceEpoch() / 1000 + offsetSecs;
+        entry.insert(QStringLiteral("start_timestamp"), QString::number(startSecs));
+        entry.insert(QStringLiteral("stop_timestamp"), QString::number(stopSecs));
+        auto program = ProgramModel::fromJson(entry);
+        if (!program)
+            return {};
+        if (!guide.currentProgram && startSecs < nowSecs && nowSecs < stopSecs)
+            guide.currentProgram = program;
+        programs.append(std::move(program));
+    }
+    guide.programs = std::move(programs);
+    return guide;
+}
+
+} // namespace provider_lists
