@@ -1,6 +1,7 @@
 #include "repositories/content/content_repository.h"
 
 #include "models/json_fields.h"
+#include "models/resume_entries.h"
 #include "repositories/content/provider_lists.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
@@ -41,19 +42,6 @@ QString actionFor(ContentsType kind, bool isCategory)
     }
 }
 
-QHash<QString, double> progressIndex(const QStringList &list)
-{
-    QHash<QString, double> index;
-    for (const QString &entry : list) {
-        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
-        if (dash < 0)
-            continue;
-        const QString key = entry.left(dash);
-        if (!index.contains(key))
-            index.insert(key, entry.mid(entry.lastIndexOf(QLatin1Char('-')) + 1).toDouble());
-    }
-    return index;
-}
 
 CategoryPtr pseudo(const char *id, const QString &title)
 {
@@ -111,7 +99,7 @@ provider_lists::Marks marksOf(const StorageRepository &storage, ContentsType kin
     marks.liked = QSet<QString>(liked.begin(), liked.end());
     marks.watched = QSet<QString>(watched.begin(), watched.end());
     if (kind == ContentsType::movie)
-        marks.progress = progressIndex(
+        marks.progress = resume_entries::progressIndex(
             StorageRepository::splitCommaList(storage.getStringData(store_keys::continueWatchMovies)));
     return marks;
 }

@@ -1,5 +1,7 @@
 #include "repositories/content/m3u_parser.h"
 
+#include "models/resume_entries.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -73,20 +75,6 @@ size_t seasonMarker(View name)
     return View::npos;
 }
 
-QHash<QString, double> progressIndex(const QStringList &list)
-{
-    QHash<QString, double> index;
-    for (const QString &entry : list) {
-        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
-        if (dash < 0)
-            continue;
-        const QString key = entry.left(dash);
-        if (index.contains(key))
-            continue;
-        index.insert(key, entry.mid(entry.lastIndexOf(QLatin1Char('-')) + 1).toDouble());
-    }
-    return index;
-}
 
 // Keeps one QString per distinct category text, so that 100,000 records share a few hundred strings.
 class Interner {
@@ -142,8 +130,8 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     const QSet<QString> seenSeries(lists.watchedSeries.begin(), lists.watchedSeries.end());
     const QSet<QString> seenEpisods(lists.watchedEpisods.begin(), lists.watchedEpisods.end());
     const QSet<QString> seenChannels(lists.watchedChannels.begin(), lists.watchedChannels.end());
-    const QHash<QString, double> movieProgress = progressIndex(lists.continueMovies);
-    const QHash<QString, double> episodProgress = progressIndex(lists.continueEpisods);
+    const QHash<QString, double> movieProgress = resume_entries::progressIndex(lists.continueMovies);
+    const QHash<QString, double> episodProgress = resume_entries::progressIndex(lists.continueEpisods);
 
     Interner strings;
     QSet<QString> movieCategoryIds, seriesCategoryIds, channelCategoryIds;
