@@ -9,19 +9,17 @@
 // Looks for mirelo-demo-provider in ../bin and the media in ../media next to the benchmark, or in
 // MIRELO_BIN_DIR and MIRELO_MEDIA_DIR.
 
+#include "gl_target.h"
 #include "mpv_cli_start.h"
 #include "player/mpv_gl_renderer.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
+#include "simulator_process.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,52 +35,15 @@ namespace {
 constexpr QSize kFrame(640, 360);
 constexpr int kTimeoutMs = 30000;
 
-QString locate(const char *variable, const QString &fallback)
+// True when more than a tenth of the framebuffer is not black: a picture, not the empty background.
+bool showsPicture(GlTarget &target)
 {
-    const QString set = qEnvironmentVariable(variable);
-    return set.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(fallback) : set;
+    const auto &pixels = target.read(0, 0, kFrame.width(), kFrame.height());
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        lit += (pixels[i] > 40 || pixels[i + 1] > 40 || pixels[i + 2] > 40);
+    return lit * 10 > pixels.size() / 4;
 }
-
-// An offscreen GL context with one colour framebuffer of kFrame size.
-class GlTarget {
-public:
-    bool create()
-    {
-        m_surface.create();
-        if (!m_context.create() || !m_context.makeCurrent(&m_surface))
-            return false;
-        m_gl.initializeOpenGLFunctions();
-        m_gl.glGenRenderbuffers(1, &m_colour);
-        m_gl.glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-        m_gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kFrame.width(), kFrame.height());
-        m_gl.glGenFramebuffers(1, &m_fbo);
-        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        m_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-        return m_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-
-    unsigned int fbo() const { return m_fbo; }
-
-    // True when more than a tenth of the framebuffer is not black: a picture, not the empty background.
-    bool showsPicture()
-    {
-        m_pixels.resize(size_t(kFrame.width()) * kFrame.height() * 4);
-        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        m_gl.glReadPixels(0, 0, kFrame.width(), kFrame.height(), GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-        size_t lit = 0;
-        for (size_t i = 0; i < m_pixels.size(); i += 4)
-            lit += (m_pixels[i] > 40 || m_pixels[i + 1] > 40 || m_pixels[i + 2] > 40);
-        return lit * 10 > m_pixels.size() / 4;
-    }
-
-private:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
-    QOpenGLFunctions m_gl;
-    GLuint m_fbo = 0;
-    GLuint m_colour = 0;
-    std::vector<unsigned char> m_pixels;
-};
 
 // Milliseconds from open() to the first frame with a picture in it.
 std::optional<double> ourStart(GlTarget &target, const QString &address)
@@ -97,7 +58,7 @@ std::optional<double> ourStart(GlTarget &target, const QString &address)
         if (result || !rendererRef)
             return;
         rendererRef->render(target.fbo(), kFrame);
-        if (target.showsPicture()) {
+        if (showsPicture(target)) {
             result = clock.nsecsElapsed() / 1e6;
             loop.quit();
         }
@@ -134,23 +95,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "player_start_bench: %s\n", qPrintable(error));
         return 1;
     }
-    GlTarget target;
+    GlTarget target(kFrame);
     if (!target.create()) {
         std::fprintf(stderr, "player_start_bench: no OpenGL here; run it under xvfb-run -a\n");
         return 2;
     }
 
     QProcess provider;
-    provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    provider.start(locate("MIRELO_BIN_DIR", QStringLiteral("../bin")) +
-                       QStringLiteral("/mirelo-demo-provider"),
-                   {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
-                    QStringLiteral("--media"), locate("MIRELO_MEDIA_DIR", QStringLiteral("../media"))});
-    if (!provider.waitForStarted(10000) || !provider.waitForReadyRead(20000)) {
+    const QString base = startSimulator(provider);
+    if (base.isEmpty()) {
         std::fprintf(stderr, "player_start_bench: the provider simulator did not start\n");
         return 1;
     }
-    const QString base = QString::fromUtf8(provider.readLine()).trimmed();
 
     const struct {
         const char *label;

@@ -6,20 +6,18 @@
 // Needs OpenGL: run it as `xvfb-run -a bench/zapping_bench [ZAPS]`. Looks for mirelo-demo-provider in
 // ../bin and the media in ../media next to the benchmark, or in MIRELO_BIN_DIR and MIRELO_MEDIA_DIR.
 
+#include "gl_target.h"
 #include "mpv_cli_start.h"
 #include "player/mpv_gl_renderer.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
+#include "simulator_process.h"
 
 #include <QColor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,54 +34,20 @@ namespace {
 constexpr QSize kFrame(480, 270);
 constexpr int kTimeoutMs = 30000;
 
-QString locate(const char *variable, const QString &fallback)
-{
-    const QString set = qEnvironmentVariable(variable);
-    return set.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(fallback) : set;
-}
-
 // The colour of channel n's clip (tools/demo-provider/make-live-media).
 QColor clipColour(int n)
 {
     return QColor::fromHsvF(double((((n - 1) % 50 + 1) * 137) % 360) / 360.0, 0.75, 0.8);
 }
 
-// An offscreen GL framebuffer the player draws into; reads back one pixel above the channel number.
-class GlTarget {
-public:
-    bool create()
-    {
-        m_surface.create();
-        if (!m_context.create() || !m_context.makeCurrent(&m_surface))
-            return false;
-        m_gl.initializeOpenGLFunctions();
-        m_gl.glGenRenderbuffers(1, &m_colour);
-        m_gl.glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-        m_gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kFrame.width(), kFrame.height());
-        m_gl.glGenFramebuffers(1, &m_fbo);
-        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        m_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-        return m_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    unsigned int fbo() const { return m_fbo; }
-
-    bool shows(const QColor &colour)
-    {
-        unsigned char p[4] = {};
-        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        // Rows count from the bottom: this is near the top, in the middle.
-        m_gl.glReadPixels(kFrame.width() / 2, kFrame.height() * 7 / 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return qAbs(p[0] - colour.red()) < 40 && qAbs(p[1] - colour.green()) < 40 &&
-               qAbs(p[2] - colour.blue()) < 40;
-    }
-
-private:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
-    QOpenGLFunctions m_gl;
-    GLuint m_fbo = 0;
-    GLuint m_colour = 0;
-};
+// True when the pixel above the channel number shows `colour`.
+bool shows(GlTarget &target, const QColor &colour)
+{
+    // Rows count from the bottom: this is near the top, in the middle.
+    const auto &p = target.read(kFrame.width() / 2, kFrame.height() * 7 / 8, 1, 1);
+    return qAbs(p[0] - colour.red()) < 40 && qAbs(p[1] - colour.green()) < 40 &&
+           qAbs(p[2] - colour.blue()) < 40;
+}
 
 // Milliseconds from opening `address` on the playing player to the first frame drawn in `colour`.
 // `onUpdate` is what the renderer's update callback runs.
@@ -97,7 +61,7 @@ std::optional<double> zap(MpvPlayer &player, MpvGlRenderer &renderer, GlTarget &
         if (result)
             return;
         renderer.render(target.fbo(), kFrame);
-        if (target.shows(colour)) {
+        if (shows(target, colour)) {
             result = clock.nsecsElapsed() / 1e6;
             loop.quit();
         }
@@ -134,23 +98,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zapping_bench: %s\n", qPrintable(error));
         return 1;
     }
-    GlTarget target;
+    GlTarget target(kFrame);
     if (!target.create()) {
         std::fprintf(stderr, "zapping_bench: no OpenGL here; run it under xvfb-run -a\n");
         return 2;
     }
     QProcess provider;
-    provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    provider.start(locate("MIRELO_BIN_DIR", QStringLiteral("../bin")) +
-                       QStringLiteral("/mirelo-demo-provider"),
-                   {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
-                    QStringLiteral("--channels"), QStringLiteral("50"), QStringLiteral("--media"),
-                    locate("MIRELO_MEDIA_DIR", QStringLiteral("../media"))});
-    if (!provider.waitForStarted(10000) || !provider.waitForReadyRead(20000)) {
+    const QString base = startSimulator(provider, {QStringLiteral("--channels"), QStringLiteral("50")});
+    if (base.isEmpty()) {
         std::fprintf(stderr, "zapping_bench: the provider simulator did not start\n");
         return 1;
     }
-    const QString base = QString::fromUtf8(provider.readLine()).trimmed();
     auto address = [&base](int n) { return base + QStringLiteral("/live/demo/demo/%1.ts").arg(n); };
 
     MpvPlayer player(PlayerOutput{true, false});
