@@ -74,9 +74,11 @@ public:
             return;
         }
         m_reply = network.get(QNetworkRequest(address));
-        m_reply->setParent(this);
         connect(m_reply, &QNetworkReply::finished, this, &CoverResponse::onReplyFinished);
     }
+
+    // The reply stays the manager's child: whichever of the two goes first takes it along.
+    ~CoverResponse() override { delete m_reply.data(); }
 
     QQuickTextureFactory *textureFactory() const override
     {
