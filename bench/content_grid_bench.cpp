@@ -190,7 +190,21 @@ int main(int argc, char **argv)
     report("clear the search", [&] { contentBloc.search(QString()); });
     report("sort A - Z", [&] { controller->setSort(2); });
     report("sort Default", [&] { controller->setSort(0); });
-    report("hover a card", [&] { controller->setHighlightedIndex(3); });
+    // A hover is small next to the timer's own noise: ten of them, the median and the worst.
+    std::vector<Stall> hovers;
+    for (int card = 3; card < 13; ++card)
+        hovers.push_back(measureStall([&] { controller->setHighlightedIndex(card); }, 200));
+    const auto hoverFigure = [&](double Stall::*field) {
+        std::vector<double> values;
+        for (const Stall &hover : hovers)
+            values.push_back(field == &Stall::cpu ? std::max(0.0, hover.cpu - idleCpu / 2) : hover.*field);
+        std::sort(values.begin(), values.end());
+        return std::pair{values[values.size() / 2], values.back()};
+    };
+    const auto [hoverWall, hoverWallWorst] = hoverFigure(&Stall::longest);
+    const auto [hoverCpu, hoverCpuWorst] = hoverFigure(&Stall::cpu);
+    std::printf("  %-20s %8.1f   %8.1f   (median of 10; worst %.1f and %.1f)\n", "hover a card", hoverWall,
+                hoverCpu, hoverWallWorst, hoverCpuWorst);
     const QString liked = state.movies.at(3)->id;
     report("like a title",
            [&] { [[maybe_unused]] auto t = contentBloc.liked(ContentsType::movie, liked, true); });
