@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The click target of a button, a row or a card, filling its parent. It keeps the press, so whatever lies
