@@ -198,6 +198,11 @@ private slots:
         QCOMPARE(kept.of(reloaded, SortOrder::AToZ).value(1)->id, QStringLiteral("i"));
         items[1]->title = QStringLiteral("ZZZ");
         QCOMPARE(items[1]->foldedTitle(), QStringLiteral("zzz"));
+
+        // An empty catalogue has every order, empty.
+        SortedContents none;
+        QVERIFY(none.of({}, SortOrder::AToZ).isEmpty());
+        QVERIFY(kept.of({}, SortOrder::ZToA).isEmpty());
     }
 
     void oneIdHidesCategoriesOfEveryKind()

@@ -2,12 +2,10 @@
 
 #include "repositories/util/util_repository.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,19 +70,13 @@ std::vector<qsizetype> titleOrder(const QList<ContentPtr> &items)
 }
 
 // Turns a title order round; runs of equal titles turn back, so that they keep the list's order.
-template <class List> void reverseKeepingTies(List &sorted, const QList<ContentPtr> &items)
+void reverseKeepingTies(std::vector<qsizetype> &positions, const QList<ContentPtr> &items)
 {
-    const auto titleOf = [&](const auto &entry) -> const QString & {
-        if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, ContentPtr>)
-            return entry->foldedTitle();
-        else
-            return items[entry]->foldedTitle();
-    };
-    std::reverse(sorted.begin(), sorted.end());
-    for (auto run = sorted.begin(); run != sorted.end();) {
-        const QString &key = titleOf(*run);
-        auto end =
-            std::find_if(run + 1, sorted.end(), [&](const auto &entry) { return titleOf(entry) != key; });
+    std::reverse(positions.begin(), positions.end());
+    for (auto run = positions.begin(); run != positions.end();) {
+        const QString &key = items[*run]->foldedTitle();
+        const auto end = std::find_if(run + 1, positions.end(),
+                                      [&](qsizetype position) { return items[position]->foldedTitle() != key; });
         std::reverse(run, end);
         run = end;
     }
@@ -250,14 +242,13 @@ void sortContents(QList<ContentPtr> &items, SortOrder order)
     }
 }
 
-struct SortedContents::TitleJob {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::optional<std::vector<qsizetype>> positions;
-};
-
 const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, SortOrder order)
 {
+    // Nothing to sort (and no title order to wait for).
+    if (items.isEmpty()) {
+        clear();
+        return m_items;
+    }
     if (items.constData() != m_items.constData() || items.size() != m_items.size()) {
         m_items = items;
         for (auto &sorted : m_orders)
@@ -267,13 +258,7 @@ const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, Sort
             item->foldedTitle();
         // The title order takes the longest to work out: it is made beside the UI thread now, before it is
         // asked for. The job keeps its own copy of the list, so it may outlive this object.
-        m_titleJob = std::make_shared<TitleJob>();
-        std::thread([job = m_titleJob, list = m_items] {
-            std::vector<qsizetype> positions = titleOrder(list);
-            const std::lock_guard lock(job->mutex);
-            job->positions = std::move(positions);
-            job->finished.notify_all();
-        }).detach();
+        m_titleOrder = QtConcurrent::run([list = m_items] { return titleOrder(list); });
     }
     if (order == SortOrder::Default)
         return m_items;
@@ -281,9 +266,8 @@ const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, Sort
     if (slot)
         return *slot;
     if (order == SortOrder::AToZ || order == SortOrder::ZToA) {
-        std::unique_lock lock(m_titleJob->mutex);
-        m_titleJob->finished.wait(lock, [&] { return m_titleJob->positions.has_value(); });
-        slot = inTitleOrder(m_items, *m_titleJob->positions, order == SortOrder::ZToA);
+        // Waits for the job if it is still running (or runs it here if it has not started).
+        slot = inTitleOrder(m_items, m_titleOrder.result(), order == SortOrder::ZToA);
     } else {
         QList<ContentPtr> sorted = m_items;
         sortContents(sorted, order);
@@ -297,7 +281,7 @@ void SortedContents::clear()
     m_items.clear();
     for (auto &sorted : m_orders)
         sorted.reset();
-    m_titleJob.reset();
+    m_titleOrder = {};
 }
 
 QList<ChannelPtr> filterChannels(const QList<ChannelPtr> &channels, const ChannelFilter &filter)

@@ -4,6 +4,7 @@
 #include "models/channel_model.h"
 #include "models/content_model.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -11,8 +12,8 @@
 #include <QStringList>
 
 #include <array>
-#include <memory>
 #include <optional>
+#include <vector>
 
 // What the browsers show of the catalogue: visible categories, the items of a category narrowed by the
 // search text and sorted, the channel list of the live screen, and the item count of every category row.
@@ -69,13 +70,11 @@ public:
     void clear();
 
 private:
-    struct TitleJob;
-
     // A shared copy of the list the orders belong to: the same data means the same list.
     QList<ContentPtr> m_items;
     std::array<std::optional<QList<ContentPtr>>, 5> m_orders;
-    // The title order of m_items, worked out on a thread of its own.
-    std::shared_ptr<TitleJob> m_titleJob;
+    // The title order of m_items, worked out on a worker thread.
+    QFuture<std::vector<qsizetype>> m_titleOrder;
 };
 
 struct ChannelFilter {
