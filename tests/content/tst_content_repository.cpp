@@ -1,16 +1,15 @@
 #include "catalogue_fixture.h"
 #include "demo_provider_process.h"
-#include "hostile_http_server.h"
-#include "test_folders.h"
+#include "gzip_bomb.h"
 #include "repositories/storage/store_keys.h"
+#include "scripted_http_server.h"
 #include "shared/config/app_values.h"
+#include "test_folders.h"
 #include "wait.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <csignal>
@@ -19,6 +18,23 @@ namespace {
 const char *const kCatalogueActions[] = {"get_vod_categories",  "get_series_categories",
                                          "get_live_categories", "get_vod_streams",
                                          "get_series",          "get_live_streams"};
+
+// How a hostile provider answers: never, one byte now and then for ever, or with a body that inflates a
+// thousandfold.
+enum class Hostile { Silent, Drip, GzipBomb };
+
+ScriptedHttpServer::Answer hostileAnswer(Hostile kind)
+{
+    switch (kind) {
+    case Hostile::Silent:
+        return {.silent = true};
+    case Hostile::Drip:
+        return {.body = "[", .dripMs = 50};
+    case Hostile::GzipBomb:
+        break;
+    }
+    return {.body = gzipOfZeros(64 << 20), .headers = {"Content-Encoding: gzip"}};
+}
 
 QStringList ids(const QList<CategoryPtr> &list)
 {
@@ -148,23 +164,11 @@ private slots:
     void wrongAnswersGiveEmptyLists()
     {
         // A server that answers an object, an empty list, or bad records.
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
         QByteArray body;
-        connect(&server, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s, &body] {
-                    if (!s->readAll().contains("\r\n\r\n"))
-                        return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: "
-                             "close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
+        ScriptedHttpServer server([&body](const QByteArray &, const QByteArray &) {
+            return ScriptedHttpServer::Answer{.body = body};
         });
-        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p")
-                                       .arg(server.serverPort());
+        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
 
         body = R"({"user_info":{"auth":0}})";
@@ -194,22 +198,12 @@ private slots:
 
     void programmeGuide()
     {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
+        // The guide comes without a Content-Type.
         QByteArray body;
-        connect(&server, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s, &body] {
-                    if (!s->readAll().contains("\r\n\r\n"))
-                        return;
-                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
+        ScriptedHttpServer server([&body](const QByteArray &, const QByteArray &) {
+            return ScriptedHttpServer::Answer{.contentType = {}, .body = body};
         });
-        appValues().playerApiUrl = QStringLiteral("http://127.0.0.1:%1/player_api.php?username=u&password=p")
-                                       .arg(server.serverPort());
+        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
         f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
         auto listing = [](const char *id, const char *start, const char *end) {
@@ -281,16 +275,16 @@ private slots:
     void droppedRightAfterAFailedRequest_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("idle time-out") << int(HostileHttpServer::Mode::Silent);
-        QTest::newRow("one byte now and then: the deadline") << int(HostileHttpServer::Mode::Trickle);
-        QTest::newRow("inflates a thousandfold") << int(HostileHttpServer::Mode::GzipBomb);
+        QTest::newRow("idle time-out") << int(Hostile::Silent);
+        QTest::newRow("one byte now and then: the deadline") << int(Hostile::Drip);
+        QTest::newRow("inflates a thousandfold") << int(Hostile::GzipBomb);
     }
 
     void droppedRightAfterAFailedRequest()
     {
         QFETCH(int, mode);
-        HostileHttpServer server{HostileHttpServer::Mode(mode)};
-        appValues().playerApiUrl = server.base() + "/player_api.php?username=u&password=p";
+        ScriptedHttpServer server{hostileAnswer(Hostile(mode))};
+        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
         f.content->setIdleTimeout(std::chrono::milliseconds(300));
         f.content->setDeadlines({std::chrono::seconds(1), std::chrono::seconds(1)});
@@ -301,8 +295,8 @@ private slots:
 
     void detailsAndGuideHaveTheShortDeadline()
     {
-        HostileHttpServer server{HostileHttpServer::Mode::Trickle};
-        appValues().playerApiUrl = server.base() + "/player_api.php?username=u&password=p";
+        ScriptedHttpServer server{hostileAnswer(Hostile::Drip)};
+        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
         f.content->setIdleTimeout(std::chrono::seconds(5));
         f.content->setDeadlines({std::chrono::minutes(10), std::chrono::milliseconds(500)});
@@ -314,7 +308,7 @@ private slots:
     // with it.
     void stoppedCatalogueLeavesNoFolder()
     {
-        HostileHttpServer server{HostileHttpServer::Mode::Silent};
+        ScriptedHttpServer server{hostileAnswer(Hostile::Silent)};
         TestFolders folders;
         const QString tmp = folders.path("tmp");
         QDir().mkpath(tmp);
@@ -322,7 +316,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", tmp);
         cli.setProcessEnvironment(environment);
-        cli.start(binPath("mirelo-cli"), {"catalogue", server.base(), "demo", "-"});
+        cli.start(binPath("mirelo-cli"), {"catalogue", server.origin(), "demo", "-"});
         cli.write("secret\n");
         cli.closeWriteChannel();
         QVERIFY(waitUntil([&] { return server.requests() == 1; })); // the login is waiting for an answer

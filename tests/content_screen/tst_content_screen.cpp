@@ -1,7 +1,4 @@
-#include "account_window.h"
-#include "demo_provider_process.h"
-#include "quick_driver.h"
-#include "test_folders.h"
+#include "window_test.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -22,7 +19,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -55,29 +51,10 @@ public slots:
 // simulator with its video-on-demand variety: 60 movies in two plain categories (two titles with "XXX"),
 // movie 1000 with a trailer, 1001 without, 1007 with a details answer of the wrong type; series 1 with
 // seasons of 7, 10 and 4 episodes.
-class TestContentScreen : public QObject {
+class TestContentScreen : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
     UrlCatcher m_browser;
-
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    EpisodsBloc &episodsBloc() const { return *m_window->property("episodsBloc").value<EpisodsBloc *>(); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    QuickDriver ui() const { return QuickDriver(m_window); }
-    QQuickItem *find(const QString &name) const { return ui().find(name); }
-    QQuickItem *topPage() const { return find("stack")->property("currentItem").value<QQuickItem *>(); }
-    bool atHome() const
-    {
-        return navigator()->depth() == 1 && topPage() &&
-               topPage()->objectName() == QLatin1String("homeScreen");
-    }
 
     QQuickItem *browser() const { return find("contentScreen"); }
     ContentScreenController *browserController() const
@@ -117,8 +94,6 @@ class TestContentScreen : public QObject {
     {
         return detail() ? detail()->property("controller").value<ContentDetailController *>() : nullptr;
     }
-
-    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
 
     // A picture of the window into $MIRELO_CONTENT_SHOTS, when set, for looking at the screens.
     void shoot(const QString &name)
@@ -182,16 +157,12 @@ private slots:
         QVERIFY2(prepareMpv(&error), qPrintable(error));
         QVERIFY(m_provider.start({"--media", qEnvironmentVariable("MIRELO_MEDIA_DIR"), "--movies", "60",
                                   "--series", "3", "--seasons", "3", "--episodes", "7", "--vod-variety"}));
-        // No portal answers: only the test moves pages.
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window, QStringLiteral("[trailer]\nbaseUrl=https://trailers.invalid/watch?v=\n"));
+        const QString failure =
+            loadSignedIn(QStringLiteral("[trailer]\nbaseUrl=https://trailers.invalid/watch?v=\n"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
-        // QML faults of the screens show in the test's output.
-        connect(qmlEngine(m_window), &QQmlEngine::warnings, this, [](const QList<QQmlError> &errors) {
-            for (const QQmlError &e : errors)
-                qWarning().noquote() << e.toString();
-        });
-        QVERIFY(showActiveWindow(*m_window));
+        showQmlWarnings();
+        QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().movies.size(), 60);
         navigator()->openHome();

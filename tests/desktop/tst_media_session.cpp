@@ -1,8 +1,6 @@
-#include "account_window.h"
-#include "demo_provider_process.h"
 #include "screensaver_standin.h"
-#include "test_folders.h"
 #include "wait.h"
+#include "window_test.h"
 
 #include "app/media_session_entry.h"
 #include "app/media_sessions.h"
@@ -25,7 +23,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -54,25 +51,16 @@ Item {
 
 // The program's window on a private session bus, playing the simulator's movies: playerctl drives the
 // player the user watches through MPRIS, and a stand-in screensaver records what is asked of it.
-class TestMediaSession : public QObject {
+class TestMediaSession : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    DemoProviderProcess m_provider;
     ScreensaverStandin m_screensaver;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
     std::unique_ptr<MprisService> m_mpris;
     std::unique_ptr<ScreensaverInhibitor> m_inhibitor;
     int m_raised = 0;
     QString m_movieUrl;
     QQmlEngine m_engine;
 
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
     QObject *screen() const
     {
         for (QObject *o : m_window->findChildren<QObject *>(QStringLiteral("playerScreen")))
@@ -124,12 +112,9 @@ private slots:
                               QStringLiteral("--movies"), QStringLiteral("6"),
                               // No channel: the live preview stays empty, so only the test's players play.
                               QStringLiteral("--channels"), QStringLiteral("0")}));
-        // No portal answers: only the test moves pages.
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        window_setup::setUpWindow(*m_window, QStringLiteral("test"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(showWindow(QStringLiteral("test"), false));
         m_mpris = std::make_unique<MprisService>([this] { ++m_raised; });
         QVERIFY(m_mpris->registered());
         m_inhibitor = std::make_unique<ScreensaverInhibitor>();

@@ -1,7 +1,6 @@
 // The device portal fails while the program starts or changes its playlists: bases that refuse the
 // connection, answer too late, or answer garbage. The real mirelo-portal stands beside the broken bases.
 #include "client_fixture.h"
-#include "fault_http_server.h"
 #include "portal_process.h"
 #include "portal_scrambler.h"
 #include "scripted_http_server.h"
@@ -38,9 +37,9 @@ QByteArray impostorAnswer()
                         .toJson(QJsonDocument::Compact));
 }
 
-FaultHttpServer::Answer faultAnswer(const QString &kind)
+ScriptedHttpServer::Answer faultAnswer(const QString &kind)
 {
-    FaultHttpServer::Answer a;
+    ScriptedHttpServer::Answer a;
     if (kind == QLatin1String("html")) {
         a.contentType = "text/html";
         a.body = "<html><body><h1>502 Bad Gateway</h1></body></html>";
@@ -126,7 +125,7 @@ class TestPortalFaults : public QObject {
 
     // Each name becomes a base: "portal" the real one, "refused" a port nobody listens on, any other a
     // fault server answering that way.
-    QStringList basesFor(const QStringList &names, std::vector<std::unique_ptr<FaultHttpServer>> &servers)
+    QStringList basesFor(const QStringList &names, std::vector<std::unique_ptr<ScriptedHttpServer>> &servers)
     {
         QStringList bases;
         for (const QString &name : names) {
@@ -135,8 +134,8 @@ class TestPortalFaults : public QObject {
             } else if (name == QLatin1String("refused")) {
                 bases.append(refusedBase());
             } else {
-                servers.push_back(std::make_unique<FaultHttpServer>(faultAnswer(name)));
-                bases.append(servers.back()->base() + QStringLiteral("/api"));
+                servers.push_back(std::make_unique<ScriptedHttpServer>(faultAnswer(name)));
+                bases.append(servers.back()->base());
             }
         }
         return bases;
@@ -200,7 +199,7 @@ private slots:
     {
         QFETCH(QStringList, bases);
         QFETCH(int, answeringBase);
-        std::vector<std::unique_ptr<FaultHttpServer>> servers;
+        std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
         const QStringList urls = basesFor(bases, servers);
         PlaylistState state;
         auto f = fixture(copyOfInstallation(), urls, state);
@@ -229,7 +228,7 @@ private slots:
     // splash screen stays (no playlists reach the state).
     void firstStartWithBrokenBasesIsTold()
     {
-        std::vector<std::unique_ptr<FaultHttpServer>> servers;
+        std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
         const QStringList urls = basesFor({"html", "no-answer", "slow"}, servers);
         PlaylistState state;
         auto f = fixture(m_folders.path(QStringLiteral("first-start")), urls, state);
@@ -273,7 +272,7 @@ private slots:
         QVERIFY(waitUntil([&] { return done.count() == 1; }));
         const QJsonArray heldBefore = state.held;
 
-        std::vector<std::unique_ptr<FaultHttpServer>> servers;
+        std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
         appValues().apiUrl = basesFor({fault}, servers).constFirst();
 
         QVERIFY(!bounded::waitFor(

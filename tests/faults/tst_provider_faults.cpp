@@ -4,7 +4,6 @@
 // lists); the user is told once, nothing waits past the request deadlines, and the saved copies stay.
 #include "app_fixture.h"
 #include "demo_provider_process.h"
-#include "fault_http_server.h"
 #include "repositories/content/content_repository.h"
 #include "scripted_http_server.h"
 #include "test_folders.h"
@@ -157,8 +156,8 @@ private slots:
         QFETCH(bool, loginFails);
         QFETCH(QString, told);
 
-        FaultHttpServer provider([&](const QByteArray &target, const QByteArray &) {
-            FaultHttpServer::Answer a;
+        ScriptedHttpServer provider([&](const QByteArray &target, const QByteArray &) {
+            ScriptedHttpServer::Answer a;
             if (!loginFails && target.contains("player_api.php") && !target.contains("action=")) {
                 a.body = m_login;
                 return a;
@@ -181,7 +180,7 @@ private slots:
 
         QElapsedTimer took;
         took.start();
-        QVERIFY(selectAndLoad(app, providerPlaylist(provider.base())));
+        QVERIFY(selectAndLoad(app, providerPlaylist(provider.origin())));
         qInfo("the failed load took %lld ms over %lld requests", qlonglong(took.elapsed()),
               qlonglong(provider.targets().size()));
 

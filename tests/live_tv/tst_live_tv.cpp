@@ -1,7 +1,4 @@
-#include "account_window.h"
-#include "demo_provider_process.h"
-#include "quick_driver.h"
-#include "test_folders.h"
+#include "window_test.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -21,7 +18,6 @@
 #include <QFile>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -53,25 +49,10 @@ bool near(const QColor &a, const QColor &b)
 
 // The Live TV section of the program's window against the simulator's endless live channels, its guide and
 // its recordings.
-class TestLiveTv : public QObject {
+class TestLiveTv : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
-
     StorageRepository &storage() { return ServiceRegistry::instance().get<StorageRepository>(); }
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    LockedCategories &locked() const
-    {
-        return *m_window->property("lockedCategories").value<LockedCategories *>();
-    }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    QuickDriver ui() const { return QuickDriver(m_window); }
     QQuickItem *screen() const { return ui().find(QStringLiteral("channelsScreen")); }
     ChannelsScreenController *controller() const
     {
@@ -139,12 +120,11 @@ private slots:
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                                   QStringLiteral("--channels"), QStringLiteral("12"),
                                   QStringLiteral("--zone-offset"), QString::number(kZone)}));
-        // No portal answers: only the test moves pages.
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         // What the login works out from the simulator's clock: its wall clock is kZone ahead.
         appValues().serverTimeOffset = -kZone;
-        QVERIFY(showActiveWindow(*m_window));
+        QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().channels.size(), 12);
         navigator()->openHome();
@@ -200,12 +180,12 @@ private slots:
         const QString hidden = categories.last()->id;
         QVERIFY(controller()->categories()->indexOfId(hidden) >= 0);
         const int before = controller()->categories()->count();
-        locked().lock({hidden});
+        lockedCategories().lock({hidden});
         QTRY_COMPARE_WITH_TIMEOUT(controller()->categories()->count(), before - 1, kWait);
         QCOMPARE(controller()->categories()->indexOfId(hidden), -1);
         QCOMPARE(controller()->categoryRow(), 2);
         QCOMPARE(controller()->categories()->idAt(2), QStringLiteral("all"));
-        locked().lock({});
+        lockedCategories().lock({});
         QTRY_COMPARE_WITH_TIMEOUT(controller()->categories()->count(), before, kWait);
     }
 

@@ -10,12 +10,8 @@
 #include "shared/config/startup.h"
 #include "shared/config/window_setup.h"
 
-#include "demo_provider_process.h"
-#include "portal_process.h"
-#include "program_window.h"
-#include "quick_driver.h"
-#include "test_folders.h"
 #include "wait.h"
+#include "window_test.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -32,26 +28,11 @@ Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
 
 // The real program on a device without playlists: the home page opens on the Playlists section. Pages go on
 // and off the one stack through the navigator; the home page object lives through all of it.
-class TestNavigation : public QObject {
+class TestNavigation : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    PortalProcess m_portal;
-    DemoProviderProcess m_provider;
-    ProgramWindow m_program;
-    QQuickWindow *m_window = nullptr;
     QPointer<QQuickItem> m_home;
 
-    QuickDriver ui() const { return QuickDriver(m_window); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    QQuickItem *topPage() const
-    {
-        return ui().find(QStringLiteral("stack"))->property("currentItem").value<QQuickItem *>();
-    }
-    ContentBloc *contentBloc() const { return m_window->property("contentBloc").value<ContentBloc *>(); }
     // The section's body, e.g. the playlist screen.
     QObject *sectionBody() const
     {
@@ -62,8 +43,6 @@ class TestNavigation : public QObject {
     {
         return navigator()->depth() == 1 && topPage() == m_home && m_home->hasActiveFocus();
     }
-    QString topName() const { return topPage() ? topPage()->objectName() : QString(); }
-    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
 
 private slots:
     void initTestCase()
@@ -74,14 +53,9 @@ private slots:
         QVERIFY(m_portal.start(m_folders.path("portal.db")));
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                                   QStringLiteral("--movies"), QStringLiteral("4")}));
-        const QString failure = m_program.start(m_folders, m_portal, "1.0.0");
+        const QString failure = loadProgram("1.0.0");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_window = m_program.window;
-        window_setup::setUpWindow(*m_window, appValues().appVersion);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(showWindow(appValues().appVersion));
         QCOMPARE(topName(), QStringLiteral("splashScreen"));
 
         // With no playlist the home page replaces the splash screen and opens the Playlists section.
@@ -116,10 +90,10 @@ private slots:
     void escapeOnTheHomePageStays()
     {
         QObject *section = sectionBody();
-        contentBloc()->search(QStringLiteral("night"));
-        QTRY_COMPARE(contentBloc()->searchText(), QStringLiteral("night"));
+        contentBloc().search(QStringLiteral("night"));
+        QTRY_COMPARE(contentBloc().searchText(), QStringLiteral("night"));
         key(Qt::Key_Escape);
-        QTRY_COMPARE(contentBloc()->searchText(), QString());
+        QTRY_COMPARE(contentBloc().searchText(), QString());
         QVERIFY(homeAlone());
         QCOMPARE(sectionBody(), section);
         QCOMPARE(m_home->property("selectedIndex").toInt(), 3);
@@ -166,11 +140,11 @@ private slots:
         appValues().xtreamPassword = QStringLiteral("demo");
         appValues().playerApiUrl = m_provider.playerApiUrl();
         appValues().isM3u = false;
-        bounded::waitFor(contentBloc()->loadContents());
-        QVERIFY(!contentBloc()->state().movies.isEmpty());
+        bounded::waitFor(contentBloc().loadContents());
+        QVERIFY(!contentBloc().state().movies.isEmpty());
         QObject *section = sectionBody();
 
-        navigator()->openPlayer(QStringLiteral("movie"), contentBloc()->state().movies.first()->id);
+        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.first()->id);
         QCOMPARE(navigator()->depth(), 2);
         QCOMPARE(topName(), QStringLiteral("playerScreen"));
         QPointer<MpvPlayer> player = topPage()->property("player").value<MpvPlayer *>();

@@ -1,9 +1,12 @@
 #include "demo_provider_process.h"
 #include "live_stream_server.h"
 
+#include "player/mpv_core.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "stream_fault_switch.h"
+
+#include <mpv/client.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,9 +15,61 @@
 #include <QTest>
 
 #include <chrono>
-#include <thread>
-
 #include <memory>
+
+// A second libmpv client on the player's engine that watches what the engine itself reports, so that a test
+// can wait for the engine to confirm a step instead of sleeping. libmpv hands a changed value to its clients
+// one after another in a single pass, the player's own (the older) first.
+class EngineWatch {
+public:
+    explicit EngineWatch(const MpvPlayer &player)
+        : m_handle(mpv_create_client(player.core()->handle(), "engine-watch"))
+    {
+        mpv_observe_property(m_handle, 0, "volume", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(m_handle, 0, "pause", MPV_FORMAT_FLAG);
+    }
+    ~EngineWatch() { mpv_destroy(m_handle); }
+    EngineWatch(const EngineWatch &) = delete;
+    EngineWatch &operator=(const EngineWatch &) = delete;
+
+    // Blocks, without running the event loop (so the player cannot take its own reports meanwhile), until
+    // the engine reports `value` for `property`; false after `timeout`.
+    bool reported(const char *property, double value,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeout.count()) {
+            const mpv_event *event = mpv_wait_event(m_handle, (timeout.count() - clock.elapsed()) / 1000.0);
+            if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
+                continue;
+            const auto *change = static_cast<const mpv_event_property *>(event->data);
+            if (qstrcmp(change->name, property) != 0 || !change->data)
+                continue;
+            const double now = change->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(change->data)
+                               : change->format == MPV_FORMAT_FLAG ? *static_cast<int *>(change->data)
+                                                                   : qQNaN();
+            if (now == value)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    mpv_handle *m_handle;
+};
+
+// Lets the player take every report the engine has for it now, and returns when it has. (Once the watch has
+// a value, the player's report of it is waiting too.)
+[[nodiscard]] static bool playerTookTheEnginesReports(MpvPlayer &player)
+{
+    mpv_wakeup(player.core()->handle()); // posts the player's drain, unless one is already waiting
+    bool drained = false;
+    // Queued calls run in order: this one after the drain.
+    QMetaObject::invokeMethod(
+        &player, [&drained] { drained = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&drained] { return drained; }, 10000);
+}
 
 // The player without picture or sound, against media served over HTTP on loopback.
 class TestMpvPlayer : public QObject {
@@ -126,20 +181,26 @@ private slots:
         }
         // Down and at once up again: the engine reports the lower value after the second step was asked
         // for; that report must not undo the second step. The same for pause and play.
-        QTest::qWait(300);
+        EngineWatch engine(*player);
+        QVERIFY(engine.reported("volume", 100));
+        QVERIFY(playerTookTheEnginesReports(*player));
         player->setVolume(90);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // libmpv applies it and queues its report
+        QVERIFY(engine.reported("volume", 90)); // applied, and its report waits for the player
         QSignalSpy reported(player.get(), &MpvPlayer::volumeChanged);
         player->setVolume(100);
-        QTest::qWait(300);
+        QVERIFY(playerTookTheEnginesReports(*player)); // the lower value, while the step up is on its way
+        QVERIFY(engine.reported("volume", 100));
+        QVERIFY(playerTookTheEnginesReports(*player));
         for (const QList<QVariant> &report : reported)
             QCOMPARE(report.first().toDouble(), 100.0);
         QCOMPARE(player->volume(), 100.0);
         player->pause();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QVERIFY(engine.reported("pause", 1));
         QSignalSpy playing(player.get(), &MpvPlayer::playingChanged);
         player->play();
-        QTest::qWait(300);
+        QVERIFY(playerTookTheEnginesReports(*player));
+        QVERIFY(engine.reported("pause", 0));
+        QVERIFY(playerTookTheEnginesReports(*player));
         for (const QList<QVariant> &report : playing)
             QVERIFY(report.first().toBool());
         QVERIFY(player->playing());

@@ -1,7 +1,5 @@
-#include "account_window.h"
-#include "demo_provider_process.h"
-#include "quick_driver.h"
-#include "test_folders.h"
+#include "scripted_http_server.h"
+#include "window_test.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -24,7 +22,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -64,32 +61,15 @@ QString text(QQuickItem *item)
 
 // The program's own window: the player is pushed onto its page stack over the home page through the
 // navigator, and Escape or the back button pops it.
-class TestPlayerScreen : public QObject {
+class TestPlayerScreen : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_narrow;
 
     StorageRepository &storage() { return ServiceRegistry::instance().get<StorageRepository>(); }
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    EpisodsBloc &episodsBloc() const { return *m_window->property("episodsBloc").value<EpisodsBloc *>(); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    QQuickItem *stack() const { return QuickDriver(m_window).find(QStringLiteral("stack")); }
-    QQuickItem *topPage() const { return stack()->property("currentItem").value<QQuickItem *>(); }
     // Back on the home page alone, the player page gone with its player.
-    bool atHome() const
-    {
-        return navigator()->depth() == 1 && topPage() &&
-               topPage()->objectName() == QLatin1String("homeScreen") &&
-               !QuickDriver(m_window).find(QStringLiteral("playerScreen"));
-    }
+    bool atHome() const { return WindowTest::atHome() && !find(QStringLiteral("playerScreen")); }
 
     QObject *screen() const
     {
@@ -115,8 +95,6 @@ class TestPlayerScreen : public QObject {
         QCOMPARE(controller()->itemId(), id);
         QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 0.3, kWait);
     }
-
-    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
 
     // Pauses at `seconds`. The jump shows at once; the engine's own report of the new place comes after
     // any report from before the jump, so once it is in, the position holds.
@@ -174,10 +152,9 @@ private slots:
             m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                               QStringLiteral("--movies"), QStringLiteral("12"), QStringLiteral("--seasons"),
                               QStringLiteral("1"), QStringLiteral("--episodes"), QStringLiteral("16")}));
-        // No portal answers: only the test moves pages.
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(showActiveWindow(*m_window));
+        QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents());
         QVERIFY(contentBloc().state().movies.size() >= 4);
         navigator()->openHome();
@@ -385,10 +362,9 @@ private slots:
         QVERIFY(!ui.find("playerControls"));
 
         // A server that takes the connection and never answers: buffering.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        ScriptedHttpServer silent{ScriptedHttpServer::Answer{.silent = true}};
         QVERIFY(!ui.find("bufferingSpinner"));
-        player->open(QStringLiteral("http://127.0.0.1:%1/live.ts").arg(silent.serverPort()));
+        player->open(silent.origin() + QStringLiteral("/live.ts"));
         QTRY_COMPARE_WITH_TIMEOUT(bar->property("status").toString(), QStringLiteral("buffering"), kWait);
         QVERIFY(ui.find("bufferingSpinner"));
         QVERIFY(!ui.find("playerControls"));

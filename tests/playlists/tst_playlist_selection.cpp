@@ -1,7 +1,5 @@
-#include "../content/hostile_http_server.h"
 #include "app_fixture.h"
 #include "demo_provider_process.h"
-#include "held_http_server.h"
 #include "repositories/playlist/provider_address.h"
 #include "repositories/playlist/provider_login.h"
 #include "scripted_http_server.h"
@@ -472,8 +470,8 @@ private slots:
     // and the slow login's answer does not touch the values of the later selection.
     void laterSelectionSupersedesASlowOne()
     {
-        HeldHttpServer slow;
-        const PlayListModel slowOne = general("slow", slow.base() + "/get.php?username=s&password=s");
+        ScriptedHttpServer slow{ScriptedHttpServer::Answer{.held = true}};
+        const PlayListModel slowOne = general("slow", slow.origin() + "/get.php?username=s&password=s");
         const PlayListModel fastOne =
             general("fast", m_provider.base() + "/get.php?username=demo&password=demo");
         publish({slowOne, fastOne});
@@ -485,13 +483,13 @@ private slots:
             slowResult = ok;
             slowDone = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(slow.hasRequest(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.heldCount(), 1, 20000);
         QVERIFY(bounded::waitFor(m_app->playlists().select("fast", false)));
         QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
         QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
 
         const qint64 ts = 1718000000;
-        slow.answer(loginAnswer(ts, localText(ts - 5400), ""));
+        slow.answerHeld({.body = loginAnswer(ts, localText(ts - 5400), "")});
         QTRY_VERIFY_WITH_TIMEOUT(slowDone, 20000);
         QVERIFY(!slowResult);
         QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
@@ -505,8 +503,8 @@ private slots:
     // deadline ends it.
     void loginHasADeadline()
     {
-        HostileHttpServer trickle{HostileHttpServer::Mode::Trickle};
-        appValues().playerApiUrl = trickle.base() + "/player_api.php?username=u&password=p";
+        ScriptedHttpServer trickle{ScriptedHttpServer::Answer{.body = "[", .dripMs = 50}};
+        appValues().playerApiUrl = trickle.origin() + "/player_api.php?username=u&password=p";
         m_app->playlists().setLoginIdleTimeout(std::chrono::seconds(5));
         m_app->playlists().setLoginDeadline(std::chrono::milliseconds(500));
         QVERIFY(!bounded::waitFor(m_app->playlists().login(), std::chrono::seconds(10)));

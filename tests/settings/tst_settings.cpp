@@ -14,12 +14,8 @@
 #include "shared/config/service_registry.h"
 #include "shared/config/window_setup.h"
 
-#include "demo_provider_process.h"
-#include "portal_process.h"
-#include "program_window.h"
-#include "quick_driver.h"
-#include "test_folders.h"
 #include "wait.h"
+#include "window_test.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -53,25 +49,13 @@ QString text(const QQuickItem *item)
 // The Settings section of the real program, in its window under Xvfb, on a device with two playlists that
 // the portal hands out: every tile's dialog, the PIN before the tiles that could undo the parental lock, the
 // clearings in both playlist stores, the subtitle size and the account page.
-class TestSettings : public QObject {
+class TestSettings : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    PortalProcess m_portal;
-    DemoProviderProcess m_provider;
-    ProgramWindow m_program;
-    QQuickWindow *m_window = nullptr;
     QStringList m_playlistIds;
     QString m_languages;
     QList<QUrl> m_opened;
 
-    QuickDriver ui() const { return QuickDriver(m_window); }
-    QQuickItem *find(const QString &name) const { return ui().find(name); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    ContentBloc *contentBloc() const { return m_window->property("contentBloc").value<ContentBloc *>(); }
     QQuickItem *screen() const { return find(QStringLiteral("settingScreen")); }
     QObject *lastDialog() const { return screen()->property("lastDialog").value<QObject *>(); }
     QString tileTitle(int position) const
@@ -87,7 +71,6 @@ class TestSettings : public QObject {
         ui().click(item);
     }
     void clickTile(int position) { click(QStringLiteral("settingTile%1").arg(position)); }
-    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
 
     QList<QObject *> openDialogs() const
     {
@@ -173,15 +156,10 @@ private slots:
              m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus", "--type", "general"});
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
 
-        const QString failure = m_program.start(m_folders, m_portal, "1.0.0");
+        const QString failure = loadProgram("1.0.0");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_window = m_program.window;
-        window_setup::setUpWindow(*m_window, appValues().appVersion);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        QVERIFY(waitUntil([this] { return find("homeScreen") && !contentBloc()->state().movies.isEmpty(); }));
+        QVERIFY(showWindow(appValues().appVersion));
+        QVERIFY(waitUntil([this] { return find("homeScreen") && !contentBloc().state().movies.isEmpty(); }));
 
         auto *playlists = m_window->property("playListBloc").value<PlayListBloc *>();
         for (const PlayListModel &playlist : playlists->state().playlists.value_or(QList<PlayListModel>()))
@@ -568,7 +546,7 @@ private slots:
     void clearCache()
     {
         auto *locked = m_window->property("lockedCategories").value<LockedCategories *>();
-        const CategoryPtr category = contentBloc()->state().movieCategories.last();
+        const CategoryPtr category = contentBloc().state().movieCategories.last();
         locked->lock({category->id});
         setPlaylistValue(1, store_keys::lockedChannels, QStringLiteral("x1"));
         storage().saveCoreData(store_keys::lockCode, QStringLiteral("4321"));

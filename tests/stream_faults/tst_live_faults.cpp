@@ -1,8 +1,5 @@
-#include "account_window.h"
-#include "demo_provider_process.h"
-#include "quick_driver.h"
 #include "stream_fault_switch.h"
-#include "test_folders.h"
+#include "window_test.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -37,20 +34,9 @@ constexpr int kOutageMs = 3000;
 // Live channels in the program's window whose streams fail while they play: answers turned into 404, a
 // connection that stops sending, a connection reset. A stream back within seconds plays on; one that stays
 // away ends in the no-signal picture, and the screen stays usable.
-class TestLiveFaults : public QObject {
+class TestLiveFaults : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
-
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    QuickDriver ui() const { return QuickDriver(m_window); }
     ChannelsScreenController *controller() const
     {
         QQuickItem *screen = ui().find(QStringLiteral("channelsScreen"));
@@ -124,9 +110,9 @@ private slots:
             m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                               QStringLiteral("--channels"), QStringLiteral("8"), QStringLiteral("--movies"),
                               QStringLiteral("0"), QStringLiteral("--series"), QStringLiteral("0")}));
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(showActiveWindow(*m_window));
+        QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().channels.size(), 8);
         navigator()->openHome();

@@ -1,8 +1,5 @@
-#include "account_window.h"
-#include "demo_provider_process.h"
-#include "quick_driver.h"
 #include "stream_fault_switch.h"
-#include "test_folders.h"
+#include "window_test.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -38,34 +35,15 @@ constexpr double kLength = 60;
 // Movies and episodes in the program's window whose streams fail: a 404 at the start, a connection that
 // stops sending or is reset part way. The no-signal picture shows; the position reached is kept, so that
 // the user can leave, come back and resume there; nothing stored before is lost.
-class TestVodFaults : public QObject {
+class TestVodFaults : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
-    DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
     QList<EpisodPtr> m_episods;
     QString m_seriesId;
 
     StorageRepository &storage() { return ServiceRegistry::instance().get<StorageRepository>(); }
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    EpisodsBloc &episodsBloc() const { return *m_window->property("episodsBloc").value<EpisodsBloc *>(); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    QuickDriver ui() const { return QuickDriver(m_window); }
-    QQuickItem *topPage() const
-    {
-        return ui().find(QStringLiteral("stack"))->property("currentItem").value<QQuickItem *>();
-    }
-    bool atHome() const
-    {
-        return navigator()->depth() == 1 && topPage() &&
-               topPage()->objectName() == QLatin1String("homeScreen") &&
-               !ui().find(QStringLiteral("playerScreen"));
-    }
+    // Back on the home page alone, the player page gone with its player.
+    bool atHome() const { return WindowTest::atHome() && !find(QStringLiteral("playerScreen")); }
     QQuickItem *screen() const
     {
         QQuickItem *page = topPage();
@@ -123,9 +101,9 @@ private slots:
                                   QStringLiteral("--movies"), QStringLiteral("4"), QStringLiteral("--series"),
                                   QStringLiteral("1"), QStringLiteral("--seasons"), QStringLiteral("1"),
                                   QStringLiteral("--episodes"), QStringLiteral("3")}));
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(showActiveWindow(*m_window));
+        QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().movies.size(), 4);
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();

@@ -5,17 +5,15 @@
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 
 #include "demo_provider_process.h"
+#include "scripted_http_server.h"
 #include "test_folders.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QQuickWindow>
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -28,15 +26,10 @@
                                                 std::unique_ptr<MyApp> &app, QQuickWindow *&window,
                                                 const QString &extraSettings = {})
 {
-    QTcpServer closed;
-    if (!closed.listen(QHostAddress::LocalHost))
-        return QStringLiteral("no free port for the silent portal");
-    const quint16 nowhere = closed.serverPort();
-    closed.close();
     QFile config(folders.path(QStringLiteral("mirelo.conf")));
     if (!config.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write the settings");
-    config.write(QStringLiteral("[portal]\napiBases=http://127.0.0.1:%1/api\n").arg(nowhere).toUtf8() +
+    config.write(QStringLiteral("[portal]\napiBases=%1\n").arg(refusedBase()).toUtf8() +
                  extraSettings.toUtf8());
     config.close();
     qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
@@ -59,16 +52,4 @@
     app = std::make_unique<MyApp>(registry);
     window = app->load();
     return window ? QString() : QStringLiteral("the screens did not load");
-}
-
-// Shows the loaded window at the program's fixed size and waits until it is exposed and active, so that
-// keys and clicks reach it.
-[[nodiscard]] inline bool showActiveWindow(QQuickWindow &window)
-{
-    window_setup::setUpWindow(window, QStringLiteral("test"));
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    window.requestActivate();
-    return QTest::qWaitForWindowActive(&window);
 }
