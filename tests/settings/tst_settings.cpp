@@ -353,7 +353,7 @@ private slots:
     // favourites and the series' history stay. Then the series' history, episodes' positions included.
     void clearHistory()
     {
-        ContentBloc *bloc = contentBloc();
+        ContentBloc *bloc = &contentBloc();
         const ContentPtr movie = bloc->state().movies.first();
         const ContentPtr series = bloc->state().series.first();
         bounded::waitFor(bloc->watched(ContentsType::movie, movie->id));
