@@ -200,7 +200,7 @@ FocusScope {
                         Image { source: "qrc:/assets/images/clock.png"; width: 20; fillMode: Image.PreserveAspectFit }
                     }
                     trailing: Component {
-                        Text { text: "arrow_forward"; font.family: AppFonts.iconFamily; font.pixelSize: 18; color: "white" }
+                        Text { textFormat: Text.PlainText; text: "arrow_forward"; font.family: AppFonts.iconFamily; font.pixelSize: 18; color: "white" }
                     }
                     onClicked: screen.showCatchUp()
                 }
@@ -208,6 +208,7 @@ FocusScope {
                     objectName: "previewTitle"
                     width: parent.width
                     text: controller.channelTitle
+                    textFormat: Text.PlainText
                     font: AppFonts.titleLarge
                     color: "white"
                     elide: Text.ElideRight
@@ -292,6 +293,7 @@ FocusScope {
                 width: box.width - 40
                 horizontalAlignment: Text.AlignHCenter
                 text: controller.channelTitle
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
                 elide: Text.ElideRight

@@ -25,6 +25,7 @@ ListView {
             x: 5
             y: 20
             text: section
+            textFormat: Text.PlainText
             font: AppFonts.headlineSmall
             color: "white"
         }

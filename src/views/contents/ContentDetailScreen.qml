@@ -173,6 +173,7 @@ FocusScope {
                     objectName: "detailTitle"
                     width: parent.width
                     text: controller.title
+                    textFormat: Text.PlainText
                     font: AppFonts.headlineMedium
                     color: "white"
                     wrapMode: Text.Wrap
@@ -205,6 +206,7 @@ FocusScope {
                     width: parent.width
                     height: 120
                     text: controller.plot
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyMedium
                     color: "white"
                     wrapMode: Text.Wrap
@@ -304,6 +306,7 @@ FocusScope {
                 objectName: "seriesTitle"
                 width: seriesColumn.width
                 text: controller.title
+                textFormat: Text.PlainText
                 font: AppFonts.headlineMedium
                 color: "white"
                 wrapMode: Text.Wrap
@@ -324,6 +327,7 @@ FocusScope {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: "arrow_drop_down"
+                    textFormat: Text.PlainText
                     font.family: AppFonts.iconFamily
                     font.pixelSize: 22
                     color: "white"
@@ -343,6 +347,7 @@ FocusScope {
                     objectName: "detailPlot"
                     width: parent.width - seriesButtons.width - 20
                     text: controller.plot
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyMedium
                     color: "white"
                     wrapMode: Text.Wrap

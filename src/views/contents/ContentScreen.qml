@@ -128,6 +128,7 @@ FocusScope {
             objectName: "sectionTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: screen.kind === "series" ? (Util.words["series"] ?? "Series") : (Util.words["movies"] ?? "Movies")
+            textFormat: Text.PlainText
             font.family: AppFonts.family
             font.pixelSize: 30
             font.weight: AppFonts.fontWeightMedium
@@ -140,6 +141,7 @@ FocusScope {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: (Util.words["sort_ty"] ?? "Sort By") + ": "
+                textFormat: Text.PlainText
                 font: AppFonts.bodyMedium
                 color: "white"
             }

@@ -44,6 +44,7 @@ Item {
         maximumLineCount: 2
         elide: Text.ElideRight
         text: item.modelData.title
+        textFormat: Text.PlainText
         font: AppFonts.bodyMedium
         color: "white"
     }

@@ -134,6 +134,7 @@ FocusScope {
                 width: 260
                 horizontalAlignment: Text.AlignHCenter
                 text: "Resume"
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
             }
@@ -142,6 +143,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: Ui.text("resume_plyaback_from_ast_position", "Resume playback from last position?")
+                textFormat: Text.PlainText
                 font: AppFonts.bodyLarge
                 color: "white"
             }
@@ -150,6 +152,7 @@ FocusScope {
                 width: 260
                 horizontalAlignment: Text.AlignHCenter
                 text: resume.timeText
+                textFormat: Text.PlainText
                 font: AppFonts.headlineMedium
                 color: AppColors.amber
             }

@@ -64,6 +64,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: Ui.text(tab.modelData.key, tab.modelData.title)
+                        textFormat: Text.PlainText
                         font: AppFonts.titleSmall
                         color: "white"
                     }

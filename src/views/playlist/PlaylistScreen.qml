@@ -92,6 +92,7 @@ Item {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: column.playlist ? column.playlist.title : ""
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
             }

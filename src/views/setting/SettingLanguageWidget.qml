@@ -43,6 +43,7 @@ Item {
                     objectName: "languageMark"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.current ? "radio_button_checked" : "radio_button_unchecked"
+                    textFormat: Text.PlainText
                     font.family: AppFonts.iconFamily
                     font.pixelSize: 24
                     color: row.current ? AppColors.amber : AppColors.grey
@@ -51,6 +52,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 54
                     text: row.modelData.name
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyLarge
                     color: "white"
                     elide: Text.ElideRight

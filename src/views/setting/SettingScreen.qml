@@ -167,6 +167,7 @@ FocusScope {
                     objectName: "clearMessage"
                     width: parent.width
                     text: confirmation.message
+                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     font: AppFonts.bodyLarge

@@ -39,6 +39,7 @@ Popup {
                 anchors.left: parent.left
                 anchors.leftMargin: 15
                 text: dialog.title
+                textFormat: Text.PlainText
                 font: AppFonts.titleMedium
                 color: "white"
             }
@@ -48,6 +49,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 text: "close"
+                textFormat: Text.PlainText
                 font.family: AppFonts.iconFamily
                 font.pixelSize: 20
                 color: "white"

@@ -35,6 +35,7 @@ Popup {
             width: parent.width
             height: 50
             text: dialog.title
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.family: AppFonts.family

@@ -8,6 +8,7 @@ Text {
     signal clicked()
 
     text: icon
+    textFormat: Text.PlainText
     font.family: AppFonts.iconFamily
     font.pixelSize: 40
     color: hover.hovered ? AppColors.orangeAccent : "white"

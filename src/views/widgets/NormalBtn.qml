@@ -44,6 +44,7 @@ FocusScope {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
+            textFormat: Text.PlainText
             font: button.textFont
             color: button.textColor
             horizontalAlignment: Text.AlignHCenter

@@ -19,6 +19,7 @@ Column {
 
     Text {
         text: input.title
+        textFormat: Text.PlainText
         font: AppFonts.bodyLarge
         color: "white"
     }

@@ -177,6 +177,7 @@ FocusScope {
                 width: parent.width - 300
                 horizontalAlignment: Text.AlignHCenter
                 text: bar.title
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
                 elide: Text.ElideRight
@@ -257,6 +258,7 @@ FocusScope {
                         }
                         Text {
                             text: bar.channelInfo ? bar.channelInfo.title : ""
+                            textFormat: Text.PlainText
                             font: AppFonts.headlineSmall
                             color: "white"
                             anchors.verticalCenter: parent.verticalCenter

@@ -27,6 +27,7 @@ Item {
         objectName: "positionText"
         anchors.left: parent.left
         text: Util.getTimeStrFromSeconds(indicator.position)
+        textFormat: Text.PlainText
         font.pixelSize: 20
         color: "white"
     }
@@ -34,6 +35,7 @@ Item {
         objectName: "durationText"
         anchors.right: parent.right
         text: Util.getTimeStrFromSeconds(indicator.duration)
+        textFormat: Text.PlainText
         font.pixelSize: 20
         color: "white"
     }

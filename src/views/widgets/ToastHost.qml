@@ -25,6 +25,7 @@ Item {
         Text {
             id: label
             objectName: "toastText"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 15
             horizontalAlignment: Text.AlignHCenter
