@@ -66,8 +66,9 @@ FocusScope {
     }
 
     function selectSeasonDialog() {
-        Ui.showPlainDialog(Qt.createComponent("SeasonDialog.qml"), screen, 300, 300, "transparent",
-                           undefined, screen)
+        Ui.openDialog(screen, {
+            content: Qt.createComponent("SeasonDialog.qml"), dialogWidth: 300, dialogHeight: 300, payload: screen
+        })
     }
 
     Keys.onPressed: (event) => {

@@ -39,8 +39,10 @@ FocusScope {
     }
 
     function setSort() {
-        Ui.showPlainDialog(Qt.createComponent("SortDialog.qml"), screen, 300, 300, "transparent",
-                           undefined, screen.controller)
+        Ui.openDialog(screen, {
+            content: Qt.createComponent("SortDialog.qml"), dialogWidth: 300, dialogHeight: 300,
+            payload: screen.controller
+        })
     }
 
     function pickCategory(index, categoryId) {
