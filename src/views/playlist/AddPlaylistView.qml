@@ -56,6 +56,7 @@ Item {
                 ]
                 Rectangle {
                     id: tab
+                    // One entry of the tab table above, a JavaScript object.
                     required property var modelData
                     objectName: modelData.provider ? "providerTab" : "generalTab"
                     width: 150

@@ -7,7 +7,7 @@ import Mirelo
 Item {
     id: widget
 
-    // [{code, name}] in the portal's order.
+    // [{code, name}] in the portal's order: a JavaScript array, which no QML type describes.
     required property var languages
     required property string currentCode
     required property LocalizationBloc localizationBloc
@@ -25,6 +25,7 @@ Item {
         model: widget.languages
         delegate: Item {
             id: row
+            // One {code, name} entry of the list.
             required property var modelData
             readonly property bool current: modelData.code === widget.currentCode
             objectName: "languageRow:" + modelData.code

@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
+import Mirelo.Player
 
 // Position at the left and length at the right, in whole seconds, redrawn every second.
 Item {
     id: indicator
-    required property var player
+    required property MpvPlayer player
     property int position: 0
     property int duration: 0
 

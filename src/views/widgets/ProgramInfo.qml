@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
@@ -5,7 +6,8 @@ import Mirelo
 // and its title.
 Row {
     id: info
-    // {title (Base64), startTime, stopTime} in seconds since the epoch, as text.
+    // {title (Base64), startTime, stopTime} in seconds since the epoch, as text: a JavaScript object, or
+    // null while there is no programme.
     required property var program
 
     readonly property bool live: program ? PlayerService.isLive(Number(program.startTime), Number(program.stopTime)) : false
