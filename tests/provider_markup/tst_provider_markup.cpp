@@ -64,8 +64,8 @@ private:
 } // namespace
 
 // A provider whose every name, title and plot begins with a picture that points at a tracker, and bold
-// markup. The channel list, the preview's title, the cover grid and the detail page show that markup as
-// text, and the tracker hears nothing from them.
+// markup. The channel list, the preview's title and guide excerpt, the cover grid and the detail page show
+// that markup as text, and the tracker hears nothing from them.
 class TestProviderMarkup : public QObject {
     Q_OBJECT
 
@@ -101,15 +101,14 @@ class TestProviderMarkup : public QObject {
     }
 
     // Shown as the literal text: the laid-out line is at least as wide as the markup's characters are.
-    static void verifyLiteral(QQuickItem *text)
+    void verifyLiteral(QQuickItem *text) const
     {
         QVERIFY(text);
-        const QString shown = text->property("text").toString();
         const QFontMetricsF metrics(text->property("font").value<QFont>());
-        const qreal markupWidth = metrics.horizontalAdvance(shown.left(shown.indexOf(QLatin1String("</b>")) + 4));
+        const qreal markupWidth = metrics.horizontalAdvance(m_markup);
         QVERIFY2(text->implicitWidth() >= markupWidth - 1,
                  qPrintable(QStringLiteral("%1 drawn %2 wide, its markup alone is %3")
-                                .arg(shown)
+                                .arg(text->property("text").toString())
                                 .arg(text->implicitWidth())
                                 .arg(markupWidth)));
     }
@@ -144,6 +143,13 @@ private slots:
         verifyLiteral(markedText(ui().find("channelList")));
         QVERIFY(waitUntil([&] { return markedText(ui().find("rightPanel")) != nullptr; }, kWait));
         verifyLiteral(markedText(ui().find("rightPanel")));
+        // The guide excerpt's line is our own markup around the programme's title, which it escapes.
+        QVERIFY(waitUntil([&] { return ui().find("excerptRow0") != nullptr; }, kWait));
+        QQuickItem *line = ui().find("programLine", ui().find("excerptRow0"));
+        QVERIFY(line);
+        QVERIFY2(line->property("text").toString().contains(QLatin1String("&lt;img src=")),
+                 qPrintable(line->property("text").toString()));
+        verifyLiteral(line);
     }
 
     void coverCards()

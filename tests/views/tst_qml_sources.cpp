@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Our own fixed rich text (file under src/views, objectName of the item): anything a provider names in it

@@ -34,8 +34,8 @@ void sendJson(httplib::Response &res, const QByteArray &json)
 
 const QByteArray kDenied = R"({"user_info":{"auth":0}})";
 
-// `prefix` put before every name, title and plot in a list or details answer. (The guide's titles are Base64
-// and not touched.)
+// `prefix` put before every name, title and plot in a list or details answer. (The guide puts it in its titles
+// itself, before their Base64.)
 QJsonValue withPrefix(const QJsonValue &value, const QString &prefix)
 {
     static const QStringList keys{QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("title"),

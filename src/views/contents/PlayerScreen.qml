@@ -111,14 +111,14 @@ FocusScope {
         fillItem: false
         anchors.bottom: parent.bottom
         width: parent.width
-        height: item ? item.height : 0
+        height: episodList.item ? episodList.item.height : 0
         sourceComponent: PlayerEpisodList {
             width: episodList.width
             episods: controller.episods
             stateSelectedIndex: controller.selectedEpisodIndex
             onChosen: (index) => screen.onEpisodChosen(index)
         }
-        onLoaded: item.forceActiveFocus()
+        onLoaded: episodList.item.forceActiveFocus()
     }
 
     QtObject {

@@ -114,7 +114,7 @@ Popup {
             height: parent.height - y - inset.height
             focus: true
             sourceComponent: dialog.content
-            onLoaded: if (item.hasOwnProperty("dialog")) item.dialog = dialog
+            onLoaded: if (host.item.hasOwnProperty("dialog")) host.item.dialog = dialog
         }
     }
 }
