@@ -28,12 +28,17 @@ Window {
         return Ui.showLockAlert(scene.contentItem, () => scene.actionRuns++)
     }
     function openLockForm() {
-        return Ui.showAlertDialog1(lockForm, scene.contentItem, 330, Ui.text("parent_control", "Parent control"),
-                                   550, Qt.rect(0, 20, 0, 20))
+        return Ui.openDialog(scene.contentItem, {
+            look: AppDialog.Titled, content: lockForm, title: Ui.text("parent_control", "Parent control"),
+            dialogWidth: 550, dialogHeight: 330, contentPadding: Qt.rect(0, 20, 0, 20)
+        })
     }
     function openChooser(kind) {
         chooserKind = kind
-        return Ui.showAlertDialog1(chooser, scene.contentItem, 500, "Hide categories", 600, Qt.rect(15, 20, 15, 20))
+        return Ui.openDialog(scene.contentItem, {
+            look: AppDialog.Titled, content: chooser, title: "Hide categories", dialogWidth: 600, dialogHeight: 500,
+            contentPadding: Qt.rect(15, 20, 15, 20)
+        })
     }
 
     Component { id: lockForm; SettingLockWidget {} }

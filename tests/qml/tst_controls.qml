@@ -126,26 +126,61 @@ TestCase {
     }
 
     function test_dialogsCloseOnEscapeAndOutsideClick() {
-        let dialog = openAndWatch(Ui.showAlertDialog1(dialogContent, scene, 200, "Title", 300))
+        let dialog = openAndWatch(Ui.openDialog(scene, {
+            look: AppDialog.Titled, content: dialogContent, title: "Title", dialogWidth: 300, dialogHeight: 200,
+            contentPadding: Qt.rect(15, 30, 15, 20)
+        }))
         compare(dialog.width, 300)
         compare(dialog.height, 200)
         keyClick(Qt.Key_Escape)
         closedSpy.wait()
 
-        dialog = openAndWatch(Ui.showAlertDialog(dialogContent, scene, 250, "Title"))
+        dialog = openAndWatch(Ui.openDialog(scene, {
+            look: AppDialog.TitleBar, content: dialogContent, title: "Title", dialogHeight: 250
+        }))
         compare(dialog.width, 400)
         mouseClick(scene, 10, 10) // outside the box
         closedSpy.wait()
 
-        dialog = openAndWatch(Ui.showAlertDialog(dialogContent, scene, 250, "Title"))
+        dialog = openAndWatch(Ui.openDialog(scene, {
+            look: AppDialog.TitleBar, content: dialogContent, title: "Title", dialogHeight: 250
+        }))
         mouseClick(findChild(dialog.contentItem, "closeButton"))
+        closedSpy.wait()
+    }
+
+    // Where each look puts its content, in the dialog's own coordinates.
+    function test_dialogLooksPlaceTheContent_data() {
+        return [
+            { tag: "plain", properties: { look: AppDialog.Plain, dialogWidth: 300, dialogHeight: 300,
+                                          boxColor: "#212121", contentPadding: Qt.rect(20, 20, 20, 20) },
+              body: Qt.rect(20, 20, 260, 260), background: "#212121" },
+            { tag: "titled", properties: { look: AppDialog.Titled, title: "Title", dialogWidth: 550, dialogHeight: 330,
+                                           contentPadding: Qt.rect(15, 30, 15, 20) },
+              body: Qt.rect(15, 81.5, 520, 228.5), background: AppColors.darkGrey },
+            { tag: "title bar", properties: { look: AppDialog.TitleBar, title: "Title", dialogHeight: 250 },
+              body: Qt.rect(5, 40, 390, 195), background: "#ffffff" },
+        ]
+    }
+
+    function test_dialogLooksPlaceTheContent(data) {
+        const properties = Object.assign({ content: dialogContent }, data.properties)
+        const dialog = openAndWatch(Ui.openDialog(scene, properties))
+        const body = findChild(dialog.contentItem, "dialogBody")
+        verify(body)
+        const corner = body.mapToItem(dialog.background, 0, 0)
+        compare(Qt.rect(corner.x, corner.y, body.width, body.height), data.body)
+        verify(Qt.colorEqual(dialog.background.color, data.background))
+        dialog.close()
         closedSpy.wait()
     }
 
     // A toast that shows over a dialog leaves the dialog's buttons working.
     function test_dialogTakesClicksUnderAToast() {
         createTemporaryObject(toastHost, scene)
-        const dialog = openAndWatch(Ui.showAlertDialog(dialogWithButton, scene, 250, "Title"))
+        const dialog = openAndWatch(Ui.openDialog(scene, {
+            look: AppDialog.TitleBar, content: dialogWithButton, title: "Title", dialogHeight: 250
+        }))
         Ui.showToast("Saved")
         const button = findChild(dialog.contentItem, "dialogButton")
         const toast = findChild(scene, "toast")

@@ -9,10 +9,12 @@ namespace {
 constexpr int kHours = 72;
 
 // `start` and `serverNow` on the provider's wall clock, `zone` seconds ahead of the true instants.
-QJsonObject entry(qint64 streamId, int hour, const QDateTime &start, const QDateTime &serverNow, qint64 zone)
+QJsonObject entry(qint64 streamId, int hour, const QDateTime &start, const QDateTime &serverNow,
+                  const DemoOptions &options)
 {
+    const qint64 zone = options.zoneOffset;
     const QDateTime end = start.addSecs(3600);
-    const QString title = QStringLiteral("Programme %1 on channel %2")
+    const QString title = options.nameMarkup + QStringLiteral("Programme %1 on channel %2")
                               .arg(start.toString(QStringLiteral("HH:mm")))
                               .arg(streamId);
     const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -50,7 +52,7 @@ QByteArray demo_guide::table(qint64 streamId, const DemoOptions &options, const 
     if (streamId >= 1 && streamId <= options.channels) {
         QDateTime start(serverNow.date().addDays(-1), QTime(0, 0));
         for (int h = 0; h < kHours; ++h, start = start.addSecs(3600))
-            list.append(entry(streamId, h, start, serverNow, options.zoneOffset));
+            list.append(entry(streamId, h, start, serverNow, options));
     }
     return listings(list);
 }
@@ -65,7 +67,7 @@ QByteArray demo_guide::shortEpg(qint64 streamId, const DemoOptions &options, con
         const QDateTime first(serverNow.date().addDays(-1), QTime(0, 0));
         const int now = int(first.secsTo(serverNow) / 3600);
         for (int h = now; h < std::min(kHours, now + limit); ++h)
-            list.append(entry(streamId, h, first.addSecs(qint64(h) * 3600), serverNow, options.zoneOffset));
+            list.append(entry(streamId, h, first.addSecs(qint64(h) * 3600), serverNow, options));
     }
     return listings(list);
 }

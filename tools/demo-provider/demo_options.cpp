@@ -5,9 +5,11 @@ const char *DemoOptions::usage()
     return "usage: mirelo-demo-provider serve [--listen HOST:PORT | --port PORT] [--media DIR]\n"
            "           [--user U --password P] [--seed N] [--channels N --movies N --series N --seasons N\n"
            "           --episodes N] [--expired] [--vod-variety] [--clock-offset SECONDS] [--zone-offset SECONDS]\n"
-           "           [--stall ACTION]... [--parent-watch]   (stop when standard input closes)\n"
+           "           [--stall ACTION]... [--name-markup TEXT] [--parent-watch]   (stop when standard input closes)\n"
            "Serves a provider's player API, its M3U export, a programme guide and media on 127.0.0.1.\n"
            "Prints the base address (http://HOST:PORT) as the first line of standard output.\n"
+           "--name-markup puts TEXT before every name, title and plot of the lists, details and guide, as a\n"
+           "provider that writes markup into them would.\n"
            "GET /demo/stats gives the requests served so far (?reset=1 starts counting again).\n"
            "GET /demo/guide?stream_id=N&delay_ms=M&fail=1 makes one channel's guide late or fail (?reset=1)."
            "\nGET /demo/stream-fault?stream=live/N&mode=404|stall|reset|none&after_bytes=B makes one stream\n"
@@ -69,6 +71,8 @@ std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *
             o.password = v;
         } else if (a == QLatin1String("--stall")) {
             o.stallActions.append(v);
+        } else if (a == QLatin1String("--name-markup")) {
+            o.nameMarkup = v;
         } else if (a == QLatin1String("--seed")) {
             if (!(n = number(a, v, 0, 4294967295LL)))
                 return std::nullopt;

@@ -24,6 +24,7 @@ struct DemoOptions {
     qint64 zoneOffset = 0;    // seconds its wall clock is ahead of ours (another time zone), instants unchanged
     bool parentWatch = false; // stop when standard input closes (the parent process is gone)
     QStringList stallActions; // player_api actions that answer headers, then never any data
+    QString nameMarkup;       // put before every name, title and plot of the lists, details and guide (hostile text)
 
     // Parses "serve ..." arguments; on failure sets `error`.
     static std::optional<DemoOptions> parse(const QStringList &args, QString *error);

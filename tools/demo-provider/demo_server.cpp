@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtMath>
@@ -32,6 +33,41 @@ void sendJson(httplib::Response &res, const QByteArray &json)
 }
 
 const QByteArray kDenied = R"({"user_info":{"auth":0}})";
+
+// `prefix` put before every name, title and plot in a list or details answer. (The guide puts it in its titles
+// itself, before their Base64.)
+QJsonValue withPrefix(const QJsonValue &value, const QString &prefix)
+{
+    static const QStringList keys{QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("title"),
+                                  QStringLiteral("plot"), QStringLiteral("description"), QStringLiteral("cast")};
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(withPrefix(v, prefix));
+        return out;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject out = value.toObject();
+    for (auto it = out.begin(); it != out.end(); ++it) {
+        if (it.value().isString() && keys.contains(it.key()))
+            it.value() = prefix + it.value().toString();
+        else if (it.value().isArray() || it.value().isObject())
+            it.value() = withPrefix(it.value(), prefix);
+    }
+    return out;
+}
+
+QByteArray withPrefix(const QByteArray &json, const QString &prefix)
+{
+    if (prefix.isEmpty() || json.isEmpty())
+        return json;
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const QJsonValue marked = withPrefix(document.isArray() ? QJsonValue(document.array())
+                                                            : QJsonValue(document.object()), prefix);
+    return (marked.isArray() ? QJsonDocument(marked.toArray()) : QJsonDocument(marked.toObject()))
+        .toJson(QJsonDocument::Compact);
+}
 
 // Each endless live stream holds a worker for as long as it plays: room for 20 of them besides the API.
 constexpr size_t kWorkers = 48;
@@ -138,6 +174,7 @@ QByteArray DemoServer::cachedAnswer(const QString &action)
         answer = m_catalogue->series();
     else if (action == QLatin1String("get_live_streams"))
         answer = m_catalogue->channels();
+    answer = withPrefix(answer, m_options.nameMarkup);
     std::lock_guard lock(m_mutex);
     m_answers.insert(action, answer);
     return answer;
@@ -183,13 +220,14 @@ void DemoServer::routes()
             });
             return;
         }
-        if (action == QLatin1String("get_vod_info"))
-            return sendJson(res, m_catalogue->vodInfo(param(req, "vod_id").toLongLong()).isEmpty()
-                                     ? QByteArray(R"({"info":[],"movie_data":[]})")
-                                     : m_catalogue->vodInfo(param(req, "vod_id").toLongLong()));
+        if (action == QLatin1String("get_vod_info")) {
+            const QByteArray info = m_catalogue->vodInfo(param(req, "vod_id").toLongLong());
+            return sendJson(res, info.isEmpty() ? QByteArray(R"({"info":[],"movie_data":[]})")
+                                                : withPrefix(info, m_options.nameMarkup));
+        }
         if (action == QLatin1String("get_series_info")) {
             const QByteArray info = m_catalogue->seriesInfo(param(req, "series_id").toLongLong());
-            return sendJson(res, info.isEmpty() ? QByteArray("[]") : info);
+            return sendJson(res, info.isEmpty() ? QByteArray("[]") : withPrefix(info, m_options.nameMarkup));
         }
         if (action == QLatin1String("get_simple_data_table") || action == QLatin1String("get_short_epg")) {
             const qint64 stream = param(req, "stream_id").toLongLong();

@@ -51,6 +51,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.number
+                textFormat: Text.PlainText
                 font: AppFonts.bodyMedium
                 color: "white"
             }
@@ -77,6 +78,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - x - (star.visible ? star.width + 10 : 0)
                 text: row.title
+                textFormat: Text.PlainText
                 font: AppFonts.bodyMedium
                 color: "white"
                 elide: Text.ElideRight
@@ -88,6 +90,7 @@ Item {
                 visible: row.liked
                 anchors.verticalCenter: parent.verticalCenter
                 text: "star"
+                textFormat: Text.PlainText
                 font.family: AppFonts.iconFamily
                 font.pixelSize: 20
                 color: AppColors.orangeAccent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 import Mirelo.Player
@@ -5,8 +6,6 @@ import Mirelo.Player
 // The Live TV section: categories and channels side by side, the search box, and the selected channel's
 // preview with its title, guide excerpt, catch-up and favourite buttons. The preview grows into the full
 // view by moving and resizing the one video item (a player draws through one render context only).
-// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
-// Loader or createObject, and the catch-up dialog is opened that way.)
 FocusScope {
     id: screen
     objectName: "channelsScreen"
@@ -34,7 +33,7 @@ FocusScope {
     function showCatchUp() {
         if (!controller.showCatchUp())
             return
-        Ui.showPlainDialog(catchUpBody, screen, 600, 600, "transparent", Qt.rect(0, 0, 0, 0))
+        Ui.openDialog(screen, { content: catchUpBody, dialogWidth: 600, dialogHeight: 600 })
     }
 
     focus: true
@@ -196,18 +195,15 @@ FocusScope {
                     height: 40
                     radius: 6
                     title: Ui.text("catch_up", "Catch Up")
-                    leading: Component {
-                        Image { source: "qrc:/assets/images/clock.png"; width: 20; fillMode: Image.PreserveAspectFit }
-                    }
-                    trailing: Component {
-                        Text { text: "arrow_forward"; font.family: AppFonts.iconFamily; font.pixelSize: 18; color: "white" }
-                    }
+                    leadingImage: "qrc:/assets/images/clock.png"
+                    trailingIcon: "arrow_forward"
                     onClicked: screen.showCatchUp()
                 }
                 Text {
                     objectName: "previewTitle"
                     width: parent.width
                     text: controller.channelTitle
+                    textFormat: Text.PlainText
                     font: AppFonts.titleLarge
                     color: "white"
                     elide: Text.ElideRight
@@ -292,6 +288,7 @@ FocusScope {
                 width: box.width - 40
                 horizontalAlignment: Text.AlignHCenter
                 text: controller.channelTitle
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
                 elide: Text.ElideRight

@@ -1,10 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
 // Every programme of a channel's guide, with a heading wherever the local day changes; the programme on air
 // is highlighted and, when far down, scrolled near the top once laid out.
-// (No "pragma ComponentBehavior: Bound": Qt 6.4 hands a section heading its text only as the context
-// property "section".)
 ListView {
     id: list
     objectName: "programList"
@@ -16,19 +15,7 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     section.property: "day"
-    section.delegate: Item {
-        width: list.width
-        height: dayText.implicitHeight + 25
-        Text {
-            id: dayText
-            objectName: "dayHeading"
-            x: 5
-            y: 20
-            text: section
-            font: AppFonts.headlineSmall
-            color: "white"
-        }
-    }
+    section.delegate: Qt.createComponent("DayHeading.qml")
     delegate: ProgramItem {
         required property int index
         width: list.width

@@ -66,8 +66,9 @@ FocusScope {
     }
 
     function selectSeasonDialog() {
-        Ui.showPlainDialog(Qt.createComponent("SeasonDialog.qml"), screen, 300, 300, "transparent",
-                           undefined, screen)
+        Ui.openDialog(screen, {
+            content: Qt.createComponent("SeasonDialog.qml"), dialogWidth: 300, dialogHeight: 300, payload: screen
+        })
     }
 
     Keys.onPressed: (event) => {
@@ -173,6 +174,7 @@ FocusScope {
                     objectName: "detailTitle"
                     width: parent.width
                     text: controller.title
+                    textFormat: Text.PlainText
                     font: AppFonts.headlineMedium
                     color: "white"
                     wrapMode: Text.Wrap
@@ -205,6 +207,7 @@ FocusScope {
                     width: parent.width
                     height: 120
                     text: controller.plot
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyMedium
                     color: "white"
                     wrapMode: Text.Wrap
@@ -304,6 +307,7 @@ FocusScope {
                 objectName: "seriesTitle"
                 width: seriesColumn.width
                 text: controller.title
+                textFormat: Text.PlainText
                 font: AppFonts.headlineMedium
                 color: "white"
                 wrapMode: Text.Wrap
@@ -324,6 +328,7 @@ FocusScope {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: "arrow_drop_down"
+                    textFormat: Text.PlainText
                     font.family: AppFonts.iconFamily
                     font.pixelSize: 22
                     color: "white"
@@ -343,6 +348,7 @@ FocusScope {
                     objectName: "detailPlot"
                     width: parent.width - seriesButtons.width - 20
                     text: controller.plot
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyMedium
                     color: "white"
                     wrapMode: Text.Wrap

@@ -70,6 +70,7 @@ Item {
                 anchors.topMargin: 8 + 5
                 anchors.margins: 5
                 text: card.title
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap

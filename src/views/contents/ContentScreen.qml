@@ -39,8 +39,10 @@ FocusScope {
     }
 
     function setSort() {
-        Ui.showPlainDialog(Qt.createComponent("SortDialog.qml"), screen, 300, 300, "transparent",
-                           undefined, screen.controller)
+        Ui.openDialog(screen, {
+            content: Qt.createComponent("SortDialog.qml"), dialogWidth: 300, dialogHeight: 300,
+            payload: screen.controller
+        })
     }
 
     function pickCategory(index, categoryId) {
@@ -128,6 +130,7 @@ FocusScope {
             objectName: "sectionTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: screen.kind === "series" ? (Util.words["series"] ?? "Series") : (Util.words["movies"] ?? "Movies")
+            textFormat: Text.PlainText
             font.family: AppFonts.family
             font.pixelSize: 30
             font.weight: AppFonts.fontWeightMedium
@@ -140,6 +143,7 @@ FocusScope {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: (Util.words["sort_ty"] ?? "Sort By") + ": "
+                textFormat: Text.PlainText
                 font: AppFonts.bodyMedium
                 color: "white"
             }

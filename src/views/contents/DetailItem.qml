@@ -17,12 +17,14 @@ Column {
         Text {
             id: labelText
             text: item.label
+            textFormat: Text.PlainText
             font: AppFonts.titleSmall
             color: "#8bc34a"
         }
         Text {
             width: item.width - labelText.width - 20
             text: item.value
+            textFormat: Text.PlainText
             font: AppFonts.bodyMedium
             color: "white"
             wrapMode: Text.Wrap

@@ -17,6 +17,7 @@ Item {
         y: 20
         visible: marks.watched
         text: "visibility"
+        textFormat: Text.PlainText
         font.family: AppFonts.iconFamily
         font.pixelSize: 20
         color: AppColors.amber
@@ -28,6 +29,7 @@ Item {
         y: 2
         visible: marks.liked
         text: "star"
+        textFormat: Text.PlainText
         font.family: AppFonts.iconFamily
         font.pixelSize: 20
         color: AppColors.amber

@@ -5,6 +5,7 @@ import Mirelo
 // One episode of the strip: its picture over a band with the title; amber frame when selected.
 Item {
     id: item
+    // One {id, title, icon} map of the strip's list, which no QML type describes.
     required property var modelData
     required property int index
     property bool large: false
@@ -44,6 +45,7 @@ Item {
         maximumLineCount: 2
         elide: Text.ElideRight
         text: item.modelData.title
+        textFormat: Text.PlainText
         font: AppFonts.bodyMedium
         color: "white"
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -7,8 +8,6 @@ import Mirelo.Player
 // One movie or series episode over the whole window, with the control bar over the picture, the resume
 // offer, stepping within the category or season and, for episodes, the season's strip. A page of the
 // window's stack, opened with Navigator.openPlayer(kind, itemId).
-// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
-// Loader or createObject, and this page opens its parts that way.)
 FocusScope {
     id: screen
     objectName: "playerScreen"
@@ -43,7 +42,10 @@ FocusScope {
     function showResumeAlert(second, timeText) {
         resume.second = second
         resume.timeText = timeText
-        const dialog = Ui.showPlainDialog(resumeBody, screen, 300, 300, "#212121", Qt.rect(20, 20, 20, 20))
+        const dialog = Ui.openDialog(screen, {
+            content: resumeBody, dialogWidth: 300, dialogHeight: 300, boxColor: "#212121",
+            contentPadding: Qt.rect(20, 20, 20, 20)
+        })
         if (dialog)
             dialog.closed.connect(() => controlBar.forceActiveFocus())
     }
@@ -103,19 +105,20 @@ FocusScope {
     }
 
     // Built each time it is shown, so that it starts on the episode selected at that moment.
-    Loader {
+    ComponentHost {
         id: episodList
         active: screen.showEpisodList
+        fillItem: false
         anchors.bottom: parent.bottom
         width: parent.width
-        height: item ? item.height : 0
+        height: episodList.item ? episodList.item.height : 0
         sourceComponent: PlayerEpisodList {
             width: episodList.width
             episods: controller.episods
             stateSelectedIndex: controller.selectedEpisodIndex
             onChosen: (index) => screen.onEpisodChosen(index)
         }
-        onLoaded: item.forceActiveFocus()
+        onLoaded: episodList.item.forceActiveFocus()
     }
 
     QtObject {
@@ -134,6 +137,7 @@ FocusScope {
                 width: 260
                 horizontalAlignment: Text.AlignHCenter
                 text: "Resume"
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
             }
@@ -142,6 +146,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: Ui.text("resume_plyaback_from_ast_position", "Resume playback from last position?")
+                textFormat: Text.PlainText
                 font: AppFonts.bodyLarge
                 color: "white"
             }
@@ -150,6 +155,7 @@ FocusScope {
                 width: 260
                 horizontalAlignment: Text.AlignHCenter
                 text: resume.timeText
+                textFormat: Text.PlainText
                 font: AppFonts.headlineMedium
                 color: AppColors.amber
             }

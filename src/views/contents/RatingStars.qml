@@ -24,6 +24,7 @@ Row {
                                                : stars.rating - index >= 0.5 ? "half" : "empty"
                 objectName: "star" + index
                 text: fill === "full" ? "star" : fill === "half" ? "star_half" : "star_border"
+                textFormat: Text.PlainText
                 font.family: AppFonts.iconFamily
                 font.pixelSize: 20
                 color: fill === "empty" ? AppColors.grey : AppColors.amber
@@ -34,6 +35,7 @@ Row {
         objectName: "ratingValue"
         anchors.verticalCenter: parent.verticalCenter
         text: stars.rating.toFixed(1)
+        textFormat: Text.PlainText
         font: AppFonts.titleMedium
         color: "white"
     }

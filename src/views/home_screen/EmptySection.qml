@@ -13,6 +13,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "construction"
+            textFormat: Text.PlainText
             font.family: AppFonts.iconFamily
             font.pixelSize: 48
             color: Qt.rgba(1, 1, 1, 0.5)
@@ -20,12 +21,14 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: section.title
+            textFormat: Text.PlainText
             font: AppFonts.headlineSmall
             color: "white"
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "This section is not available in this version yet."
+            textFormat: Text.PlainText
             font: AppFonts.bodyLarge
             color: Qt.rgba(1, 1, 1, 0.7)
         }

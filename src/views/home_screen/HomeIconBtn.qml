@@ -49,6 +49,7 @@ FocusScope {
             id: label
             anchors.centerIn: parent
             text: button.title
+            textFormat: Text.PlainText
             color: "white"
             font.family: AppFonts.family
             font.pixelSize: Ui.isFullScreen(button) ? 23 : 20

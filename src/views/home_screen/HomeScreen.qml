@@ -1,10 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
 // The top bar with the logo and the five section buttons, and the body of the chosen section. It stays at
 // the bottom of the window's page stack for the rest of the run; only the body changes.
-// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
-// Loader or createObject, and this page opens its parts that way.)
 FocusScope {
     id: home
     objectName: "homeScreen"
@@ -126,6 +125,7 @@ FocusScope {
                 Row {
                     id: slot
                     required property int index
+                    // One {key, title} entry of the sections table, a JavaScript object.
                     required property var modelData
                     HomeIconBtn {
                         objectName: "section" + slot.index
@@ -140,7 +140,7 @@ FocusScope {
         }
     }
 
-    Loader {
+    ComponentHost {
         id: body
         objectName: "body"
         anchors.top: topBar.bottom

@@ -56,6 +56,7 @@ Item {
                 ]
                 Rectangle {
                     id: tab
+                    // One entry of the tab table above, a JavaScript object.
                     required property var modelData
                     objectName: modelData.provider ? "providerTab" : "generalTab"
                     width: 150
@@ -64,6 +65,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: Ui.text(tab.modelData.key, tab.modelData.title)
+                        textFormat: Text.PlainText
                         font: AppFonts.titleSmall
                         color: "white"
                     }

@@ -50,6 +50,7 @@ Item {
             Text {
                 width: parent.width - (mark.visible ? mark.width + 20 : 0)
                 text: tile.playlist ? tile.playlist.title : ""
+                textFormat: Text.PlainText
                 font.family: AppFonts.family
                 font.pixelSize: 18
                 font.weight: AppFonts.fontWeightMedium
@@ -65,6 +66,7 @@ Item {
                 objectName: "selectedMark"
                 visible: tile.selected
                 text: "play_circle"
+                textFormat: Text.PlainText
                 font.family: AppFonts.iconFamily
                 font.pixelSize: 30
                 color: "#4caf50"
@@ -78,6 +80,7 @@ Item {
             spacing: 10
             Text {
                 text: "add_circle"
+                textFormat: Text.PlainText
                 font.family: AppFonts.iconFamily
                 font.pixelSize: 30
                 color: "white"
@@ -85,6 +88,7 @@ Item {
             }
             Text {
                 text: "Add Playlist"
+                textFormat: Text.PlainText
                 font: AppFonts.titleSmall
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,9 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
 // The Playlists section: a tile per playlist, the selected one marked, and a tile to add one.
-// (No "pragma ComponentBehavior: Bound": Qt 6.4 will not create a bound file's inline components from a
-// Loader or createObject, and this page opens its parts that way.)
 Item {
     id: screen
 
@@ -66,6 +65,7 @@ Item {
         // The playlists, then the add tile (an entry without playlist).
         model: screen.playListBloc.playlists.concat([undefined])
         delegate: PlaylistItem {
+            // A playlist record, or undefined for the add tile: the model mixes the two.
             required property var modelData
             objectName: modelData === undefined ? "addPlaylistTile" : "playlistTile:" + modelData.title
             width: grid.cellWidth - 10
@@ -76,11 +76,14 @@ Item {
     }
 
     function openPlaylistDialog(playlist) {
-        Ui.showPlainDialog(playlistDialog, screen, 300, 300, undefined, undefined, playlist)
+        Ui.openDialog(screen, { content: playlistDialog, dialogWidth: 300, dialogHeight: 300, payload: playlist })
     }
 
     function openAddDialog() {
-        Ui.showPlainDialog(addDialog, screen, 500, 550, AppColors.darkGrey, Qt.rect(20, 30, 20, 30))
+        Ui.openDialog(screen, {
+            content: addDialog, dialogWidth: 500, dialogHeight: 550, boxColor: AppColors.darkGrey,
+            contentPadding: Qt.rect(20, 30, 20, 30)
+        })
     }
 
     Component {
@@ -92,6 +95,7 @@ Item {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: column.playlist ? column.playlist.title : ""
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
             }

@@ -53,6 +53,7 @@ Item {
                     objectName: "lockTick"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.ticked ? "check_box" : "check_box_outline_blank"
+                    textFormat: Text.PlainText
                     font.family: AppFonts.iconFamily
                     font.pixelSize: 24
                     color: row.ticked ? AppColors.blueAccent : "white"
@@ -61,6 +62,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 34
                     text: row.title
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyLarge
                     color: "white"
                     elide: Text.ElideRight

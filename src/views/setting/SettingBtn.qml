@@ -47,6 +47,7 @@ Rectangle {
             id: symbolText
             objectName: "tileSymbol"
             text: tile.symbol
+            textFormat: Text.PlainText
             font.family: AppFonts.iconFamily
             font.pixelSize: tile.large ? 60 : 40
             color: tile.foreground
@@ -57,6 +58,7 @@ Rectangle {
             objectName: "tileTitle"
             width: column.width
             text: tile.title
+            textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft

@@ -7,7 +7,7 @@ import Mirelo
 Item {
     id: widget
 
-    // [{code, name}] in the portal's order.
+    // [{code, name}] in the portal's order: a JavaScript array, which no QML type describes.
     required property var languages
     required property string currentCode
     required property LocalizationBloc localizationBloc
@@ -25,6 +25,7 @@ Item {
         model: widget.languages
         delegate: Item {
             id: row
+            // One {code, name} entry of the list.
             required property var modelData
             readonly property bool current: modelData.code === widget.currentCode
             objectName: "languageRow:" + modelData.code
@@ -43,6 +44,7 @@ Item {
                     objectName: "languageMark"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.current ? "radio_button_checked" : "radio_button_unchecked"
+                    textFormat: Text.PlainText
                     font.family: AppFonts.iconFamily
                     font.pixelSize: 24
                     color: row.current ? AppColors.amber : AppColors.grey
@@ -51,6 +53,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 54
                     text: row.modelData.name
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyLarge
                     color: "white"
                     elide: Text.ElideRight

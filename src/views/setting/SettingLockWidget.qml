@@ -39,6 +39,7 @@ Item {
             width: 150
             height: 45
             text: row.label
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
             font: AppFonts.bodyLarge

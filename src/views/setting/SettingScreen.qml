@@ -1,10 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
 // The Settings section: ten tiles, each opening its dialog or page. The tiles that could undo the parental
 // lock ask for the PIN first.
-// (No "pragma ComponentBehavior: Bound": the dialogs load the components below in their own context, and
-// Qt 6.4 will not create a bound file's components there.)
 FocusScope {
     id: screen
     objectName: "settingScreen"
@@ -83,7 +82,10 @@ FocusScope {
     }
 
     function openDialog(content, width, height, title, padding) {
-        lastDialog = Ui.showAlertDialog1(content, screen, height, title, width, padding)
+        lastDialog = Ui.openDialog(screen, {
+            look: AppDialog.Titled, content: content, title: title, dialogWidth: width, dialogHeight: height,
+            contentPadding: padding
+        })
         return lastDialog
     }
 
@@ -167,6 +169,7 @@ FocusScope {
                     objectName: "clearMessage"
                     width: parent.width
                     text: confirmation.message
+                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     font: AppFonts.bodyLarge
@@ -219,6 +222,7 @@ FocusScope {
             SettingBtn {
                 id: tile
                 required property int index
+                // One entry of the tiles table, a JavaScript object.
                 required property var modelData
                 objectName: "settingTile" + index
                 width: grid.tileWidth

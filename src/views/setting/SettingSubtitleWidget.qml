@@ -19,6 +19,7 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: buttons.verticalCenter
         text: Ui.text("subtitle_size", "Subtitle Size")
+        textFormat: Text.PlainText
         font: AppFonts.bodyLarge
         color: "white"
     }

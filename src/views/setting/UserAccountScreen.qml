@@ -41,6 +41,7 @@ BackgroundWidget {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.verticalCenter: back.verticalCenter
         text: Ui.text("user_account", "User Account").toUpperCase()
+        textFormat: Text.PlainText
         font.family: AppFonts.family
         font.pixelSize: 30
         font.weight: AppFonts.fontWeightMedium
@@ -72,11 +73,13 @@ BackgroundWidget {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     text: Ui.text("playlsit_title", "Mirelo doesn't sell playlists or subscriptions")
+                    textFormat: Text.PlainText
                     font: AppFonts.headlineSmall
                     color: AppColors.orangeAccent
                 }
                 Text {
                     objectName: "disclaimerText"
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.WordWrap
                     lineHeight: 1.5
@@ -99,6 +102,7 @@ BackgroundWidget {
                     width: Math.min(implicitWidth, parent.width)
                     elide: Text.ElideRight
                     text: account.myListUrl
+                    textFormat: Text.PlainText
                     font.family: AppFonts.family
                     font.pixelSize: 16
                     font.weight: AppFonts.fontWeightMedium
@@ -114,6 +118,7 @@ BackgroundWidget {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     text: "Use the following information to manage the playlists"
+                    textFormat: Text.PlainText
                     font: AppFonts.bodyLarge
                     color: "white"
                 }
@@ -122,6 +127,7 @@ BackgroundWidget {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Mac Address:"
+                        textFormat: Text.PlainText
                         font: AppFonts.bodyLarge
                         color: "white"
                     }
@@ -137,6 +143,7 @@ BackgroundWidget {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Device Key:"
+                        textFormat: Text.PlainText
                         font: AppFonts.bodyLarge
                         color: "white"
                     }

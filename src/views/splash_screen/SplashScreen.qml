@@ -43,12 +43,14 @@ BackgroundWidget {
         Text {
             objectName: "macAddressText"
             text: "Mac Address: " + splash.macAddress
+            textFormat: Text.PlainText
             color: AppColors.amber
             font: AppFonts.bodyLarge
         }
         Text {
             objectName: "deviceKeyText"
             text: "Device Key: " + splash.deviceKey
+            textFormat: Text.PlainText
             color: AppColors.amber
             font: AppFonts.bodyLarge
         }

@@ -10,6 +10,7 @@ Text {
     signal clicked()
 
     text: "arrow_back"
+    textFormat: Text.PlainText
     font.family: AppFonts.iconFamily
     font.pixelSize: 25
     color: hover.hovered || activeFocus ? AppColors.orangeAccent : "white"

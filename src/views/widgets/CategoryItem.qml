@@ -69,6 +69,7 @@ FocusScope {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: item.title
+            textFormat: Text.PlainText
             font: AppFonts.bodyMedium
             color: "white"
             wrapMode: Text.Wrap
@@ -82,6 +83,7 @@ FocusScope {
             anchors.rightMargin: arrow.visible ? 4 : 20
             anchors.verticalCenter: parent.verticalCenter
             text: item.count
+            textFormat: Text.PlainText
             font: AppFonts.bodyMedium
             color: "white"
         }
@@ -92,6 +94,7 @@ FocusScope {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: "chevron_right"
+            textFormat: Text.PlainText
             font.family: AppFonts.iconFamily
             font.pixelSize: 25
             color: "white"

@@ -41,6 +41,7 @@ FocusScope {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: item.title
+            textFormat: Text.PlainText
             font: AppFonts.bodyLarge
             color: item.contentColor
             elide: Text.ElideRight
@@ -52,6 +53,7 @@ FocusScope {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: item.ticked ? "check_box" : "check_box_outline_blank"
+            textFormat: Text.PlainText
             font.family: AppFonts.iconFamily
             font.pixelSize: 24
             color: item.ticked ? AppColors.blueAccent : item.contentColor

@@ -19,6 +19,7 @@ Row {
         objectName: "copyText"
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
+        textFormat: Text.PlainText
         font: row.textFont
         color: row.textColor
         horizontalAlignment: Text.AlignRight
@@ -28,6 +29,7 @@ Row {
         objectName: "copyButton"
         anchors.verticalCenter: parent.verticalCenter
         text: "content_copy"
+        textFormat: Text.PlainText
         font.family: AppFonts.iconFamily
         font.pixelSize: 15
         color: copyHover.hovered ? AppColors.orangeAccent : "white"

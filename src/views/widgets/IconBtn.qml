@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
@@ -8,6 +9,7 @@ Text {
     signal clicked()
 
     text: icon
+    textFormat: Text.PlainText
     font.family: AppFonts.iconFamily
     font.pixelSize: 40
     color: hover.hovered ? AppColors.orangeAccent : "white"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A ring of fading dots turning once every 1.2 seconds.

@@ -1,7 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
-// A box with an optional leading piece, a centred title and an optional trailing piece.
+// A box with an optional leading picture, a centred title and an optional trailing symbol.
 // Filled with the accent colour while the pointer is over it; acts on click, Enter and Space.
 FocusScope {
     id: button
@@ -12,8 +13,9 @@ FocusScope {
     property color borderColor: "white"
     property font textFont: AppFonts.bodyMedium
     property color textColor: "white"
-    property Component leading
-    property Component trailing
+    // A picture before the title, 20 wide, and a symbol of the icon font after it.
+    property url leadingImage
+    property string trailingIcon
     readonly property bool hovered: hover.hovered
 
     signal clicked()
@@ -40,16 +42,31 @@ FocusScope {
     Row {
         anchors.centerIn: parent
         spacing: 6
-        Loader { sourceComponent: button.leading; anchors.verticalCenter: parent.verticalCenter }
+        Image {
+            visible: button.leadingImage.toString() !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            source: button.leadingImage
+            width: 20
+            fillMode: Image.PreserveAspectFit
+        }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
+            textFormat: Text.PlainText
             font: button.textFont
             color: button.textColor
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
         }
-        Loader { sourceComponent: button.trailing; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            visible: button.trailingIcon !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.trailingIcon
+            textFormat: Text.PlainText
+            font.family: AppFonts.iconFamily
+            font.pixelSize: 18
+            color: "white"
+        }
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }

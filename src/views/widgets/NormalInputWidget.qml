@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirelo
@@ -19,6 +20,7 @@ Column {
 
     Text {
         text: input.title
+        textFormat: Text.PlainText
         font: AppFonts.bodyLarge
         color: "white"
     }

@@ -52,6 +52,7 @@ Item {
             height: 20
             verticalAlignment: Text.AlignVCenter
             text: widget.error ? "Please Introduce Correct PIN" : ""
+            textFormat: Text.PlainText
             font: AppFonts.bodyMedium
             color: AppColors.red
         }

@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Window
 import Mirelo
+import Mirelo.Player
 
 // The control layer over a player's picture: status overlay (spinner, no-signal picture), and, while
 // shown and not narrow, the top bar, the volume column and the bottom panel. Shown on pointer movement
@@ -11,7 +13,7 @@ FocusScope {
     id: bar
     objectName: "playerControlBar"
 
-    required property var player
+    required property MpvPlayer player
     // "movie", "episod", "channel" or "program".
     required property string kind
     property string title
@@ -64,7 +66,9 @@ FocusScope {
         trackDialog.rows = menu.rows
         trackDialog.preselected = menu.selected
         trackDialog.subtitles = subtitles
-        const dialog = Ui.showAlertDialog(trackDialogBody, bar, menu.height, menu.title)
+        const dialog = Ui.openDialog(bar, {
+            look: AppDialog.TitleBar, content: trackDialogBody, title: menu.title, dialogHeight: menu.height
+        })
         if (dialog)
             dialog.closed.connect(() => bar.forceActiveFocus())
     }
@@ -177,6 +181,7 @@ FocusScope {
                 width: parent.width - 300
                 horizontalAlignment: Text.AlignHCenter
                 text: bar.title
+                textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"
                 elide: Text.ElideRight
@@ -257,6 +262,7 @@ FocusScope {
                         }
                         Text {
                             text: bar.channelInfo ? bar.channelInfo.title : ""
+                            textFormat: Text.PlainText
                             font: AppFonts.headlineSmall
                             color: "white"
                             anchors.verticalCenter: parent.verticalCenter

@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
+import Mirelo.Player
 
 // Position at the left and length at the right, in whole seconds, redrawn every second.
 Item {
     id: indicator
-    required property var player
+    required property MpvPlayer player
     property int position: 0
     property int duration: 0
 
@@ -27,6 +29,7 @@ Item {
         objectName: "positionText"
         anchors.left: parent.left
         text: Util.getTimeStrFromSeconds(indicator.position)
+        textFormat: Text.PlainText
         font.pixelSize: 20
         color: "white"
     }
@@ -34,6 +37,7 @@ Item {
         objectName: "durationText"
         anchors.right: parent.right
         text: Util.getTimeStrFromSeconds(indicator.duration)
+        textFormat: Text.PlainText
         font.pixelSize: 20
         color: "white"
     }

@@ -1,13 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Mirelo
+import Mirelo.Player
 
 // The player's seek bar: a thin line that thickens under the pointer, showing the played and the received
 // part, with a small thumb. Seeks on click and drag.
 Slider {
     id: bar
-    required property var player
+    required property MpvPlayer player
 
     readonly property real lineHeight: hovered || pressed ? PlayerTheme.seekLineHoverHeight
                                                           : PlayerTheme.seekLineHeight

@@ -76,6 +76,7 @@ TextField {
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             text: "search"
+            textFormat: Text.PlainText
             font.family: AppFonts.iconFamily
             font.pixelSize: 20
             color: "white"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -8,7 +9,8 @@ import Mirelo
 Item {
     id: widget
     signal chosen(string trackId)
-    // [{id, label}] and the preselected row (-1 for none).
+    // The preselected row (-1 for none), and the rows:
+    // [{id, label}], a JavaScript array, which no QML type describes.
     required property var rows
     required property int preselected
     property var dialog
@@ -25,6 +27,7 @@ Item {
         clip: true
         model: widget.rows
         delegate: CheckItem {
+            // One {id, label} entry of the rows.
             required property var modelData
             required property int index
             objectName: "trackRow:" + modelData.label

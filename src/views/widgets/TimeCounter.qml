@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
@@ -6,6 +7,7 @@ Text {
     id: counter
     property date now: new Date()
     text: Qt.formatTime(now, Util.getTimeFormat())
+    textFormat: Text.PlainText
     font: AppFonts.titleMedium
     color: "white"
     Timer {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mirelo
@@ -25,6 +26,7 @@ Item {
         Text {
             id: label
             objectName: "toastText"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 15
             horizontalAlignment: Text.AlignHCenter

@@ -1,8 +1,9 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
-// Toasts, the two modal dialogs and small window helpers shared by every screen.
+// Toasts, the dialogs and small window helpers shared by every screen.
 QtObject {
     id: ui
 
@@ -31,41 +32,20 @@ QtObject {
         return item && item.Window.window ? item.Window.height > 720 : false
     }
 
-    // A dark dialog with a centred title over a rule; `content` (a Component) fills the rest and closes it.
-    function showAlertDialog1(content, context, height, title, width, contentPadding) {
-        return open("AlertDialog1.qml", context, {
-            content: content, dialogHeight: height, title: title, dialogWidth: width,
-            contentPadding: contentPadding === undefined ? Qt.rect(15, 30, 15, 20) : contentPadding
-        })
-    }
-
     // Asks for the parental PIN; `action` runs once, after the right PIN. Asked on every call: nothing is
     // remembered.
     function showLockAlert(context, action) {
         const title = text("parent_control", "Parent control").replace(/:/g, "").toUpperCase()
-        return open("AlertDialog1.qml", context, {
-            content: Qt.createComponent("PinCodeWidget.qml"), dialogHeight: 230, title: title, dialogWidth: 400,
-            contentPadding: Qt.rect(15, 30, 15, 20), payload: action
+        return openDialog(context, {
+            look: AppDialog.Titled, content: Qt.createComponent("PinCodeWidget.qml"), title: title,
+            dialogWidth: 400, dialogHeight: 230, contentPadding: Qt.rect(15, 30, 15, 20), payload: action
         })
     }
 
-    // A white dialog, 400 wide, with a black title bar and a close button.
-    function showAlertDialog(content, context, height, title) {
-        return open("AlertDialog.qml", context, { content: content, dialogHeight: height, title: title })
-    }
-
-    // A box without title of its own: `content` (a Component) fills it and closes it.
-    function showPlainDialog(content, context, width, height, boxColor, contentPadding, payload) {
-        return open("PlainDialog.qml", context, {
-            content: content, dialogWidth: width, dialogHeight: height, payload: payload,
-            boxColor: boxColor === undefined ? "transparent" : boxColor,
-            contentPadding: contentPadding === undefined ? Qt.rect(0, 0, 0, 0) : contentPadding
-        })
-    }
-
-    // By address, so that this singleton does not depend on the dialogs at load time.
-    function open(file, context, properties) {
-        const component = Qt.createComponent(file)
+    // Opens an AppDialog over the window of `context` with the given properties (look, content, title,
+    // sizes, ...); it is destroyed once closed. Returns the dialog, or null when it could not be made.
+    function openDialog(context, properties) {
+        const component = Qt.createComponent("AppDialog.qml")
         if (component.status !== Component.Ready) {
             console.warn(component.errorString())
             return null
