@@ -30,17 +30,18 @@ import QtQuick
 import QtQuick.Window
 import Mirelo
 Window {
+    id: root
     width: 800; height: 600; visible: true
     property string logo
     property string cover
     Column {
         width: 400
         ChannelItem {
-            width: 400; number: 1; title: "Channel"; icon: parent.parent.logo
+            width: 400; number: 1; title: "Channel"; icon: root.logo
             liked: false; adult: false; categoryAdult: false; selected: false; selectedCategoryAdult: false
         }
         ContentItem {
-            width: 200; height: 340; index: 0; contentId: "1"; title: "Movie"; icon: parent.parent.cover
+            width: 200; height: 340; index: 0; contentId: "1"; title: "Movie"; icon: root.cover
             liked: false; watched: false; progress: 0; adult: false; categoryAdult: false
             imageHeight: 280; large: false; highlighted: false
         }
