@@ -75,7 +75,15 @@ QCoro::Task<int> run(QString server, QString user, QString password)
         co_return cli::fail(storage.lastError());
     DataEncodeRepository encode;
     UtilRepository util(storage, encode);
+    // The lists fail side by side, often for one reason: each reason is said once.
+    QStringList told;
     ContentRepository content(storage, util);
+    content.setFailureListener([&told](const QString &message) {
+        if (told.contains(message))
+            return;
+        told.append(message);
+        std::fprintf(stderr, "mirelo-cli: %s\n", qPrintable(message));
+    });
 
     while (server.endsWith(QLatin1Char('/')))
         server.chop(1);
@@ -113,18 +121,15 @@ QCoro::Task<int> run(QString server, QString user, QString password)
         out.insert(QLatin1String(name),
                    QJsonObject{{QStringLiteral("count"), count}, {QStringLiteral("ms"), timer.elapsed()}});
     };
+    // The six lists are asked for side by side: each one's time is that of the whole load.
     timer.restart();
-    measure("movie_categories", (co_await content.getCategories(ContentsType::movie)).size());
-    timer.restart();
-    measure("series_categories", (co_await content.getCategories(ContentsType::series)).size());
-    timer.restart();
-    measure("channel_categories", (co_await content.getCategories(ContentsType::channel)).size());
-    timer.restart();
-    measure("movies", (co_await content.getContents(ContentsType::movie)).size());
-    timer.restart();
-    measure("series", (co_await content.getContents(ContentsType::series)).size());
-    timer.restart();
-    measure("channels", (co_await content.getChannels()).size());
+    const ContentRepository::Catalogue catalogue = co_await content.getCatalogue();
+    measure("movie_categories", catalogue.movieCategories.size());
+    measure("series_categories", catalogue.seriesCategories.size());
+    measure("channel_categories", catalogue.channelCategories.size());
+    measure("movies", catalogue.movies.size());
+    measure("series", catalogue.series.size());
+    measure("channels", catalogue.channels.size());
     cli::print(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)));
     co_return cli::kOk;
 }

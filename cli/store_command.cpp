@@ -3,39 +3,71 @@
 #include "cli_command.h"
 #include "repositories/storage/key_value_stores.h"
 #include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_file_scan.h"
 #include "repositories/storage/store_frame.h"
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
 constexpr const char *kUsageLine =
     "mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE  (VALUE - reads standard input)";
 
-// Reads the file without changing it, even when its tail is damaged.
+// Writes `text` as the inside of a JSON string, escaped as QJsonDocument escapes it.
+void writeJsonText(QFile &out, QStringView text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': escaped += QLatin1String("\\\""); break;
+        case '\\': escaped += QLatin1String("\\\\"); break;
+        case '\b': escaped += QLatin1String("\\b"); break;
+        case '\f': escaped += QLatin1String("\\f"); break;
+        case '\n': escaped += QLatin1String("\\n"); break;
+        case '\r': escaped += QLatin1String("\\r"); break;
+        case '\t': escaped += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c;
+        }
+    }
+    out.write(escaped.toUtf8());
+}
+
+// Reads the file without changing it, even when its tail is damaged. The file is read twice in pieces, never
+// whole: first to learn where each key's last value lies, then to copy those values out.
 int dump(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return cli::fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray content = file.readAll();
-    QJsonObject values;
-    const store_frame::ScanReport report = store_frame::scan(content, [&](const store_frame::Frame &frame) {
-        if (!frame.understood)
-            return;
-        const QString key = QString::fromUtf8(frame.key);
-        if (frame.value)
-            values.insert(key, QString::fromUtf8(*frame.value));
-        else
-            values.remove(key);
-    });
-    if (report.frames == 0 && !content.isEmpty())
+    struct Place {
+        qint64 offset;
+        qint64 size;
+    };
+    std::map<QString, Place> values; // in QJsonObject's key order
+    const store_frame::ScanReport report =
+        store_frame::scanFile(file, [&](const store_frame::Frame &frame, qint64 valueOffset) {
+            if (!frame.understood)
+                return;
+            const QString key = QString::fromUtf8(frame.key);
+            if (frame.value)
+                values.insert_or_assign(key, Place{valueOffset, frame.value->size()});
+            else
+                values.erase(key);
+        });
+    if (report.frames == 0 && file.size() > 0)
         return cli::fail(QStringLiteral("%1 is not a store file").arg(path));
     if (report.damagedBytes > 0)
         std::fprintf(stderr, "mirelo-cli: %lld damaged bytes were skipped; the values in them are missing\n",
@@ -43,7 +75,31 @@ int dump(const QString &path)
     if (report.tornBytes > 0)
         std::fprintf(stderr, "mirelo-cli: %lld bytes of a write cut short at the end of the file were ignored\n",
                      static_cast<long long>(report.tornBytes));
-    cli::print(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Indented)).trimmed());
+
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return cli::fail(QStringLiteral("cannot write to standard output"));
+    out.write("{");
+    bool first = true;
+    for (const auto &[key, place] : values) {
+        out.write(first ? "\n    \"" : ",\n    \"");
+        first = false;
+        writeJsonText(out, key);
+        out.write("\": \"");
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        file.seek(place.offset);
+        for (qint64 left = place.size; left > 0;) {
+            const QByteArray piece = file.read(std::min<qint64>(left, 1 << 20));
+            if (piece.isEmpty())
+                return cli::fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            left -= piece.size();
+            writeJsonText(out, QString(decoder.decode(piece)));
+        }
+        writeJsonText(out, QString(decoder.decode(QByteArrayView())));
+        out.write("\"");
+    }
+    out.write("\n}\n");
+    out.flush();
     return cli::kOk;
 }
 

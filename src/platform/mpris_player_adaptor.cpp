@@ -2,12 +2,16 @@
 
 #include "app/media_session_entry.h"
 #include "app/media_sessions.h"
+#include "app/picture_guard.h"
 #include "player/mpv_player.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -117,7 +121,8 @@ QVariantMap MprisPlayerAdaptor::metadata() const
         return map;
     if (!m_entry->title().isEmpty())
         map.insert(QStringLiteral("xesam:title"), m_entry->title());
-    if (!m_entry->artUrl().isEmpty())
+    // The desktop fetches the artwork itself: only a web address, never a local file a provider named.
+    if (isPictureAddress(QUrl(m_entry->artUrl())))
         map.insert(QStringLiteral("mpris:artUrl"), m_entry->artUrl());
     if (p->duration() > 0)
         map.insert(QStringLiteral("mpris:length"), qlonglong(p->duration() * kMicro));
@@ -133,6 +138,10 @@ double MprisPlayerAdaptor::volume() const
 
 void MprisPlayerAdaptor::setVolume(double volume)
 {
+    // Any client on the bus may send NaN or an infinity; clamping lets NaN through and takes infinity to
+    // the top.
+    if (!std::isfinite(volume))
+        return;
     if (MpvPlayer *p = player())
         p->setVolume(std::clamp(volume, 0.0, 2.0) * 100.0);
 }
@@ -204,6 +213,9 @@ void MprisPlayerAdaptor::Seek(qlonglong offset)
     double target = std::max(0.0, p->position() + double(offset) / kMicro);
     if (p->duration() > 0)
         target = std::min(target, p->duration());
+    // An offset near the edges of its range must not reach the player, nor overflow the Seeked position.
+    if (!std::isfinite(target) || target * kMicro >= double(std::numeric_limits<qlonglong>::max()))
+        return;
     p->seek(target);
     emit Seeked(qlonglong(target * kMicro));
 }
@@ -214,7 +226,7 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &track, qlonglong pos
     if (!p || !p->seekable() || track != trackId() || position < 0)
         return;
     const double target = double(position) / kMicro;
-    if (p->duration() > 0 && target > p->duration())
+    if (!std::isfinite(target) || !std::isfinite(p->duration()) || (p->duration() > 0 && target > p->duration()))
         return;
     p->seek(target);
     emit Seeked(position);

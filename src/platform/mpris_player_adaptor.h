@@ -33,7 +33,7 @@ public:
 
     QString playbackStatus() const;
     double rate() const { return 1.0; }
-    void setRate(double) {} // one speed only
+    void setRate(double) {} // one speed only: any value, NaN and infinities included, changes nothing
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume);

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,9 +39,14 @@ QString baseName(const QString &dataPath)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &dataPath, QObject *parent)
+SingleInstance::SingleInstance(const QString &dataPath, QObject *parent) : SingleInstance(dataPath, Limits{}, parent)
+{
+}
+
+SingleInstance::SingleInstance(const QString &dataPath, Limits limits, QObject *parent)
     : QObject(parent), m_socketPath(socketPath(dataPath)),
-      m_lockPath(runtimeFolder() + QLatin1Char('/') + baseName(dataPath) + QStringLiteral(".lock"))
+      m_lockPath(runtimeFolder() + QLatin1Char('/') + baseName(dataPath) + QStringLiteral(".lock")),
+      m_limits(limits)
 {
 }
 
@@ -108,21 +114,51 @@ void SingleInstance::listen()
         return;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (!peer->canReadLine())
-                    return;
-                const QByteArray line = peer->readLine(64);
-                if (line == kRaise) {
-                    qCInfo(lcInstance, "raise requested by a second start");
-                    emit raiseRequested();
-                    peer->write(kDone);
-                    peer->flush();
-                }
-                peer->disconnectFromServer();
-            });
+        while (QLocalSocket *peer = m_server->nextPendingConnection())
+            serve(peer);
+    });
+}
+
+// One client: a single short line within the read deadline, else it is dropped. The socket never holds
+// more than one request's worth, whatever the client sends.
+void SingleInstance::serve(QLocalSocket *peer)
+{
+    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    if (m_clients >= m_limits.maxClients) {
+        qCWarning(lcInstance, "too many clients on the instance socket; one turned away");
+        peer->abort();
+        peer->deleteLater();
+        return;
+    }
+    ++m_clients;
+    connect(peer, &QObject::destroyed, this, [this] { --m_clients; });
+    peer->setReadBufferSize(m_limits.maxMessage);
+    auto *deadline = new QTimer(peer);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, peer, [peer] {
+        qCWarning(lcInstance, "a client of the instance socket sent no request in time");
+        peer->abort();
+        peer->deleteLater();
+    });
+    deadline->start(m_limits.readDeadline);
+    connect(peer, &QLocalSocket::readyRead, this, [this, peer, deadline] {
+        if (!peer->canReadLine()) {
+            if (peer->bytesAvailable() >= m_limits.maxMessage) {
+                qCWarning(lcInstance, "a client of the instance socket sent an overlong request");
+                peer->abort();
+                peer->deleteLater();
+            }
+            return;
         }
+        deadline->stop();
+        const QByteArray line = peer->readLine(m_limits.maxMessage + 1);
+        if (line == kRaise) {
+            qCInfo(lcInstance, "raise requested by a second start");
+            emit raiseRequested();
+            peer->write(kDone);
+            peer->flush();
+        }
+        peer->disconnectFromServer();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "player/mpv_core.h"
 #include "player/mpv_node.h"
+#include "player/stream_address.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -213,6 +214,18 @@ void MpvPlayer::loadAddress(double startAt)
     m_cacheTime = 0;
     setBufferedPosition(0);
     m_active = true;
+    if (!isStreamAddress(m_address)) {
+        // Ends as an address libmpv cannot load would, and never reaches libmpv.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_openGeneration] {
+                if (generation == m_openGeneration)
+                    fail(PlayerError{PlayerError::Kind::Engine, MPV_ERROR_LOADING_FAILED,
+                                     QString::fromUtf8(mpv_error_string(MPV_ERROR_LOADING_FAILED))});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QStringList args{QStringLiteral("loadfile"), m_address, QStringLiteral("replace")};
     if (startAt > 0)
         args << QStringLiteral("start=%1").arg(startAt, 0, 'f', 3);

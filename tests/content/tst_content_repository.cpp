@@ -293,6 +293,33 @@ private slots:
         QCOMPARE(server.requests(), 1);
     }
 
+    // A provider that never answers holds the first load for one deadline, not one per list: the six lists
+    // are asked for side by side, and the load ends with empty lists and the usual message.
+    void neverAnsweringProviderFailsTheLoadWithinOneDeadline()
+    {
+        HostileHttpServer server{HostileHttpServer::Mode::Silent};
+        appValues().playerApiUrl = server.base() + "/player_api.php?username=u&password=p";
+        Fixture f;
+        f.content->setDeadlines({std::chrono::minutes(10), std::chrono::seconds(15), std::chrono::seconds(2)});
+        QStringList told;
+        f.content->setFailureListener([&told](const QString &message) { told << message; });
+        bool loaded = false;
+        QCoro::Task<> load = [](ContentBloc &bloc, bool &done) -> QCoro::Task<> {
+            co_await bloc.loadContents();
+            done = true;
+        }(*f.contentBloc, loaded);
+        QVERIFY(QTest::qWaitFor([&] { return server.requests() == 6 || loaded; }, 20000));
+        QCOMPARE(server.requests(), 6);
+        QVERIFY(!loaded);
+        QVERIFY(QTest::qWaitFor([&] { return loaded; }, 20000));
+        const ContentState &state = f.contentBloc->state();
+        QVERIFY(state.movieCategories.isEmpty() && state.seriesCategories.isEmpty() &&
+                state.channelCategories.isEmpty() && state.movies.isEmpty() && state.series.isEmpty() &&
+                state.channels.isEmpty());
+        QCOMPARE(told, QStringList(6, QStringLiteral("The provider did not answer in time")));
+        QCOMPARE(server.requests(), 6);
+    }
+
     void detailsAndGuideHaveTheShortDeadline()
     {
         ScriptedHttpServer server{hostileAnswer(Hostile::Drip)};

@@ -23,6 +23,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -90,6 +91,22 @@ class TestMediaSession : public WindowTest {
         }
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed() +
                QString::fromUtf8(process.readAllStandardError()).trimmed();
+    }
+
+    // Calls our MPRIS object through dbus-send, a client of its own; gives its exit code.
+    int dbusSend(const QStringList &arguments)
+    {
+        QProcess call;
+        call.start(QStringLiteral("dbus-send"),
+                   QStringList{QStringLiteral("--session"), QStringLiteral("--dest=org.mpris.MediaPlayer2.mirelo"),
+                               QStringLiteral("--print-reply"), QStringLiteral("/org/mpris/MediaPlayer2")} +
+                       arguments);
+        if (!waitUntil([&] { return call.state() == QProcess::NotRunning; }, std::chrono::seconds(15))) {
+            call.kill();
+            call.waitForFinished();
+            return -1;
+        }
+        return call.exitCode();
     }
 
     void openMovie(int index)
@@ -175,6 +192,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
                                   controller()->title(), kWait);
         QCOMPARE(m_raised, 0);
+    }
+
+    // Any client on the bus may send NaN or an infinity, or a seek at the ends of its range: none of it moves
+    // the volume, the speed or the position anywhere a user could not.
+    void hostileValuesChangeNothing()
+    {
+        QVERIFY(player());
+        QSignalSpy volumes(player(), &MpvPlayer::volumeChanged);
+        const QString player = QStringLiteral("string:org.mpris.MediaPlayer2.Player");
+        for (const char *value : {"nan", "-nan", "inf", "-inf"}) {
+            const QString variant = QStringLiteral("variant:double:") + QLatin1String(value);
+            QCOMPARE(dbusSend({QStringLiteral("org.freedesktop.DBus.Properties.Set"), player,
+                               QStringLiteral("string:Volume"), variant}),
+                     0);
+            QCOMPARE(dbusSend({QStringLiteral("org.freedesktop.DBus.Properties.Set"), player,
+                               QStringLiteral("string:Rate"), variant}),
+                     0);
+        }
+        // Taken in order: once this one arrives, the ones before it have been handled.
+        QCOMPARE(dbusSend({QStringLiteral("org.freedesktop.DBus.Properties.Set"), player,
+                           QStringLiteral("string:Volume"), QStringLiteral("variant:double:0.25")}),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(this->player()->volume(), 25.0, kWait);
+        for (const QList<QVariant> &change : std::as_const(volumes))
+            QCOMPARE(change.first().toDouble(), 25.0);
+
+        // Past the length is refused; the lowest offset goes to the start, not below it.
+        playerctl({QStringLiteral("position"), QStringLiteral("20")});
+        QTRY_VERIFY_WITH_TIMEOUT(this->player()->position() >= 19.5, kWait);
+        QCOMPARE(dbusSend({QStringLiteral("org.mpris.MediaPlayer2.Player.SetPosition"),
+                           QStringLiteral("objpath:") +
+                               playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:trackid")})
+                                   .remove(QLatin1Char('\'')),
+                           QStringLiteral("int64:9223372036854775807")}),
+                 0);
+        QCOMPARE(dbusSend({QStringLiteral("org.mpris.MediaPlayer2.Player.Seek"),
+                           QStringLiteral("int64:-9223372036854775808")}),
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(this->player()->position() < 10, kWait);
+        QVERIFY(this->player()->position() >= 0);
     }
 
     // Leaving the player page stops following it and releases the screensaver.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -259,6 +260,38 @@ private slots:
         // Opening something that works clears the error.
         player->open(movieAddress());
         QVERIFY(!player->error().isError());
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.2, kWait);
+    }
+
+    // A provider's address that is no network stream (a local file, libmpv's own protocols) fails as an
+    // unloadable address does; libmpv never opens it.
+    void addressesOutsideTheNetworkAreRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        const QString movie = QDir(qEnvironmentVariable("MIRELO_MEDIA_DIR")).absoluteFilePath(QStringLiteral("movie.mp4"));
+        QVERIFY(QFile::exists(movie));
+        QTest::newRow("file url") << QUrl::fromLocalFile(movie).toString();
+        QTest::newRow("bare path") << movie;
+        QTest::newRow("edl") << QStringLiteral("edl://%1,0,2").arg(movie);
+        QTest::newRow("av") << QStringLiteral("av://lavfi:testsrc");
+        QTest::newRow("memory") << QStringLiteral("memory://#EXTM3U");
+    }
+
+    void addressesOutsideTheNetworkAreRefused()
+    {
+        QFETCH(QString, address);
+        auto player = headless();
+        QSignalSpy failed(player.get(), &MpvPlayer::errorOccurred);
+        player->open(address);
+        QVERIFY(failed.wait(kWait));
+        QCOMPARE(player->error().kind, PlayerError::Kind::Engine);
+        QCOMPARE(player->error().code, -13); // libmpv: loading failed
+        QVERIFY(!player->playing());
+        QCOMPARE(player->position(), 0.0);
+        QCOMPARE(player->duration(), 0.0);
+
+        // A network stream right after plays.
+        player->open(movieAddress());
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.2, kWait);
     }
 

@@ -61,6 +61,52 @@ private slots:
         QVERIFY(!QFile::exists(folders.path("box.lock")));
     }
 
+    // The dump reads the store in pieces, never whole: a store far larger than the dump's own peak memory is
+    // dumped entire, with values, a deletion and a damaged stretch falling across the pieces.
+    void dumpStreamsABigStore()
+    {
+        TestFolders folders;
+        const QString path = folders.path("big.store");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QJsonObject expected;
+        const QByteArray filler(64 * 1024 - 9, 'v');
+        for (int round = 0; round < 6; ++round) {
+            for (int k = 0; k < 500; ++k) {
+                const QByteArray key = "key-" + QByteArray::number(k);
+                const QByteArray value = QByteArray::number(round) + "\"\xc3\xa9\n" + filler;
+                f.write(store_frame::encode(key, value));
+                expected.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+            }
+            if (round == 3) {
+                f.write(QByteArray(1000, char(0xab)));
+                QByteArray big;
+                for (int i = 0; big.size() < 6 << 20; ++i)
+                    big += "\xe2\x82\xac line " + QByteArray::number(i) + "\t\\\n";
+                f.write(store_frame::encode("big", big));
+                expected.insert("big", QString::fromUtf8(big));
+                f.write(store_frame::encodeDeletion("key-7"));
+                expected.remove("key-7");
+            }
+        }
+        f.write(store_frame::encode("tail", "x").left(9));
+        f.close();
+        QVERIFY(f.size() > 190 << 20);
+
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/time"),
+                {QStringLiteral("-f"), QStringLiteral("peak-kib %M"), binPath(QStringLiteral("mirelo-cli")),
+                 QStringLiteral("store"), QStringLiteral("dump"), path});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains("1000 damaged bytes"), err.constData());
+        QVERIFY(err.contains("cut short"));
+        QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object(), expected);
+        const qint64 peakKib = err.mid(err.lastIndexOf("peak-kib ") + 9).trimmed().toLongLong();
+        QVERIFY2(peakKib > 0 && peakKib < 96 * 1024, err.constData());
+    }
+
     void dumpRefusesWhatIsNotAStore()
     {
         TestFolders folders;

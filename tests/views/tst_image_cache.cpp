@@ -6,6 +6,7 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QQuickImageResponse>
@@ -84,6 +85,8 @@ private slots:
         }
     }
 
+    // A picture enters the disk cache only once it arrived whole and decoded; then every later load, the
+    // pictures' network manager included, takes it from there. That manager stores nothing by itself.
     void secondLoadComesFromTheDiskCache()
     {
         DemoProviderProcess provider;
@@ -92,20 +95,28 @@ private slots:
         ImageCacheFactory factory(cacheDir.path());
         std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
         const QUrl cover(provider.base() + QStringLiteral("/images/cover.jpg"));
-
-        QByteArray first;
-        for (int round = 0; round < 2; ++round) {
+        const auto load = [&] {
             std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(cover)));
             bounded::waitFor(qCoro(reply.get()).waitForFinished(std::chrono::seconds(20)));
-            QCOMPARE(reply->error(), QNetworkReply::NoError);
-            const QByteArray body = reply->readAll();
-            QVERIFY(!body.isEmpty());
-            QCOMPARE(reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(), round == 1);
-            if (round == 0)
-                first = body;
-            else
-                QCOMPARE(body, first);
-        }
+            return std::make_pair(reply->readAll(),
+                                  reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
+        };
+        const auto [unkept, fromCache] = load();
+        QVERIFY(!unkept.isEmpty());
+        QVERIFY(!fromCache);
+        QVERIFY(!load().second);
+
+        CoverImageProvider covers(cacheDir.path());
+        QVERIFY(requestCover(covers, cover.toString(), QSize(120, 160)).error.isEmpty());
+        const QString notPicture = provider.playerApiUrl();
+        QVERIFY(!requestCover(covers, notPicture, QSize(120, 160)).error.isEmpty());
+        const auto [kept, keptFromCache] = load();
+        QVERIFY(keptFromCache);
+        QCOMPARE(kept, unkept);
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(cacheDir.path());
+        QVERIFY(cache.metaData(cover).isValid());
+        QVERIFY(!cache.metaData(QUrl(notPicture)).isValid());
     }
 };
 

@@ -114,25 +114,15 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
             channels = std::move(catalogue->channels);
         }
     } else {
-        // Movie categories first: with a fresh playlist they write the refresh time the others follow.
-        movieCategories = co_await m_content.getCategories(ContentsType::movie);
+        ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue();
         if (load != m_listsGeneration)
             co_return;
-        seriesCategories = co_await m_content.getCategories(ContentsType::series);
-        if (load != m_listsGeneration)
-            co_return;
-        channelCategories = co_await m_content.getCategories(ContentsType::channel);
-        if (load != m_listsGeneration)
-            co_return;
-        movies = co_await m_content.getContents(ContentsType::movie);
-        if (load != m_listsGeneration)
-            co_return;
-        series = co_await m_content.getContents(ContentsType::series);
-        if (load != m_listsGeneration)
-            co_return;
-        channels = co_await m_content.getChannels();
-        if (load != m_listsGeneration)
-            co_return;
+        movieCategories = std::move(catalogue.movieCategories);
+        seriesCategories = std::move(catalogue.seriesCategories);
+        channelCategories = std::move(catalogue.channelCategories);
+        movies = std::move(catalogue.movies);
+        series = std::move(catalogue.series);
+        channels = std::move(catalogue.channels);
     }
     ContentState loaded = m_state.copyWith(S::LOADED);
     loaded.movieCategories = std::move(movieCategories);

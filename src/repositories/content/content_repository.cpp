@@ -225,7 +225,7 @@ ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, 
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url, const QString &what,
-                                                              RequestKind kind)
+                                                              RequestKind kind, QDeadlineTimer until)
 {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(int(m_idleTimeout.count()));
@@ -241,7 +241,10 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, raw, [raw] { raw->abort(); });
-    deadline.start(kind == RequestKind::List ? m_deadlines.list : m_deadlines.single);
+    std::chrono::milliseconds limit = kind == RequestKind::List ? m_deadlines.list : m_deadlines.single;
+    if (!until.isForever())
+        limit = std::min(limit, std::chrono::milliseconds(std::max<qint64>(0, until.remainingTime())));
+    deadline.start(limit);
     co_await FinishedReply{raw};
     deadline.stop();
     // The address carries the account: log what was asked and how it failed, never the address.
@@ -263,11 +266,13 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const SavedData &saved,
-                                                                         const QString &action)
+                                                                         const QString &action,
+                                                                         QDeadlineTimer until)
 {
     if (saved.data && !saved.data->isEmpty())
         co_return *saved.data;
-    co_return co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action);
+    co_return co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action,
+                           RequestKind::List, until);
 }
 
 bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
@@ -299,13 +304,13 @@ void ContentRepository::tellFailure(const QString &message) const
         m_failureListener(message);
 }
 
-QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType kind)
+QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType kind, QDeadlineTimer until)
 {
     const QString action = actionFor(kind, true);
     if (action.isEmpty())
         co_return {};
     const SavedData saved = getSavedData(kind, true);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action);
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -328,13 +333,13 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType ki
     co_return out;
 }
 
-QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
+QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind, QDeadlineTimer until)
 {
     if (kind != ContentsType::movie && kind != ContentsType::series)
         co_return {};
     const QString action = actionFor(kind, false);
     const SavedData saved = getSavedData(kind, false);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action);
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -348,11 +353,11 @@ QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind)
     co_return built.contents;
 }
 
-QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels()
+QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels(QDeadlineTimer until)
 {
     const QString action = actionFor(ContentsType::channel, false);
     const SavedData saved = getSavedData(ContentsType::channel, false);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action);
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -362,6 +367,27 @@ QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels()
     if (!keepList(saved, bytes, built.isList, built.empty, !built.failed, action))
         co_return {};
     co_return built.channels;
+}
+
+QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue()
+{
+    const QDeadlineTimer until(m_deadlines.catalogue);
+    // Each list looks up its saved copy before its first wait, so they start in this order: movie
+    // categories first, as with a fresh playlist they write the refresh time the others follow.
+    QCoro::Task<QList<CategoryPtr>> movieCategories = getCategories(ContentsType::movie, until);
+    QCoro::Task<QList<CategoryPtr>> seriesCategories = getCategories(ContentsType::series, until);
+    QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(ContentsType::channel, until);
+    QCoro::Task<QList<ContentPtr>> movies = getContents(ContentsType::movie, until);
+    QCoro::Task<QList<ContentPtr>> series = getContents(ContentsType::series, until);
+    QCoro::Task<QList<ChannelPtr>> channels = getChannels(until);
+    Catalogue out;
+    out.movieCategories = co_await std::move(movieCategories);
+    out.seriesCategories = co_await std::move(seriesCategories);
+    out.channelCategories = co_await std::move(channelCategories);
+    out.movies = co_await std::move(movies);
+    out.series = co_await std::move(series);
+    out.channels = co_await std::move(channels);
+    co_return out;
 }
 
 QCoro::Task<QJsonObject> ContentRepository::getDetails(ContentsType kind, QString id)

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -39,6 +40,7 @@ public:
     struct Deadlines {
         std::chrono::milliseconds list{120000}; // a catalogue list, the M3U file
         std::chrono::milliseconds single{15000}; // details, the programme guide
+        std::chrono::milliseconds catalogue{120000}; // the six lists of one catalogue load, together
     };
     void setDeadlines(Deadlines deadlines) { m_deadlines = deadlines; }
     // Told, with a message for the user, when a catalogue list or the playlist file could not be had: the
@@ -56,9 +58,19 @@ public:
     // missing); in that case the refresh time is renewed.
     SavedData getSavedData(ContentsType kind, bool isCategory);
 
-    QCoro::Task<QList<CategoryPtr>> getCategories(ContentsType kind);
-    QCoro::Task<QList<ContentPtr>> getContents(ContentsType kind);
-    QCoro::Task<QList<ChannelPtr>> getChannels();
+    // `until` bounds the list's request besides its own deadline.
+    QCoro::Task<QList<CategoryPtr>> getCategories(ContentsType kind, QDeadlineTimer until = QDeadlineTimer::Forever);
+    QCoro::Task<QList<ContentPtr>> getContents(ContentsType kind, QDeadlineTimer until = QDeadlineTimer::Forever);
+    QCoro::Task<QList<ChannelPtr>> getChannels(QDeadlineTimer until = QDeadlineTimer::Forever);
+
+    struct Catalogue {
+        QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
+        QList<ContentPtr> movies, series;
+        QList<ChannelPtr> channels;
+    };
+    // The six lists, requested side by side under one deadline for the whole load; each is saved as its own
+    // copy, and each failure is told as getCategories and the others tell it.
+    QCoro::Task<Catalogue> getCatalogue();
     QCoro::Task<QJsonObject> getDetails(ContentsType kind, QString id);
 
     struct ProgramGuide {
@@ -78,9 +90,11 @@ public:
 private:
     enum class RequestKind { List, Single }; // selects the deadline
     QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what,
-                                               RequestKind kind = RequestKind::List);
+                                               RequestKind kind = RequestKind::List,
+                                               QDeadlineTimer until = QDeadlineTimer::Forever);
     // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
-    QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action);
+    QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action,
+                                                          QDeadlineTimer until);
     // False when the answer was not a list; otherwise saves a fetched, non-empty answer whose records could
     // all be read as the new copy.
     bool keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,

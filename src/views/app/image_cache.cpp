@@ -1,5 +1,7 @@
 #include "image_cache.h"
 
+#include "app/picture_guard.h"
+
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -35,7 +37,10 @@ public:
 
 class ImageNetworkAccessManager : public QNetworkAccessManager {
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    ImageNetworkAccessManager(PictureLimits limits, QObject *parent)
+        : QNetworkAccessManager(parent), m_limits(limits)
+    {
+    }
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
@@ -44,8 +49,15 @@ protected:
             return QNetworkAccessManager::createRequest(op, request, data);
         QNetworkRequest routed(request);
         routed.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        return QNetworkAccessManager::createRequest(op, routed, data);
+        // Qt would store a body while it arrives, whole or not, picture or not.
+        routed.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, routed, data);
+        guardPictureReply(reply, m_limits);
+        return reply;
     }
+
+private:
+    PictureLimits m_limits;
 };
 
 } // namespace
@@ -57,7 +69,7 @@ QString ImageCacheFactory::defaultDirectory()
 
 QNetworkAccessManager *ImageCacheFactory::create(QObject *parent)
 {
-    auto *manager = new ImageNetworkAccessManager(parent);
+    auto *manager = new ImageNetworkAccessManager(m_limits, parent);
     auto *cache = new ImageDiskCache(manager);
     cache->setCacheDirectory(m_directory);
     cache->setMaximumCacheSize(kCacheBytes);

@@ -1,6 +1,6 @@
 #include "app/my_app.h"
 
-#include "app/cover_image_provider.h"
+#include "app/picture_access.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
@@ -22,8 +22,7 @@ MyApp::MyApp(ServiceRegistry &registry) : m_registry(registry), m_blocs(registry
 QQuickWindow *MyApp::load()
 {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_engine.setNetworkAccessManagerFactory(&m_imageCache);
-    m_engine.addImageProvider(QStringLiteral("cover"), new CoverImageProvider);
+    installPictureAccess(m_engine, m_imageCache);
     // The splash screen shows the identity stored by the last start.
     const StorageRepository &storage = m_registry.get<StorageRepository>();
     appValues().macAddress = storage.getCoreData(store_keys::macAddress);

@@ -62,7 +62,8 @@ Item {
                 Image {
                     id: logo
                     anchors.fill: parent
-                    source: row.icon
+                    objectName: "channelLogo"
+                    source: row.icon !== "" ? "image://picture/" + encodeURIComponent(row.icon) : ""
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     sourceSize.width: 50

@@ -148,7 +148,7 @@ FocusScope {
                     id: cover
                     objectName: "detailCover"
                     anchors.fill: parent
-                    source: controller.icon
+                    source: controller.icon !== "" ? "image://picture/" + encodeURIComponent(controller.icon) : ""
                     sourceSize.width: 300
                     sourceSize.height: 400
                     fillMode: Image.Stretch

@@ -29,7 +29,8 @@ Item {
             anchors.bottom: parent.bottom
             anchors.margins: 2
             anchors.bottomMargin: band.height
-            source: item.modelData.icon || ""
+            source: item.modelData.icon ? "image://picture/" + encodeURIComponent(item.modelData.icon) : ""
+            asynchronous: true
             fillMode: Image.PreserveAspectCrop
         }
     }

@@ -254,7 +254,8 @@ FocusScope {
                             width: 80
                             height: 45
                             fillMode: Image.PreserveAspectFit
-                            source: bar.channelInfo && bar.channelInfo.logo ? bar.channelInfo.logo : ""
+                            source: bar.channelInfo && bar.channelInfo.logo
+                                    ? "image://picture/" + encodeURIComponent(bar.channelInfo.logo) : ""
                             DefaultImageWidget {
                                 anchors.fill: parent
                                 visible: logo.status !== Image.Ready
