@@ -175,6 +175,29 @@ TestCase {
         closedSpy.wait()
     }
 
+    Component { id: hostComponent; ComponentHost { width: 200; height: 100 } }
+
+    // The hosted item follows the host's size, is made again for another component, and goes while inactive.
+    function test_componentHostSizesAndReplaces() {
+        const host = createTemporaryObject(hostComponent, scene, { sourceComponent: dialogContent })
+        verify(host.item)
+        compare(host.item.objectName, "dialogBody")
+        compare(host.item.width, 200)
+        host.height = 300
+        compare(host.item.height, 300)
+        let loaded = 0
+        host.loaded.connect(() => loaded++)
+        host.sourceComponent = dialogWithButton
+        compare(loaded, 1)
+        verify(findChild(host.item, "dialogButton"))
+        compare(host.item.height, 300)
+        host.active = false
+        compare(host.item, null)
+        host.active = true
+        verify(host.item)
+        compare(loaded, 2)
+    }
+
     // A toast that shows over a dialog leaves the dialog's buttons working.
     function test_dialogTakesClicksUnderAToast() {
         createTemporaryObject(toastHost, scene)

@@ -32,12 +32,14 @@ FocusScope {
         }
         if (!completed || !active || !sourceComponent)
             return
-        const size = fillItem ? { width: Qt.binding(() => host.width), height: Qt.binding(() => host.height) } : {}
-        const made = sourceComponent.createObject(host, size)
+        // Made at the host's size, then anchored to it, as a Loader resizes its item.
+        const made = sourceComponent.createObject(host, fillItem ? { width: host.width, height: host.height } : {})
         if (!made) {
             console.warn(sourceComponent.errorString())
             return
         }
+        if (fillItem)
+            made.anchors.fill = host
         current = made
         loaded()
     }
