@@ -40,15 +40,15 @@ QJsonObject ChannelModel::toJson() const
                   {QStringLiteral("liked"), liked},
                   {QStringLiteral("watched"), watched}};
     const std::pair<const char *, const QString *> m3uFields[] = {
-        {"tvgId", &tvgId},       {"number", &number},           {"tvgShift", &tvgShift},
-        {"catchup", &catchup},   {"catchupDays", &catchupDays}, {"catchupSource", &catchupSource},
-        {"timeshift", &timeshift}};
+        {"tvgId", &tvgId},         {"number", &number},           {"tvgShift", &tvgShift()},
+        {"catchup", &catchup()},   {"catchupDays", &catchupDays()}, {"catchupSource", &catchupSource()},
+        {"timeshift", &timeshift()}};
     for (const auto &[key, value] : m3uFields)
         if (!value->isEmpty())
             o.insert(QLatin1String(key), *value);
     headers.addTo(o);
-    if (!kodiProps.isEmpty())
-        o.insert(QStringLiteral("kodiProps"), QJsonArray::fromStringList(kodiProps));
+    if (m3uExtras && !m3uExtras->kodiProps.isEmpty())
+        o.insert(QStringLiteral("kodiProps"), QJsonArray::fromStringList(m3uExtras->kodiProps));
     if (programs) {
         QJsonArray list;
         for (const auto &p : *programs)
@@ -60,9 +60,17 @@ QJsonObject ChannelModel::toJson() const
     return o;
 }
 
+const QString &ChannelModel::noText()
+{
+    static const QString none;
+    return none;
+}
+
 bool ChannelModel::needsLicence() const
 {
-    for (const QString &property : kodiProps)
+    if (!m3uExtras)
+        return false;
+    for (const QString &property : m3uExtras->kodiProps)
         if (property.startsWith(QLatin1String("inputstream.adaptive.license")) ||
             property.startsWith(QLatin1String("inputstream.adaptive.drm")))
             return true;

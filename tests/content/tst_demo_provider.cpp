@@ -120,17 +120,17 @@ private slots:
                                       "7 Locked Premium @World Sport"}));
         QVERIFY(c.movies.isEmpty());
         QCOMPARE(c.channels[3]->m3uUrl, provider.base() + "/world/4.ts");
-        QCOMPARE(c.channels[3]->headers.userAgent, QString("Mozilla/5.0 (X11)"));
+        QCOMPARE(c.channels[3]->headers.userAgent(), QString("Mozilla/5.0 (X11)"));
         const ChannelPtr guarded = c.channels[4];
-        QCOMPARE(guarded->headers.userAgent, QString("WorldTV-Player/2.1"));
-        QCOMPARE(guarded->headers.referrer, provider.base() + "/world/");
+        QCOMPARE(guarded->headers.userAgent(), QString("WorldTV-Player/2.1"));
+        QCOMPARE(guarded->headers.referrer(), provider.base() + "/world/");
         QVERIFY(c.channels[6]->needsLicence());
 
         QCOMPARE(get(guarded->m3uUrl).status, 403);
         QNetworkAccessManager http;
         QNetworkRequest request{QUrl(guarded->m3uUrl)};
-        request.setRawHeader("User-Agent", guarded->headers.userAgent.toUtf8());
-        request.setRawHeader("Referer", guarded->headers.referrer.toUtf8());
+        request.setRawHeader("User-Agent", guarded->headers.userAgent().toUtf8());
+        request.setRawHeader("Referer", guarded->headers.referrer().toUtf8());
         QNetworkReply *reply = http.get(request);
         QVERIFY(waitUntil([&] { return reply->bytesAvailable() >= 188 || reply->isFinished(); },
                           std::chrono::seconds(20)));

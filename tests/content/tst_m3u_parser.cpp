@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(foundTitle, title);
         QCOMPARE(foundAddress, address);
         QCOMPARE(foundCategory, category);
-        QCOMPARE(QStringList({found.userAgent, found.referrer, found.origin}), headers);
+        QCOMPARE(QStringList({found.userAgent(), found.referrer(), found.origin()}), headers);
     }
 
     // Ids are marker positions: the entries the previous parser kept keep theirs. The list below is what
@@ -353,8 +353,8 @@ private slots:
         // url-tvg then x-tvg-url, each address once.
         QCOMPARE(c.guideAddresses, QStringList({"http://guide.example/main.xml.gz", "http://guide.example/extra.xml",
                                                 "http://guide.example/third.xml"}));
-        QCOMPARE(c.headerOptions.userAgent, QString("HeaderAgent/1.0"));
-        QCOMPARE(c.headerOptions.referrer, QString("http://header.example/"));
+        QCOMPARE(c.headerOptions.userAgent(), QString("HeaderAgent/1.0"));
+        QCOMPARE(c.headerOptions.referrer(), QString("http://header.example/"));
         ChannelPtr seventeen, one, locked;
         for (const auto &r : c.channels) {
             if (r->id == "15")
@@ -367,15 +367,15 @@ private slots:
         QVERIFY(seventeen && one && locked);
         QCOMPARE(seventeen->tvgId, QString("Seventeen.ex"));
         QCOMPARE(seventeen->number, QString("17"));
-        QCOMPARE(seventeen->tvgShift, QString("-2"));
-        QCOMPARE(seventeen->catchup, QString("shift"));
-        QCOMPARE(seventeen->catchupDays, QString("7"));
-        QCOMPARE(seventeen->catchupSource, QString("?utc={utc}&lutc={lutc}"));
-        QCOMPARE(seventeen->timeshift, QString("3"));
+        QCOMPARE(seventeen->tvgShift(), QString("-2"));
+        QCOMPARE(seventeen->catchup(), QString("shift"));
+        QCOMPARE(seventeen->catchupDays(), QString("7"));
+        QCOMPARE(seventeen->catchupSource(), QString("?utc={utc}&lutc={lutc}"));
+        QCOMPARE(seventeen->timeshift(), QString("3"));
         QCOMPARE(one->tvgId, QString("One.ex"));
-        QVERIFY(one->number.isEmpty() && one->catchup.isEmpty() && one->kodiProps.isEmpty());
+        QVERIFY(one->number.isEmpty() && one->catchup().isEmpty() && one->kodiProps().isEmpty());
         QVERIFY(!one->needsLicence());
-        QCOMPARE(locked->kodiProps, QStringList({"inputstream.adaptive.manifest_type=mpd",
+        QCOMPARE(locked->kodiProps(), QStringList({"inputstream.adaptive.manifest_type=mpd",
                                                  "inputstream.adaptive.license_type=com.widevine.alpha",
                                                  "inputstream.adaptive.license_key=https://licence.example/key"}));
         QVERIFY(locked->needsLicence());
@@ -392,11 +392,11 @@ private slots:
                              "#EXTINF:-1,C\nhttp://h/c.ts\n");
         QCOMPARE(c.channels.size(), 3);
         QVERIFY(c.channels[0]->needsLicence());
-        QCOMPARE(c.channels[0]->headers.userAgent, QString());
-        QCOMPARE(c.channels[1]->headers.userAgent, QString("B-Agent"));
+        QCOMPARE(c.channels[0]->headers.userAgent(), QString());
+        QCOMPARE(c.channels[1]->headers.userAgent(), QString("B-Agent"));
         QCOMPARE(c.channels[1]->categoryId, QString("B group"));
         QVERIFY(!c.channels[1]->needsLicence());
-        QCOMPARE(c.channels[2]->headers.userAgent, QString());
+        QCOMPARE(c.channels[2]->headers.userAgent(), QString());
         QCOMPARE(c.channels[2]->categoryId, QString("Uncategorized"));
     }
 

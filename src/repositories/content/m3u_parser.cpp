@@ -502,9 +502,9 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
                 const Attributes header = Attributes::read(line);
                 appendGuideAddresses(header.guide, out.guideAddresses);
                 appendGuideAddresses(header.guideX, out.guideAddresses);
-                out.headerOptions.userAgent = toQString(header.options.userAgent);
-                out.headerOptions.referrer = toQString(header.options.referrer);
-                out.headerOptions.origin = toQString(header.options.origin);
+                out.headerOptions = StreamHeaders(toQString(header.options.userAgent),
+                                                  toQString(header.options.referrer),
+                                                  toQString(header.options.origin));
             }
             return true;
         });
@@ -512,15 +512,18 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     }
 
     auto optionText = [&strings](View value) { return value.empty() ? QString() : strings.get(value); };
+    // Entries that give the same headers or extras share one block of them.
+    StreamHeaders lastHeaders = out.headerOptions;
     auto headersOf = [&](const Attributes &a, const Directives &d, View suffixText) {
-        StreamHeaders h = out.headerOptions;
+        QString agent = out.headerOptions.userAgent(), referrer = out.headerOptions.referrer(),
+                origin = out.headerOptions.origin();
         auto apply = [&](const OptionViews &o) {
             if (!o.userAgent.empty())
-                h.userAgent = strings.get(o.userAgent);
+                agent = strings.get(o.userAgent);
             if (!o.referrer.empty())
-                h.referrer = strings.get(o.referrer);
+                referrer = strings.get(o.referrer);
             if (!o.origin.empty())
-                h.origin = strings.get(o.origin);
+                origin = strings.get(o.origin);
         };
         apply(a.options);
         apply(d.vlc);
@@ -528,7 +531,24 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             const AddressSuffix suffix = AddressSuffix::read(suffixText);
             apply(OptionViews{suffix.userAgent, suffix.referrer, suffix.origin});
         }
-        return h;
+        if (agent != lastHeaders.userAgent() || referrer != lastHeaders.referrer() ||
+            origin != lastHeaders.origin())
+            lastHeaders = StreamHeaders(agent, referrer, origin);
+        return lastHeaders;
+    };
+    std::shared_ptr<const ChannelModel::M3uExtras> lastExtras;
+    auto extrasOf = [&](const Attributes &a, const Directives &d) -> std::shared_ptr<const ChannelModel::M3uExtras> {
+        if (a.shift.empty() && a.catchup.empty() && a.catchupDays.empty() && a.catchupSource.empty() &&
+            a.timeshift.empty() && d.kodi.empty())
+            return nullptr;
+        ChannelModel::M3uExtras extras{optionText(a.shift),         optionText(a.catchup),
+                                       optionText(a.catchupDays),   optionText(a.catchupSource),
+                                       optionText(a.timeshift),     {}};
+        for (View property : d.kodi)
+            extras.kodiProps.append(strings.get(property));
+        if (!lastExtras || !(*lastExtras == extras))
+            lastExtras = std::make_shared<const ChannelModel::M3uExtras>(std::move(extras));
+        return lastExtras;
     };
 
     qsizetype position = -1;
@@ -700,13 +720,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         channel->headers = headers;
         channel->tvgId = toQString(a.tvgId);
         channel->number = toQString(a.number);
-        channel->tvgShift = optionText(a.shift);
-        channel->catchup = optionText(a.catchup);
-        channel->catchupDays = optionText(a.catchupDays);
-        channel->catchupSource = optionText(a.catchupSource);
-        channel->timeshift = optionText(a.timeshift);
-        for (View property : current.kodi)
-            channel->kodiProps.append(strings.get(property));
+        channel->m3uExtras = extrasOf(a, current);
         channel->liked = favChannels.contains(id);
         channel->watched = seenChannels.contains(id);
         out.channels.append(std::move(channel));
