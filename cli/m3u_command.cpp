@@ -4,6 +4,7 @@
 #include "repositories/content/m3u_parser.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -134,8 +135,33 @@ void reserveHeapInHugePages(size_t bytes)
 int runM3uCommand(const QStringList &args)
 {
     const char *usageLine = "mirelo-cli m3u parse FILE [--summary]";
-    QStringList rest = args;
-    const bool summary = rest.removeAll(QStringLiteral("--summary")) > 0;
+    const auto isHelp = [](const QString &arg) {
+        return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+    };
+    const qsizetype optionsEndAt = args.indexOf(QStringLiteral("--"));
+    if (std::any_of(args.begin(), optionsEndAt < 0 ? args.end() : args.begin() + optionsEndAt, isHelp)) {
+        cli::print(QStringLiteral(
+            "usage: %1\n\n"
+            "Parses the M3U playlist FILE and prints its catalogue as one JSON object: the categories, channels,\n"
+            "movies and series, the header's guide addresses and request headers. Skipped entries are named on\n"
+            "standard error. --summary prints only the number of records of each list. A FILE whose name\n"
+            "starts with \"-\" is given after \"--\".")
+                       .arg(QLatin1String(usageLine)));
+        return cli::kOk;
+    }
+    QStringList rest;
+    bool summary = false;
+    bool optionsEnd = false;
+    for (const QString &arg : args) {
+        if (!optionsEnd && arg == QLatin1String("--"))
+            optionsEnd = true;
+        else if (!optionsEnd && arg == QLatin1String("--summary"))
+            summary = true;
+        else if (!optionsEnd && arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+            return cli::fail(QStringLiteral("unknown option %1 (see mirelo-cli m3u --help)").arg(arg));
+        else
+            rest.append(arg);
+    }
     if (rest.size() != 2 || rest[0] != QLatin1String("parse"))
         return cli::usage(usageLine);
 
@@ -170,6 +196,15 @@ int runM3uCommand(const QStringList &args)
     writeArray(out, "channel_categories", catalogue.channelCategories);
     out.append(',');
     writeArray(out, "channels", catalogue.channels);
+    out.append(',');
+    out.append(QByteArray("\"guide_addresses\":") +
+               QJsonDocument(QJsonArray::fromStringList(catalogue.guideAddresses)).toJson(QJsonDocument::Compact));
+    out.append(',');
+    {
+        QJsonObject header;
+        catalogue.headerOptions.addTo(header);
+        out.append(QByteArray("\"header_options\":") + QJsonDocument(header).toJson(QJsonDocument::Compact));
+    }
     out.append(',');
     writeArray(out, "movie_categories", catalogue.movieCategories);
     out.append(',');

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 std::shared_ptr<ChannelModel> ChannelModel::fromJson(const QJsonObject &object, QString *error)
 {
     json_fields::Reader r(object);
@@ -37,6 +39,16 @@ QJsonObject ChannelModel::toJson() const
                   {QStringLiteral("m3uUrl"), m3uUrl},
                   {QStringLiteral("liked"), liked},
                   {QStringLiteral("watched"), watched}};
+    const std::pair<const char *, const QString *> m3uFields[] = {
+        {"tvgId", &tvgId},         {"number", &number},           {"tvgShift", &tvgShift()},
+        {"catchup", &catchup()},   {"catchupDays", &catchupDays()}, {"catchupSource", &catchupSource()},
+        {"timeshift", &timeshift()}};
+    for (const auto &[key, value] : m3uFields)
+        if (!value->isEmpty())
+            o.insert(QLatin1String(key), *value);
+    headers.addTo(o);
+    if (m3uExtras && !m3uExtras->kodiProps.isEmpty())
+        o.insert(QStringLiteral("kodiProps"), QJsonArray::fromStringList(m3uExtras->kodiProps));
     if (programs) {
         QJsonArray list;
         for (const auto &p : *programs)
@@ -46,4 +58,21 @@ QJsonObject ChannelModel::toJson() const
     if (currentProgram)
         o.insert(QStringLiteral("currentProgram"), currentProgram->toJson());
     return o;
+}
+
+const QString &ChannelModel::noText()
+{
+    static const QString none;
+    return none;
+}
+
+bool ChannelModel::needsLicence() const
+{
+    if (!m3uExtras)
+        return false;
+    for (const QString &property : m3uExtras->kodiProps)
+        if (property.startsWith(QLatin1String("inputstream.adaptive.license")) ||
+            property.startsWith(QLatin1String("inputstream.adaptive.drm")))
+            return true;
+    return false;
 }

@@ -47,6 +47,7 @@ QJsonObject ContentModel::toJson() const
                   {QStringLiteral("addedAt"), addedAt}, {QStringLiteral("m3uUrl"), m3uUrl},
                   {QStringLiteral("trailer"), trailer}, {QStringLiteral("liked"), liked},
                   {QStringLiteral("watched"), watched}, {QStringLiteral("progress"), progress}};
+    headers.addTo(o);
     if (seasons) {
         QJsonArray list;
         for (const auto &s : *seasons)

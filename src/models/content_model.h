@@ -2,6 +2,7 @@
 
 #include "models/episod_model.h"
 #include "models/season_model.h"
+#include "models/stream_headers.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -25,6 +26,7 @@ struct ContentModel {
     bool liked = false;
     bool watched = false;
     double progress = 0.0;
+    StreamHeaders headers; // an M3U entry's request headers for its stream
     std::optional<QList<SeasonPtr>> seasons;
     std::optional<QList<EpisodPtr>> episods;
 

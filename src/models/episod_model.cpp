@@ -27,7 +27,7 @@ std::shared_ptr<EpisodModel> EpisodModel::fromJson(const QJsonObject &object, QS
 
 QJsonObject EpisodModel::toJson() const
 {
-    return {{QStringLiteral("id"), id},
+    QJsonObject o{{QStringLiteral("id"), id},
             {QStringLiteral("seriesId"), seriesId},
             {QStringLiteral("title"), title},
             {QStringLiteral("icon"), icon},
@@ -38,4 +38,6 @@ QJsonObject EpisodModel::toJson() const
             {QStringLiteral("liked"), liked},
             {QStringLiteral("watched"), watched},
             {QStringLiteral("progress"), progress}};
+    headers.addTo(o);
+    return o;
 }

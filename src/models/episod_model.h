@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/stream_headers.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -18,6 +20,7 @@ struct EpisodModel {
     bool liked = false;
     bool watched = false;
     double progress = 0.0;
+    StreamHeaders headers; // an M3U entry's request headers for its stream
 
     static std::shared_ptr<EpisodModel> fromJson(const QJsonObject &object, QString *error = nullptr);
     QJsonObject toJson() const;

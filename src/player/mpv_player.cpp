@@ -136,6 +136,10 @@ void MpvPlayer::start()
     mpv_observe_property(h, kSeekable, "seekable", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     applySubtitleStyle();
+    if (char *agent = mpv_get_property_string(h, "user-agent")) {
+        m_defaultUserAgent = agent;
+        mpv_free(agent);
+    }
     // Called from libmpv's threads, and re-entrantly from our own calls on this thread: only post.
     mpv_set_wakeup_callback(
         h,
@@ -172,7 +176,13 @@ void MpvPlayer::dispose()
 
 void MpvPlayer::open(const QString &address)
 {
+    open(address, PlayerLoadOptions{});
+}
+
+void MpvPlayer::open(const QString &address, const PlayerLoadOptions &options)
+{
     m_address = address;
+    m_loadOptions = options;
     m_recoveryUsed = false;
     if (m_error.isError()) {
         m_error = {};
@@ -226,6 +236,7 @@ void MpvPlayer::loadAddress(double startAt)
             Qt::QueuedConnection);
         return;
     }
+    applyLoadOptions();
     QStringList args{QStringLiteral("loadfile"), m_address, QStringLiteral("replace")};
     if (startAt > 0)
         args << QStringLiteral("start=%1").arg(startAt, 0, 'f', 3);
@@ -391,6 +402,44 @@ void MpvPlayer::command(const QStringList &args, quint64 reply)
     const int rc = mpv_command_async(m_core->handle(), reply, argv.data());
     if (rc < 0)
         qCWarning(lcPlayer) << "command" << args.first() << "refused:" << mpv_error_string(rc);
+}
+
+namespace {
+
+// A header value from a playlist, without the line breaks that would let it add headers of its own.
+QByteArray headerValue(const QString &value)
+{
+    QByteArray out = value.toUtf8();
+    out.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return out;
+}
+
+} // namespace
+
+// Set synchronously, so that they are in place before the load that follows reads them.
+void MpvPlayer::applyLoadOptions()
+{
+    mpv_handle *h = m_core->handle();
+    const QByteArray agent =
+        m_loadOptions.userAgent.isEmpty() ? m_defaultUserAgent : headerValue(m_loadOptions.userAgent);
+    const QByteArray referrer = headerValue(m_loadOptions.referrer);
+    mpv_set_property_string(h, "user-agent", agent.constData());
+    mpv_set_property_string(h, "referrer", referrer.constData());
+    QByteArray origin;
+    mpv_node field;
+    mpv_node_list fields{0, &field, nullptr};
+    if (!m_loadOptions.origin.isEmpty()) {
+        origin = "Origin: " + headerValue(m_loadOptions.origin);
+        field.format = MPV_FORMAT_STRING;
+        field.u.string = origin.data();
+        fields.num = 1;
+    }
+    mpv_node list;
+    list.format = MPV_FORMAT_NODE_ARRAY;
+    list.u.list = &fields;
+    const int rc = mpv_set_property(h, "http-header-fields", MPV_FORMAT_NODE, &list);
+    if (rc < 0)
+        qCWarning(lcPlayer) << "request headers refused:" << mpv_error_string(rc);
 }
 
 QVariantList MpvPlayer::audioTracksVariant() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/mpv_options.h"
+#include "player/player_load_options.h"
 #include "player/player_error.h"
 #include "player/player_track.h"
 
@@ -74,8 +75,10 @@ public:
     explicit MpvPlayer(PlayerOutput output, QObject *parent = nullptr);
     ~MpvPlayer() override;
 
-    // Replaces whatever is loaded by a one-item queue holding `address` and starts playing it.
+    // Replaces whatever is loaded by a one-item queue holding `address` and starts playing it, with libmpv's
+    // default request headers, or with `options` (also when the stream is reopened after a break).
     Q_INVOKABLE void open(const QString &address);
+    void open(const QString &address, const PlayerLoadOptions &options);
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void playOrPause();
@@ -187,6 +190,7 @@ private:
     void applySubtitleStyle();
     void setBufferedPosition(double position);
     void command(const QStringList &args, quint64 reply = 0);
+    void applyLoadOptions();
 
     PlayerOutput m_output;
     bool m_deferStart = false;
@@ -194,6 +198,8 @@ private:
     std::atomic<bool> m_drainPosted{false};
 
     QString m_address; // the address open() was last given
+    PlayerLoadOptions m_loadOptions; // and its request headers
+    QByteArray m_defaultUserAgent;   // libmpv's own, for loads that name none
     bool m_waitingForRender = false;
     quint64 m_openGeneration = 0;
     qint64 m_expectedEntry = -1; // libmpv's playlist entry of the newest load; -1 while unknown

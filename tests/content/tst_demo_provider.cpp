@@ -1,6 +1,8 @@
 #include "demo_provider_process.h"
 #include "wait.h"
 
+#include "repositories/content/m3u_parser.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -96,6 +98,46 @@ private slots:
             get(provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts").body;
         QCOMPARE(m3u.count("#EXTINF:-1 "), 4 + 7 + 3 * 2 * 5);
         QCOMPARE(get(provider.base() + "/movie/demo/demo/1000.mp4").status, 404); // no media folder
+    }
+
+    // The plain playlist file reads as public lists are written, and its guarded channel answers only the
+    // request headers its entry names.
+    void worldPlaylist()
+    {
+        DemoProviderProcess provider;
+        QVERIFY(provider.start({"--media", qEnvironmentVariable("MIRELO_MEDIA_DIR")}));
+        const Answer file = get(provider.base() + "/playlists/world.m3u");
+        QCOMPARE(file.status, 200);
+        QVERIFY(!file.body.contains("tvg-name"));
+        const M3uCatalogue c = M3uParser::parse(file.body);
+        QCOMPARE(c.guideAddresses, QStringList{provider.base() + "/epg/world.xml"});
+        QStringList titles;
+        for (const ChannelPtr &channel : c.channels)
+            titles << channel->number + " " + channel->title + " @" + channel->categoryId;
+        QCOMPARE(titles, QStringList({"1 Harbor News @World News", "2 Summit TV @World Culture",
+                                      "3 Delta Live @World News", "4 Meadow Channel @World Culture",
+                                      "5 Guarded Sport @World Sport", "6 Harbour Camera @World Sport",
+                                      "7 Locked Premium @World Sport"}));
+        QVERIFY(c.movies.isEmpty());
+        QCOMPARE(c.channels[3]->m3uUrl, provider.base() + "/world/4.ts");
+        QCOMPARE(c.channels[3]->headers.userAgent(), QString("Mozilla/5.0 (X11)"));
+        const ChannelPtr guarded = c.channels[4];
+        QCOMPARE(guarded->headers.userAgent(), QString("WorldTV-Player/2.1"));
+        QCOMPARE(guarded->headers.referrer(), provider.base() + "/world/");
+        QVERIFY(c.channels[6]->needsLicence());
+
+        QCOMPARE(get(guarded->m3uUrl).status, 403);
+        QNetworkAccessManager http;
+        QNetworkRequest request{QUrl(guarded->m3uUrl)};
+        request.setRawHeader("User-Agent", guarded->headers.userAgent().toUtf8());
+        request.setRawHeader("Referer", guarded->headers.referrer().toUtf8());
+        QNetworkReply *reply = http.get(request);
+        QVERIFY(waitUntil([&] { return reply->bytesAvailable() >= 188 || reply->isFinished(); },
+                          std::chrono::seconds(20)));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->read(1), QByteArray("G")); // an MPEG-TS packet
+        reply->abort();
+        reply->deleteLater();
     }
 
     void mediaWithRanges()

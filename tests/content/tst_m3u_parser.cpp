@@ -2,11 +2,15 @@
 #include "test_folders.h"
 
 #include <QFile>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -19,6 +23,13 @@ QByteArray entry(const QByteArray &attributes, const QByteArray &address)
 M3uCatalogue parse(const QByteArray &text, const M3uUserLists &lists = {})
 {
     return M3uParser::parse(text, lists);
+}
+M3uCatalogue parseFile(const QString &relative)
+{
+    QFile file(testDataPath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(relative));
+    return M3uParser::parse(file.readAll());
 }
 } // namespace
 
@@ -33,9 +44,25 @@ private slots:
         QTest::newRow("movie path") << QByteArray("http://h/movie/u/p/1.mp4") << "movie";
         QTest::newRow("vod") << QByteArray("http://h/vod/1.mp4") << "movie";
         QTest::newRow("=movie") << QByteArray("http://h/get?type=movie&id=1") << "movie";
+        QTest::newRow("==movie==") << QByteArray("http://h/get?x==movie==&id=1") << "movie";
+        QTest::newRow("=movies is no marker") << QByteArray("http://h/get?type=movies&id=1") << "channel";
         QTest::newRow("series") << QByteArray("http://h/series/u/p/1.mp4") << "series";
         QTest::newRow("https live") << QByteArray("https://h/u/p/1.ts") << "channel";
-        QTest::newRow("not http") << QByteArray("rtmp://h/live/1") << "none";
+        // Only the path counts: a live host or a path word holding "vod" is no film.
+        QTest::newRow("vod in the host") << QByteArray("http://livetrx01.vodgc.example/ch/1.m3u8") << "channel";
+        QTest::newRow("vod host name") << QByteArray("https://vod.tv.example/live/1.m3u8") << "channel";
+        QTest::newRow("vod in a word") << QByteArray("http://h/vodafone/1.m3u8") << "channel";
+        QTest::newRow("vod last segment") << QByteArray("http://h/a/vod") << "movie";
+        QTest::newRow("movie in the host") << QByteArray("http://movie.example/live/1.ts") << "channel";
+        QTest::newRow("rtmp") << QByteArray("rtmp://h/live/1") << "channel";
+        QTest::newRow("rtmps") << QByteArray("rtmps://h/live/1") << "channel";
+        QTest::newRow("rtsp") << QByteArray("rtsp://h:554/cam") << "channel";
+        QTest::newRow("udp") << QByteArray("udp://@239.0.0.1:1234") << "channel";
+        QTest::newRow("rtp") << QByteArray("rtp://239.0.0.1:5004") << "channel";
+        QTest::newRow("mms") << QByteArray("mms://h/live") << "channel";
+        QTest::newRow("placeholder") << QByteArray("[NO PUBLIC STREAM]") << "none";
+        QTest::newRow("relative") << QByteArray("streams/1.ts") << "none";
+        QTest::newRow("file") << QByteArray("file:///etc/passwd") << "none";
         QTest::newRow("empty") << QByteArray("") << "none";
     }
     void classifiesByAddress()
@@ -124,7 +151,7 @@ private slots:
         QCOMPARE(c.channels[0]->categoryId, QString("Sport"));
         QCOMPARE(c.movies[0]->categoryId, QString("Sport, HD"));
         QCOMPARE(c.movies[1]->categoryId, QString("Uncategorized"));
-        QCOMPARE(c.channels[1]->title, QString("Unknown"));
+        QCOMPARE(c.channels[1]->title, QString("display")); // no tvg-name: the name after the comma
         QCOMPARE(c.channels[1]->categoryId, QString("Uncategorized"));
         QCOMPARE(c.movieCategories[0]->id, QString("continue-watching"));
         QCOMPARE(c.movieCategories[0]->title, QString("Continue Watching Movies"));
@@ -141,7 +168,7 @@ private slots:
         QByteArray text = "#EXTM3U\n" + entry("tvg-name=\"A\"", "http://h/1.ts") +
                           "#EXTINF:0 tvg-name=\"B\",B\nhttp://h/2.ts\n" // not an entry: belongs to A
                           + "#EXTINF:120 tvg-name=\"C\",C\nhttp://h/3.ts\n" +
-                          "#EXTINF:-1 tvg-name=\"D\",D\n#EXTGRP:x\nhttp://h/4.ts\n" // second line no address
+                          "#EXTINF:-1 tvg-name=\"D\",D\n#EXTGRP:x\nhttp://h/4.ts\n" // a directive before it
                           + "#EXTINF:-1 tvg-name=\"E\",E"                           // no second line
                           + entry("tvg-name=\"F no marker\"", "http://h/series/5.mp4") +
                           entry("tvg-name=\"G\"", "http://h/6.ts");
@@ -149,7 +176,9 @@ private slots:
         QStringList titles;
         for (const auto &ch : c.channels)
             titles << ch->title + "@" + ch->id;
-        QCOMPARE(titles, QStringList({"A@0", "G@4"}));
+        QCOMPARE(titles, QStringList({"A@0", "D@1", "G@4"}));
+        QCOMPARE(c.channels[1]->m3uUrl, QString("http://h/4.ts"));
+        QCOMPARE(c.channels[1]->categoryId, QString("x"));
         QCOMPARE(c.diagnostics.size(), 2);
         QVERIFY(c.diagnostics[0].startsWith("parsing m3u error 2, "));
         QVERIFY(c.diagnostics[1].startsWith("parsing m3u error 3, "));
@@ -190,10 +219,252 @@ private slots:
         QVERIFY(c.diagnostics.isEmpty());
     }
 
-    void withoutTvgAttributesNothing()
+    // Plain playlists name their entries after the comma only.
+    void withoutTvgAttributes()
     {
-        const auto c = parse("#EXTM3U\n#EXTINF:-1,A\nhttp://h/1.ts\n");
-        QVERIFY(c.channels.isEmpty() && c.channelCategories.isEmpty());
+        const auto c = parse("#EXTM3U\n#EXTINF:-1,A\nhttp://h/1.ts\n#EXTINF:-1,\nhttp://h/2.ts\n");
+        QCOMPARE(c.channels.size(), 2);
+        QCOMPARE(c.channels[0]->title, QString("A"));
+        QCOMPARE(c.channels[0]->categoryId, QString("Uncategorized"));
+        QCOMPARE(c.channels[1]->title, QString("Unknown"));
+        QCOMPARE(c.channelCategories.size(), 3);
+    }
+
+    // tests/data/m3u/wild.m3u holds one entry for each shape public playlists are written in.
+    void realWorldLineShapes_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("headers"); // user agent, referrer, origin
+        const QString headerAgent = "HeaderAgent/1.0", headerReferrer = "http://header.example/";
+        const QStringList fromHeader{headerAgent, headerReferrer, ""};
+        QTest::newRow("tvg-name") << "0" << "channel" << "One" << "http://live.example/one.m3u8" << "News"
+                                  << fromHeader;
+        QTest::newRow("no tvg-name, comma in a quoted group")
+            << "1" << "channel" << "Two HD" << "http://live.example/two.m3u8" << "News" << fromHeader;
+        QTest::newRow("empty tvg-name, #EXTVLCOPT referrer naming https:")
+            << "2" << "channel" << "Three" << "http://live.example/three.m3u8" << "Sport"
+            << QStringList{headerAgent, "https://referrer.example/three", ""};
+        QTest::newRow("#EXTVLCOPT user agent and origin")
+            << "3" << "channel" << "Four" << "http://live.example/four.m3u8" << "Sport"
+            << QStringList{"VlcAgent/2.0", headerReferrer, "http://origin.example"};
+        QTest::newRow("#EXTGRP and a blank line") << "4" << "channel" << "Five" << "http://live.example/five.m3u8"
+                                                  << "Music" << fromHeader;
+        QTest::newRow("live host holding vod")
+            << "5" << "channel" << "Six Live" << "http://livetrx01.vodhost.example/live/six/playlist.m3u8"
+            << "Regional" << fromHeader;
+        QTest::newRow("rtmp") << "6" << "channel" << "Seven" << "rtmp://stream.example/live/seven" << "Regional"
+                              << fromHeader;
+        QTest::newRow("white space around") << "7" << "channel" << "Eight" << "http://live.example/eight.m3u8"
+                                            << "Regional" << fromHeader;
+        QTest::newRow("placeholder") << "8" << "none" << "" << "" << "" << QStringList();
+        QTest::newRow("|User-Agent=…&Referer=… suffix")
+            << "9" << "channel" << "Ten" << "http://live.example/ten.m3u8" << "Regional"
+            << QStringList{"Suffix Agent/3.0", "http://suffix.example/", ""};
+        QTest::newRow("movie path") << "10" << "movie" << "Some Film" << "http://provider.example/movie/u/p/11.mp4"
+                                    << "Films" << fromHeader;
+        QTest::newRow("vod segment") << "11" << "movie" << "Other Film (2020)" << "http://provider.example/vod/12.mkv"
+                                     << "Films" << fromHeader;
+        QTest::newRow("series") << "12" << "episode" << "Show S01 E02" << "http://provider.example/series/u/p/13.mkv"
+                                << "Shows" << fromHeader;
+        QTest::newRow("#KODIPROP licence")
+            << "13" << "channel" << "Locked Channel" << "https://dash.example/locked/manifest.mpd" << "Premium"
+            << fromHeader;
+        QTest::newRow("udp") << "14" << "channel" << "Sixteen" << "udp://@239.1.1.16:1234" << "Multicast"
+                             << fromHeader;
+        QTest::newRow("entry attributes") << "15" << "channel" << "Seventeen" << "http://live.example/seventeen.m3u8"
+                                          << "Catch-up" << QStringList{"AttrAgent/4.0", "http://attr.example/", ""};
+        QTest::newRow("relative text") << "16" << "none" << "" << "" << "" << QStringList();
+        // Nearest first: the address suffix, then #EXTVLCOPT, then the attributes, then the header.
+        QTest::newRow("precedence") << "17" << "channel" << "Nineteen" << "http://live.example/nineteen.m3u8"
+                                    << "Mixed" << QStringList{"VlcAgent/2.0", "http://suffix.example/", ""};
+        QTest::newRow("rtsp") << "18" << "channel" << "Twenty Cam" << "rtsp://camera.example:554/stream" << "Mixed"
+                              << fromHeader;
+    }
+    void realWorldLineShapes()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, address);
+        QFETCH(QString, category);
+        QFETCH(QStringList, headers);
+        const M3uCatalogue c = parseFile("m3u/wild.m3u");
+        QVERIFY(c.diagnostics.isEmpty());
+        QString foundKind = "none", foundTitle, foundAddress, foundCategory;
+        StreamHeaders found;
+        for (const auto &r : c.channels)
+            if (r->id == id)
+                std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
+                    std::tuple(QString("channel"), r->title, r->m3uUrl, r->categoryId, r->headers);
+        for (const auto &r : c.movies)
+            if (r->id == id)
+                std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
+                    std::tuple(QString("movie"), r->title, r->m3uUrl, r->categoryId, r->headers);
+        for (const auto &series : c.series)
+            for (const auto &r : *series->episods)
+                if (r->id == id)
+                    std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
+                        std::tuple(QString("episode"), r->title, r->m3uUrl, series->categoryId, r->headers);
+        QCOMPARE(foundKind, kind);
+        if (kind == "none")
+            return;
+        QCOMPARE(foundTitle, title);
+        QCOMPARE(foundAddress, address);
+        QCOMPARE(foundCategory, category);
+        QCOMPARE(QStringList({found.userAgent(), found.referrer(), found.origin()}), headers);
+    }
+
+    // Ids are marker positions: the entries the previous parser kept keep theirs. The list below is what
+    // the previous parser gave for wild.m3u (id, then its kind).
+    void idsBeforeAndAfter()
+    {
+        const QList<QPair<QString, QString>> before = {
+            {"0", "channel"}, {"1", "channel"}, {"2", "channel"}, {"7", "channel"}, {"9", "channel"},
+            {"15", "channel"}, {"5", "movie"}, {"10", "movie"}, {"11", "movie"}, {"12", "episode"}};
+        const M3uCatalogue c = parseFile("m3u/wild.m3u");
+        QMap<QString, QString> after;
+        for (const auto &r : c.channels)
+            after.insert(r->id, "channel");
+        for (const auto &r : c.movies)
+            after.insert(r->id, "movie");
+        for (const auto &series : c.series)
+            for (const auto &r : *series->episods)
+                after.insert(r->id, "episode");
+        for (const auto &[id, kind] : before) {
+            QVERIFY2(after.contains(id), qPrintable(id));
+            // The live channel that was filed as a film (its host holds "vod") is a channel now.
+            QCOMPARE(after.value(id), id == "5" ? QString("channel") : kind);
+        }
+        QStringList gained;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (std::none_of(before.begin(), before.end(), [&](const auto &b) { return b.first == it.key(); }))
+                gained << it.key();
+        std::sort(gained.begin(), gained.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        QCOMPARE(gained, QStringList({"3", "4", "6", "13", "14", "17", "18"}));
+    }
+
+    void headerAndChannelFields()
+    {
+        const M3uCatalogue c = parseFile("m3u/wild.m3u");
+        // url-tvg then x-tvg-url, each address once.
+        QCOMPARE(c.guideAddresses, QStringList({"http://guide.example/main.xml.gz", "http://guide.example/extra.xml",
+                                                "http://guide.example/third.xml"}));
+        QCOMPARE(c.headerOptions.userAgent(), QString("HeaderAgent/1.0"));
+        QCOMPARE(c.headerOptions.referrer(), QString("http://header.example/"));
+        ChannelPtr seventeen, one, locked;
+        for (const auto &r : c.channels) {
+            if (r->id == "15")
+                seventeen = r;
+            else if (r->id == "0")
+                one = r;
+            else if (r->id == "13")
+                locked = r;
+        }
+        QVERIFY(seventeen && one && locked);
+        QCOMPARE(seventeen->tvgId, QString("Seventeen.ex"));
+        QCOMPARE(seventeen->number, QString("17"));
+        QCOMPARE(seventeen->tvgShift(), QString("-2"));
+        QCOMPARE(seventeen->catchup(), QString("shift"));
+        QCOMPARE(seventeen->catchupDays(), QString("7"));
+        QCOMPARE(seventeen->catchupSource(), QString("?utc={utc}&lutc={lutc}"));
+        QCOMPARE(seventeen->timeshift(), QString("3"));
+        QCOMPARE(one->tvgId, QString("One.ex"));
+        QVERIFY(one->number.isEmpty() && one->catchup().isEmpty() && one->kodiProps().isEmpty());
+        QVERIFY(!one->needsLicence());
+        QCOMPARE(locked->kodiProps(), QStringList({"inputstream.adaptive.manifest_type=mpd",
+                                                 "inputstream.adaptive.license_type=com.widevine.alpha",
+                                                 "inputstream.adaptive.license_key=https://licence.example/key"}));
+        QVERIFY(locked->needsLicence());
+    }
+
+    // Some playlists put an entry's directives before its marker; those after an address and before the
+    // next marker go with the next entry, unless another line comes between.
+    void directivesBeforeTheMarker()
+    {
+        const auto c = parse("#EXTM3U\n#KODIPROP:inputstream.adaptive.license_type=clearkey\n"
+                             "#EXTINF:-1,A\nhttp://h/a.mpd\n"
+                             "#EXTVLCOPT:http-user-agent=B-Agent\n#EXTGRP:B group\n"
+                             "#EXTINF:-1,B\nhttp://h/b.ts\n"
+                             "#EXTINF:-1,C\nhttp://h/c.ts\n");
+        QCOMPARE(c.channels.size(), 3);
+        QVERIFY(c.channels[0]->needsLicence());
+        QCOMPARE(c.channels[0]->headers.userAgent(), QString());
+        QCOMPARE(c.channels[1]->headers.userAgent(), QString("B-Agent"));
+        QCOMPARE(c.channels[1]->categoryId, QString("B group"));
+        QVERIFY(!c.channels[1]->needsLicence());
+        QCOMPARE(c.channels[2]->headers.userAgent(), QString());
+        QCOMPARE(c.channels[2]->categoryId, QString("Uncategorized"));
+    }
+
+    // The display name is the text after the last comma outside quotes; tvg-name wins when it is not empty.
+    void titles_data()
+    {
+        QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("tvg-name") << QByteArray("#EXTINF:-1 tvg-name=\"N\",D") << "N";
+        QTest::newRow("empty tvg-name") << QByteArray("#EXTINF:-1 tvg-name=\"\",D") << "D";
+        QTest::newRow("comma in an attribute") << QByteArray("#EXTINF:-1 group-title=\"a,b\",D") << "D";
+        QTest::newRow("spaces") << QByteArray("#EXTINF:-1 tvg-id=\"x\",  D E  ") << "D E";
+        QTest::newRow("nothing after the comma") << QByteArray("#EXTINF:-1 tvg-id=\"x\",") << "Unknown";
+        QTest::newRow("no comma") << QByteArray("#EXTINF:-1 tvg-id=\"x\"") << "Unknown";
+        QTest::newRow("unquoted attributes") << QByteArray("#EXTINF:-1 tvg-id=x,D") << "D";
+        QTest::newRow("lone quote in the name") << QByteArray("#EXTINF:-1 tvg-id=\"x\",Bob's 12\" TV") << "Bob's 12\" TV";
+    }
+    void titles()
+    {
+        QFETCH(QByteArray, marker);
+        QFETCH(QString, title);
+        const auto c = parse(marker + "\nhttp://h/1.ts\n");
+        QCOMPARE(c.channels.size(), 1);
+        QCOMPARE(c.channels[0]->title, title);
+    }
+
+    void cliHelp()
+    {
+        for (const QStringList &args : {QStringList{"m3u", "--help"}, QStringList{"m3u", "parse", "--help"},
+                                        QStringList{"m3u", "parse", "some.m3u", "-h"}}) {
+            QProcess cli;
+            cli.start(binPath("mirelo-cli"), args);
+            QVERIFY(cli.waitForFinished(30000));
+            QCOMPARE(cli.exitCode(), 0);
+            const QByteArray out = cli.readAllStandardOutput();
+            QVERIFY2(out.startsWith("usage: mirelo-cli m3u parse FILE [--summary]"), out.constData());
+            QVERIFY(cli.readAllStandardError().isEmpty());
+        }
+        // After "--" it is a file name; an unknown option is refused by name.
+        QProcess cli;
+        cli.start(binPath("mirelo-cli"), {"m3u", "parse", "--", "--help"});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY(cli.readAllStandardError().contains("cannot read --help"));
+        cli.start(binPath("mirelo-cli"), {"m3u", "parse", "--sumary", "x.m3u"});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY(cli.readAllStandardError().contains("unknown option --sumary"));
+    }
+
+    void cliShowsTheNewFields()
+    {
+        QProcess cli;
+        cli.start(binPath("mirelo-cli"), {"m3u", "parse", testDataPath("m3u/wild.m3u")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QJsonObject out = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(out["guide_addresses"].toArray().size(), 3);
+        QCOMPARE(out["header_options"].toObject()["userAgent"].toString(), QString("HeaderAgent/1.0"));
+        QJsonObject seventeen;
+        for (const QJsonValue &v : out["channels"].toArray())
+            if (v.toObject()["id"] == "15")
+                seventeen = v.toObject();
+        QCOMPARE(seventeen["tvgId"].toString(), QString("Seventeen.ex"));
+        QCOMPARE(seventeen["number"].toString(), QString("17"));
+        QCOMPARE(seventeen["catchupDays"].toString(), QString("7"));
+        QCOMPARE(seventeen["userAgent"].toString(), QString("AttrAgent/4.0"));
+        QCOMPARE(seventeen["referrer"].toString(), QString("http://attr.example/"));
     }
 
     void userListsFollowPositions()
@@ -229,8 +500,8 @@ private slots:
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         const QJsonObject out = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
-        QCOMPARE(out.keys(), QStringList({"channel_categories", "channels", "movie_categories", "movies",
-                                          "series", "series_categories"}));
+        QCOMPARE(out.keys(), QStringList({"channel_categories", "channels", "guide_addresses", "header_options",
+                                          "movie_categories", "movies", "series", "series_categories"}));
         QCOMPARE(out["movies"].toArray()[0].toObject()["title"].toString(), QString("Big Film"));
         QCOMPARE(out["movies"].toArray()[0].toObject()["categoryId"].toString(), QString("Action, HD"));
         const QJsonObject show = out["series"].toArray()[0].toObject();
@@ -267,7 +538,9 @@ private slots:
                 out.append(r->toJson());
             return out;
         };
-        const QJsonObject expected{{"movie_categories", array(c.movieCategories)},
+        const QJsonObject expected{{"guide_addresses", QJsonArray::fromStringList(c.guideAddresses)},
+                                   {"header_options", QJsonObject()},
+                                   {"movie_categories", array(c.movieCategories)},
                                    {"series_categories", array(c.seriesCategories)},
                                    {"channel_categories", array(c.channelCategories)},
                                    {"movies", array(c.movies)},

@@ -295,6 +295,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.2, kWait);
     }
 
+    // A channel that answers only a known player coming from its own page: the headers go with their load,
+    // and a load without them is refused again (they do not stay behind for the next one).
+    void sendsEachLoadsRequestHeaders()
+    {
+        auto player = headless();
+        QSignalSpy failed(player.get(), &MpvPlayer::errorOccurred);
+        const QString guarded = m_provider.base() + QStringLiteral("/world/guarded/5.ts");
+        m_provider.stats(true);
+        player->open(guarded, PlayerLoadOptions{QStringLiteral("WorldTV-Player/2.1"),
+                                                m_provider.base() + QStringLiteral("/world/"),
+                                                QStringLiteral("http://origin.example")});
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.5, kWait);
+        QVERIFY(failed.isEmpty());
+        QJsonObject stats = m_provider.stats(true);
+        QVERIFY(stats.value("world/5").toInt() >= 1);
+        QVERIFY(stats.value("world/with-origin").toInt() >= 1);
+        QCOMPARE(stats.value("world/denied").toInt(), 0);
+
+        player->open(guarded);
+        QVERIFY(failed.wait(kWait));
+        QCOMPARE(player->error().kind, PlayerError::Kind::Engine);
+        stats = m_provider.stats();
+        QVERIFY(stats.value("world/denied").toInt() >= 1);
+        QCOMPARE(stats.value("world/5").toInt(), 0);
+    }
+
     void replacedItemIsNoError()
     {
         auto player = headless();

@@ -4,6 +4,7 @@
 
 #include "demo_guide.h"
 #include "demo_live.h"
+#include "demo_world.h"
 
 #include <httplib.h>
 
@@ -79,6 +80,11 @@ QString liveClipName(qint64 stream)
 }
 
 } // namespace
+
+QString DemoServer::baseOf(const httplib::Request &req) const
+{
+    return QStringLiteral("http://%1:%2").arg(m_options.host).arg(req.local_port);
+}
 
 DemoServer::DemoServer(DemoOptions options)
     : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
@@ -259,6 +265,39 @@ void DemoServer::routes()
         }
         const QByteArray text = m_catalogue->m3u(param(req, "output"));
         res.set_content(text.constData(), size_t(text.size()), "audio/x-mpegurl");
+    });
+
+    // A plain playlist, no account: see demo_world.h.
+    s.Get("/playlists/world.m3u", [this](const Request &req, Response &res) {
+        count(QStringLiteral("world.m3u"));
+        const QByteArray text = demo_world::playlist(baseOf(req));
+        res.set_content(text.constData(), size_t(text.size()), "audio/x-mpegurl");
+    });
+
+    // Its channels: endless live clips; a guarded one answers 403 without its entry's request headers.
+    s.Get(R"(/world/(guarded/)?(\d+)\.ts)", [this](const Request &req, Response &res) {
+        const bool guarded = req.matches[1].length() > 0;
+        const qint64 stream = QString::fromStdString(req.matches[2]).toLongLong();
+        if (guarded && (req.get_header_value("User-Agent") != demo_world::kGuardedAgent ||
+                        QString::fromStdString(req.get_header_value("Referer")) !=
+                            demo_world::guardedReferrer(baseOf(req)))) {
+            count(QStringLiteral("world/denied"));
+            res.status = 403;
+            return;
+        }
+        count(QStringLiteral("world/%1").arg(stream));
+        if (req.has_header("Origin"))
+            count(QStringLiteral("world/with-origin"));
+        const auto clip = liveClip(liveClipName(stream));
+        if (!clip) {
+            res.status = 404;
+            return;
+        }
+        res.set_chunked_content_provider("video/mp2t", [this, clip](size_t, httplib::DataSink &sink) {
+            clip->stream([&sink](const char *data, size_t length) { return sink.write(data, length); },
+                         m_stopping);
+            return false;
+        });
     });
 
     auto serveFile = [this](Response &res, const QString &relative, const char *type) {

@@ -18,9 +18,10 @@ class LiveClip;
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
-// The provider's HTTP face: player API, M3U export, guide, media with Range requests, request counts.
+// The provider's HTTP face: player API, M3U export, a plain M3U file, guide, media with Range requests, request counts.
 class DemoServer {
 public:
     explicit DemoServer(DemoOptions options);
@@ -39,6 +40,8 @@ private:
     std::shared_ptr<const QByteArray> mediaFile(const QString &relative);
     QByteArray cachedAnswer(const QString &action);
     std::shared_ptr<const LiveClip> liveClip(const QString &relative);
+    // "http://host:port" as the request reached this server.
+    QString baseOf(const httplib::Request &req) const;
 
     DemoOptions m_options;
     std::unique_ptr<httplib::Server> m_server;

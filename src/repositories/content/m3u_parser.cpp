@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QSet>
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,32 +27,212 @@ size_t afterLineEnd(View text, size_t at)
     return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
 }
 
-// The first line that is not empty from `from` on (blank lines carry nothing, and "\n\r" line ends make
-// one after every line), without its line end.
-View nextFilledLine(View text, size_t from)
+bool isSpace(char c)
 {
-    while (from < text.size()) {
-        const size_t end = lineEnd(text, from);
-        if (end == View::npos)
-            return text.substr(from);
-        if (end > from)
-            return text.substr(from, end - from);
-        from = afterLineEnd(text, end);
-    }
-    return {};
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-// First match of `attr="value"` in the line; empty optional when the attribute is missing.
-std::optional<View> attribute(View line, View attr)
+View trimmed(View v)
 {
-    const size_t at = line.find(attr);
-    if (at == View::npos)
-        return std::nullopt;
-    const size_t start = at + attr.size();
-    const size_t end = line.find('"', start);
-    if (end == View::npos)
-        return std::nullopt;
-    return line.substr(start, end - start);
+    while (!v.empty() && isSpace(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && isSpace(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+bool startsWith(View v, View prefix)
+{
+    return v.substr(0, prefix.size()) == prefix;
+}
+
+bool startsWithNoCase(View v, View prefix)
+{
+    if (v.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(v[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+bool isKeyChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+
+// The request-header values an entry names in one place (its attributes, its #EXTVLCOPT lines, its
+// address suffix or the header line).
+struct OptionViews {
+    View userAgent, referrer, origin;
+
+    // Takes `value` for the option `key` names, if it names one; false when it names none.
+    bool take(View key, View value)
+    {
+        if (key == "user-agent" || key == "http-user-agent")
+            userAgent = value;
+        else if (key == "referrer" || key == "http-referrer" || key == "referer" || key == "http-referer")
+            referrer = value;
+        else if (key == "origin" || key == "http-origin")
+            origin = value;
+        else
+            return false;
+        return true;
+    }
+};
+
+// The attributes of a marker or header line: the first `key="value"` of each key (the value may be empty).
+struct Attributes {
+    View name, logo, group, tvgId, number, shift, catchup, catchupDays, catchupSource, timeshift;
+    View guide, guideX; // header only
+    OptionViews options;
+    bool hasGroup = false;
+
+    static Attributes read(View line)
+    {
+        Attributes a;
+        unsigned seen = 0;
+        auto first = [&seen](unsigned bit) {
+            const bool isFirst = !(seen & bit);
+            seen |= bit;
+            return isFirst;
+        };
+        size_t at = line.find("=\"");
+        while (at != View::npos) {
+            size_t keyStart = at;
+            while (keyStart > 0 && isKeyChar(line[keyStart - 1]))
+                --keyStart;
+            const size_t valueStart = at + 2;
+            const size_t valueEnd = line.find('"', valueStart);
+            if (valueEnd == View::npos)
+                break;
+            const View key = line.substr(keyStart, at - keyStart);
+            const View value = line.substr(valueStart, valueEnd - valueStart);
+            at = line.find("=\"", valueEnd + 1);
+            if (key == "tvg-name") {
+                if (first(1u << 0))
+                    a.name = value;
+            } else if (key == "tvg-logo") {
+                if (first(1u << 1))
+                    a.logo = value;
+            } else if (key == "group-title") {
+                if (first(1u << 2)) {
+                    a.group = value;
+                    a.hasGroup = true;
+                }
+            } else if (key == "tvg-id") {
+                if (first(1u << 3))
+                    a.tvgId = value;
+            } else if (key == "tvg-chno") {
+                if (first(1u << 4))
+                    a.number = value;
+            } else if (key == "tvg-shift") {
+                if (first(1u << 5))
+                    a.shift = value;
+            } else if (key == "catchup") {
+                if (first(1u << 6))
+                    a.catchup = value;
+            } else if (key == "catchup-days") {
+                if (first(1u << 7))
+                    a.catchupDays = value;
+            } else if (key == "catchup-source") {
+                if (first(1u << 8))
+                    a.catchupSource = value;
+            } else if (key == "timeshift") {
+                if (first(1u << 9))
+                    a.timeshift = value;
+            } else if (key == "url-tvg") {
+                if (first(1u << 10))
+                    a.guide = value;
+            } else if (key == "x-tvg-url") {
+                if (first(1u << 11))
+                    a.guideX = value;
+            } else {
+                OptionViews found;
+                if (found.take(key, value)) {
+                    if (!found.userAgent.empty() && first(1u << 12))
+                        a.options.userAgent = found.userAgent;
+                    if (!found.referrer.empty() && first(1u << 13))
+                        a.options.referrer = found.referrer;
+                    if (!found.origin.empty() && first(1u << 14))
+                        a.options.origin = found.origin;
+                }
+            }
+        }
+        return a;
+    }
+};
+
+// The display name: the text after the marker line's last comma outside double quotes, trimmed.
+View displayName(View line)
+{
+    bool quoted = false;
+    size_t comma = View::npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ',' && !quoted)
+            comma = i;
+    }
+    // An unmatched quote (a title holding one) would hide every comma after it.
+    if (comma == View::npos && quoted)
+        comma = line.rfind(',');
+    return comma == View::npos ? View() : trimmed(line.substr(comma + 1));
+}
+
+// Kept before as well as now: any address naming "http:" or "https:". Newly kept: the streaming schemes
+// the player opens.
+bool isAddress(View line)
+{
+    if (line.find("http:") != View::npos || line.find("https:") != View::npos)
+        return true;
+    for (View scheme : {View("rtmp://"), View("rtmps://"), View("rtsp://"), View("udp://"), View("rtp://"),
+                        View("mms://"), View("mmsh://")})
+        if (startsWithNoCase(line, scheme))
+            return true;
+    return false;
+}
+
+// Where the address's path begins (after "scheme://host:port"), so that a host holding "vod" is no hint.
+View pathOf(View address)
+{
+    const size_t scheme = address.find("://");
+    if (scheme == View::npos)
+        return address;
+    const size_t path = address.find_first_of("/?#", scheme + 3);
+    return path == View::npos ? View() : address.substr(path);
+}
+
+// "=movie" not followed by a letter or digit (so "==movie==" too, but not "=movies").
+bool hasMovieParameter(View path)
+{
+    for (size_t at = path.find("=movie"); at != View::npos; at = path.find("=movie", at + 1)) {
+        const size_t after = at + 6;
+        if (after == path.size() || !std::isalnum(static_cast<unsigned char>(path[after])))
+            return true;
+    }
+    return false;
+}
+
+bool isMovieAddress(View address)
+{
+    const View path = pathOf(address);
+    if (path.find("/movie/") != View::npos || path.find("/vod/") != View::npos || hasMovieParameter(path))
+        return true;
+    const View beforeQuery = path.substr(0, path.find_first_of("?#"));
+    return beforeQuery.size() >= 4 && beforeQuery.substr(beforeQuery.size() - 4) == "/vod";
+}
+
+// The earlier rule: any "vod", "/movie/" or "=movie" anywhere in the address.
+bool wasFiledAsMovie(View address)
+{
+    return address.find("/movie/") != View::npos || address.find("vod") != View::npos ||
+           address.find("=movie") != View::npos;
+}
+
+bool isSeriesAddress(View address)
+{
+    return pathOf(address).find("/series/") != View::npos;
 }
 
 QString toQString(View v)
@@ -95,6 +278,109 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_strings;
 };
 
+// The directive lines of one entry: those between its marker and its address, and those just before its
+// marker (after the previous entry's address), where some playlists put them.
+struct Directives {
+    OptionViews vlc; // #EXTVLCOPT: a later line wins, as in the players that read them
+    View group;      // #EXTGRP
+    std::vector<View> kodi; // #KODIPROP, "key=value"
+
+    void clear()
+    {
+        vlc = {};
+        group = {};
+        kodi.clear();
+    }
+
+    // `line` is trimmed and starts with "#"; other directives are passed over.
+    void read(View line)
+    {
+        if (startsWith(line, "#EXTVLCOPT:")) {
+            const View option = trimmed(line.substr(11));
+            const size_t eq = option.find('=');
+            const View value = eq == View::npos ? View() : trimmed(option.substr(eq + 1));
+            if (!value.empty())
+                vlc.take(trimmed(option.substr(0, eq)), value);
+        } else if (startsWith(line, "#KODIPROP:")) {
+            const View property = trimmed(line.substr(10));
+            if (!property.empty())
+                kodi.push_back(property);
+        } else if (startsWith(line, "#EXTGRP:")) {
+            group = trimmed(line.substr(8));
+        }
+    }
+};
+
+std::string percentDecoded(View v)
+{
+    std::string out;
+    out.reserve(v.size());
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '%' && i + 2 < v.size() && hex(v[i + 1]) >= 0 && hex(v[i + 2]) >= 0) {
+            out.push_back(char(hex(v[i + 1]) * 16 + hex(v[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(v[i]);
+        }
+    }
+    return out;
+}
+
+// The request headers an address names after a "|" ("…|User-Agent=A%20B&Referer=…"), decoded.
+struct AddressSuffix {
+    std::string userAgent, referrer, origin;
+
+    static AddressSuffix read(View suffix)
+    {
+        AddressSuffix s;
+        while (!suffix.empty()) {
+            const size_t amp = suffix.find('&');
+            const View pair = suffix.substr(0, amp);
+            suffix = amp == View::npos ? View() : suffix.substr(amp + 1);
+            const size_t eq = pair.find('=');
+            if (eq == View::npos)
+                continue;
+            std::string key(trimmed(pair.substr(0, eq)));
+            for (char &c : key)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            View value = trimmed(pair.substr(eq + 1));
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            if (value.empty())
+                continue;
+            if (key == "user-agent")
+                s.userAgent = percentDecoded(value);
+            else if (key == "referer" || key == "referrer")
+                s.referrer = percentDecoded(value);
+            else if (key == "origin")
+                s.origin = percentDecoded(value);
+        }
+        return s;
+    }
+};
+
+// The comma-separated addresses of `list`, appended to `out` unless already there.
+void appendGuideAddresses(View list, QStringList &out)
+{
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const View one = trimmed(list.substr(0, comma));
+        list = comma == View::npos ? View() : list.substr(comma + 1);
+        const QString address = toQString(one);
+        if (!address.isEmpty() && !out.contains(address))
+            out.append(address);
+    }
+}
+
 CategoryPtr category(const QString &id, const QString &title)
 {
     auto c = std::make_shared<CategoryModel>();
@@ -119,8 +405,6 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
 {
     M3uCatalogue out;
     const View text(utf8Text.data(), size_t(utf8Text.size()));
-    if (text.find("tvg-") == View::npos)
-        return out;
 
     const QSet<QString> favMovies(lists.favoriteMovies.begin(), lists.favoriteMovies.end());
     const QSet<QString> favSeries(lists.favoriteSeries.begin(), lists.favoriteSeries.end());
@@ -180,35 +464,153 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     out.channels.reserve(markers);
     out.movies.reserve(markers);
 
-    qsizetype position = -1;
+    // Visits the lines of `block` from `from` on, trimmed, blank ones left out; `visit` returns false to stop.
+    // Returns where it stopped (just past the line that stopped it).
+    auto eachLine = [](View block, size_t from, auto &&visit) {
+        while (from < block.size()) {
+            size_t end = lineEnd(block, from);
+            if (end == View::npos)
+                end = block.size();
+            const View line = trimmed(block.substr(from, end - from));
+            from = end < block.size() ? afterLineEnd(block, end) : block.size();
+            if (!line.empty() && !visit(line))
+                break;
+        }
+        return from;
+    };
+    // Directives after an address belong to the next entry, unless another line comes between.
+    auto readTrailing = [&eachLine](View block, size_t from, Directives &next) {
+        next.clear();
+        eachLine(block, from, [&next](View line) {
+            if (line[0] != '#' || startsWith(line, "#EXTINF"))
+                next.clear();
+            else
+                next.read(line);
+            return true;
+        });
+    };
+
+    Directives current, next;
     size_t marker = nextMarker(0);
+    {
+        // The header: guide addresses and request headers for every entry.
+        const View head = text.substr(0, marker == View::npos ? text.size() : marker);
+        eachLine(head, 0, [&](View line) {
+            if (startsWith(line, "\xEF\xBB\xBF"))
+                line.remove_prefix(3);
+            if (startsWith(line, "#EXTM3U")) {
+                const Attributes header = Attributes::read(line);
+                appendGuideAddresses(header.guide, out.guideAddresses);
+                appendGuideAddresses(header.guideX, out.guideAddresses);
+                out.headerOptions = StreamHeaders(toQString(header.options.userAgent),
+                                                  toQString(header.options.referrer),
+                                                  toQString(header.options.origin));
+            }
+            return true;
+        });
+        readTrailing(head, 0, current);
+    }
+
+    auto optionText = [&strings](View value) { return value.empty() ? QString() : strings.get(value); };
+    // Entries that give the same headers or extras share one block of them.
+    StreamHeaders lastHeaders = out.headerOptions;
+    auto headersOf = [&](const Attributes &a, const Directives &d, View suffixText) {
+        QString agent = out.headerOptions.userAgent(), referrer = out.headerOptions.referrer(),
+                origin = out.headerOptions.origin();
+        auto apply = [&](const OptionViews &o) {
+            if (!o.userAgent.empty())
+                agent = strings.get(o.userAgent);
+            if (!o.referrer.empty())
+                referrer = strings.get(o.referrer);
+            if (!o.origin.empty())
+                origin = strings.get(o.origin);
+        };
+        apply(a.options);
+        apply(d.vlc);
+        if (!suffixText.empty()) {
+            const AddressSuffix suffix = AddressSuffix::read(suffixText);
+            apply(OptionViews{suffix.userAgent, suffix.referrer, suffix.origin});
+        }
+        if (agent != lastHeaders.userAgent() || referrer != lastHeaders.referrer() ||
+            origin != lastHeaders.origin())
+            lastHeaders = StreamHeaders(agent, referrer, origin);
+        return lastHeaders;
+    };
+    std::shared_ptr<const ChannelModel::M3uExtras> lastExtras;
+    auto extrasOf = [&](const Attributes &a, const Directives &d) -> std::shared_ptr<const ChannelModel::M3uExtras> {
+        if (a.shift.empty() && a.catchup.empty() && a.catchupDays.empty() && a.catchupSource.empty() &&
+            a.timeshift.empty() && d.kodi.empty())
+            return nullptr;
+        ChannelModel::M3uExtras extras{optionText(a.shift),         optionText(a.catchup),
+                                       optionText(a.catchupDays),   optionText(a.catchupSource),
+                                       optionText(a.timeshift),     {}};
+        for (View property : d.kodi)
+            extras.kodiProps.append(strings.get(property));
+        if (!lastExtras || !(*lastExtras == extras))
+            lastExtras = std::make_shared<const ChannelModel::M3uExtras>(std::move(extras));
+        return lastExtras;
+    };
+
+    qsizetype position = -1;
     while (marker != View::npos) {
         ++position;
         const size_t start = marker + kMarker.size() + 1;
-        const size_t next = nextMarker(start);
-        const View entry = text.substr(start, (next == View::npos ? text.size() : next) - start);
-        marker = next;
+        const size_t nextAt = nextMarker(start);
+        const View entry = text.substr(start, (nextAt == View::npos ? text.size() : nextAt) - start);
+        marker = nextAt;
 
         // Line ends of every kind: "\r\n" (Windows), "\n" and a lone "\r" (old Mac files).
         const size_t firstBreak = lineEnd(entry, 0);
         if (firstBreak == View::npos) {
             diagnose(position, QStringLiteral("the entry has no address line"));
+            current.clear();
             continue;
         }
         const View first = entry.substr(0, firstBreak);
-        const View address = nextFilledLine(entry, afterLineEnd(entry, firstBreak));
-        if (address.empty() || (address.find("http:") == View::npos && address.find("https:") == View::npos))
+        View addressLine;
+        const size_t afterAddress = eachLine(entry, afterLineEnd(entry, firstBreak), [&](View line) {
+            if (line[0] != '#') {
+                addressLine = line;
+                return false;
+            }
+            current.read(line);
+            return true;
+        });
+        readTrailing(entry, afterAddress, next);
+        // Whatever happens to this entry, the next one starts with the directives left before its marker.
+        struct Advance {
+            Directives &current, &next;
+            ~Advance() { std::swap(current, next); }
+        } advance{current, next};
+
+        if (addressLine.empty() || !isAddress(addressLine))
             continue;
+        // "address|User-Agent=…&Referer=…": the part after the bar is request headers, not address.
+        View address = addressLine;
+        View suffixText;
+        if (const size_t bar = address.find('|');
+            bar != View::npos && address.find('=', bar) != View::npos) {
+            suffixText = address.substr(bar + 1);
+            address = trimmed(address.substr(0, bar));
+        }
 
-        const View name = attribute(first, "tvg-name=\"").value_or(View());
-        const View logo = attribute(first, "tvg-logo=\"").value_or(View());
-        const auto groupAttr = attribute(first, "group-title=\"");
-        const bool noGroup = !groupAttr || groupAttr->empty();
-        const View group = noGroup ? View("Uncategorized") : *groupAttr;
+        const Attributes a = Attributes::read(first);
+        const View name = a.name.empty() ? displayName(first) : a.name;
+        const View logo = a.logo;
+        const View groupText = a.hasGroup && !a.group.empty() ? a.group : current.group;
+        const bool noGroup = groupText.empty();
+        const View group = noGroup ? View("Uncategorized") : groupText;
         const QString id = QString::number(position);
+        const StreamHeaders headers = headersOf(a, current, suffixText);
 
-        const bool isMovie = address.find("/movie/") != View::npos || address.find("vod") != View::npos ||
-                             address.find("=movie") != View::npos;
+        bool isMovie = isMovieAddress(address);
+        bool isSeries = !isMovie && isSeriesAddress(address);
+        // An entry the earlier rule filed as a film (its host naming "vod", say) that cannot be an episode
+        // stays a film rather than vanish, so that its id keeps the marks stored for it.
+        if (isSeries && seasonMarker(name) == View::npos && wasFiledAsMovie(addressLine)) {
+            isSeries = false;
+            isMovie = true;
+        }
         if (isMovie) {
             const QString &categoryId = noGroup ? uncategorized : strings.get(group);
             noteCategory(movieCategoryIds, out.movieCategories, categoryId);
@@ -220,6 +622,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             movie->rating = zeroRating;
             movie->addedAt = zeroAdded;
             movie->m3uUrl = toQString(address);
+            movie->headers = headers;
             movie->liked = favMovies.contains(id);
             movie->watched = seenMovies.contains(id);
             movie->progress = movieProgress.value(id, 0.0);
@@ -241,7 +644,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             }
         }
 
-        if (address.find("/series/") != View::npos) {
+        if (isSeries) {
             const size_t markerAt = seasonMarker(name);
             if (markerAt == View::npos) {
                 diagnose(position, QStringLiteral("no season marker in the name"));
@@ -294,6 +697,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             episod->season = currentSeasons.last()->number;
             episod->extension = mp4;
             episod->m3uUrl = toQString(address);
+            episod->headers = headers;
             if (!favEpisods.isEmpty() || !seenEpisods.isEmpty()) {
                 const QString episodKey = seriesId + QLatin1Char('-') + id;
                 episod->liked = favEpisods.contains(episodKey);
@@ -313,6 +717,10 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         channel->extension = ts;
         channel->categoryId = shortGroup;
         channel->m3uUrl = toQString(address);
+        channel->headers = headers;
+        channel->tvgId = toQString(a.tvgId);
+        channel->number = toQString(a.number);
+        channel->m3uExtras = extrasOf(a, current);
         channel->liked = favChannels.contains(id);
         channel->watched = seenChannels.contains(id);
         out.channels.append(std::move(channel));

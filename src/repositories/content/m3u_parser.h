@@ -3,6 +3,7 @@
 #include "models/category_model.h"
 #include "models/channel_model.h"
 #include "models/content_model.h"
+#include "models/stream_headers.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -28,12 +29,19 @@ struct M3uCatalogue {
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     QList<ContentPtr> movies, series;
     QList<ChannelPtr> channels;
+    // The header's guide addresses (url-tvg and x-tvg-url), in file order, each once.
+    QStringList guideAddresses;
+    // The header's request headers; every entry already carries them where it sets none of its own.
+    StreamHeaders headerOptions;
     QStringList diagnostics; // "parsing m3u error <position>, <reason>"; the first kMaxDiagnostics only
     qsizetype skippedEntries = 0;
 };
 
 // Turns the text of an M3U playlist into the six catalogue lists. Entries start at "#EXTINF:-" and one
-// digit; a channel's, movie's or episode's id is the entry's position. Pure: safe on a worker thread.
+// digit; a channel's, movie's or episode's id is the entry's position among those markers, whether or not
+// the entry is kept. An entry's address is the first line after its marker that is neither blank nor a
+// directive; the directives before it (#EXTVLCOPT, #KODIPROP, #EXTGRP) are read. Pure: safe on a worker
+// thread.
 class M3uParser {
 public:
     static constexpr qsizetype kMaxDiagnostics = 1000;

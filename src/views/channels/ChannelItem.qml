@@ -2,13 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Mirelo
 
-// One channel row: position number, logo, title and, when liked, a star. The selected row is framed in
-// white; the row under the pointer is lighter. A channel with an adult title outside an adult category asks
-// for the PIN before `tapped` is emitted.
+// One channel row: number (the playlist's, else the position), logo, title and, when liked, a star. The
+// selected row is framed in white; the row under the pointer is lighter. A channel with an adult title
+// outside an adult category asks for the PIN before `tapped` is emitted.
 Item {
     id: row
 
-    required property int number
+    required property string number
     required property string title
     required property string icon
     required property bool liked

@@ -54,6 +54,19 @@ Item {
         player: view.player
     }
 
+    Text {
+        objectName: "licenceNotice"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: playback.needsLicence
+        text: Ui.text("channel_needs_licence", "This channel needs a decryption licence that Mirelo cannot use")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: "white"
+        font.pixelSize: 20
+    }
+
     PlayerControlBar {
         id: controlBar
         anchors.fill: parent

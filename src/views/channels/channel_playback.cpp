@@ -104,10 +104,18 @@ void ChannelPlayback::refresh()
     m_programIndex = state.selectedProgramIndex;
     const QString address =
         addressFor(*channel, m_program, state.programs.value_or(QList<ProgramPtr>()), m_programIndex);
-    if (address != m_address || channel->title != m_title) {
+    const bool needsLicence = channel->needsLicence();
+    if (address != m_address || channel->title != m_title || needsLicence != m_needsLicence) {
         m_address = address;
         m_title = channel->title;
+        m_needsLicence = needsLicence;
         emit addressChanged();
+    }
+    if (needsLicence) {
+        // Opened, it would show a still picture or nothing at all, with no word why.
+        if (!m_player->queue().isEmpty())
+            m_player->stop();
+        return;
     }
     if (address.isEmpty())
         return;
@@ -115,7 +123,8 @@ void ChannelPlayback::refresh()
         m_player->play();
         return;
     }
-    m_player->open(address);
+    const StreamHeaders &headers = channel->headers;
+    m_player->open(address, PlayerLoadOptions{headers.userAgent(), headers.referrer(), headers.origin()});
     m_player->setSubtitleTrack(QStringLiteral("no"));
     m_player->play();
 }

@@ -27,6 +27,8 @@ class ChannelPlayback : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool suspended READ suspended WRITE setSuspended NOTIFY suspendedChanged)
     Q_PROPERTY(QString address READ address NOTIFY addressChanged)
     Q_PROPERTY(QString title READ title NOTIFY addressChanged)
+    // The channel is encrypted with a licence the player cannot use: nothing is opened, the screen says why.
+    Q_PROPERTY(bool needsLicence READ needsLicence NOTIFY addressChanged)
 
 public:
     explicit ChannelPlayback(QObject *parent = nullptr);
@@ -43,6 +45,7 @@ public:
     void setSuspended(bool suspended);
     QString address() const { return m_address; }
     QString title() const { return m_title; }
+    bool needsLicence() const { return m_needsLicence; }
 
     // The address for `channel`: in catch-up mode the recording of `programs[programIndex]` (none when the
     // index is outside), live otherwise; an M3U playlist's channel always plays its own address.
@@ -80,5 +83,6 @@ private:
     bool m_complete = false;
     QString m_address;
     QString m_title;
+    bool m_needsLicence = false;
     int m_programIndex = -1;
 };

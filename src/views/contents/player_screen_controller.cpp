@@ -124,8 +124,14 @@ void PlayerScreenController::reportWatched()
 void PlayerScreenController::openCurrent()
 {
     emit itemChanged();
-    if (m_player)
-        m_player->open(m_session.playUrl());
+    if (!m_player)
+        return;
+    StreamHeaders headers; // an M3U entry's own, if it names any
+    if (m_session.episod())
+        headers = m_session.episod()->headers;
+    else if (m_session.movie())
+        headers = m_session.movie()->headers;
+    m_player->open(m_session.playUrl(), PlayerLoadOptions{headers.userAgent(), headers.referrer(), headers.origin()});
 }
 
 void PlayerScreenController::showResumeAlert(double position)
