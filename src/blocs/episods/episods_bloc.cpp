@@ -79,8 +79,9 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
     }
     const SeriesDetails *details = std::get_if<SeriesDetails>(&e.details);
     if (!details || !details->episodsError.isEmpty()) {
-        qCWarning(lcEpisodsBloc).noquote() << "episodes of series" << e.content->id << "cannot be read:"
-                                           << (details ? details->episodsError : std::get<Failure>(e.details).message);
+        qCWarning(lcEpisodsBloc).noquote()
+            << "episodes of series" << e.content->id
+            << "cannot be read:" << (details ? details->episodsError : std::get<Failure>(e.details).message);
         emitState(m_state.copyWith(S::FAILED));
         co_return;
     }

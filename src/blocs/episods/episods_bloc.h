@@ -13,7 +13,7 @@ class StorageRepository;
 class UtilRepository;
 
 // Holds the series open in the detail screen. Watched marks and resume positions go to the store first
-// (through the player service), then to the record, then into a new state. Events run as they arrive.
+// (through UserMarks), then to the record, then into a new state. Events run as they arrive.
 class EpisodsBloc : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)

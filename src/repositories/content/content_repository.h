@@ -86,8 +86,10 @@ private:
     enum class RequestKind { List, Single, Details }; // selects the deadline (and the cap of details)
     // Null on a failure, with the user's message in `failure` when one is given.
     QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what,
-                                               RequestKind kind = RequestKind::List, QString *failure = nullptr);
-    QCoro::Task<std::optional<QByteArray>> detailsAnswer(ContentsType kind, const QString &id, QString &failure);
+                                               RequestKind kind = RequestKind::List,
+                                               QString *failure = nullptr);
+    QCoro::Task<std::optional<QByteArray>> detailsAnswer(ContentsType kind, const QString &id,
+                                                         QString &failure);
     // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
     QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action);
     // False when the answer was not a list; otherwise saves a fetched, non-empty answer whose records could

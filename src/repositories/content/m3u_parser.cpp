@@ -295,7 +295,8 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
                 episod->watched = seenEpisods.contains(episodKey);
             }
             if (!episodProgress.isEmpty())
-                episod->progress = episodProgress.value(mark_codec::EpisodeKey{seriesId, id}.resumeText(), 0.0);
+                episod->progress =
+                    episodProgress.value(mark_codec::EpisodeKey{seriesId, id}.resumeText(), 0.0);
             currentEpisods.append(std::move(episod));
             continue;
         }

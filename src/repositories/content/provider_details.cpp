@@ -70,7 +70,8 @@ DetailsInfo readInfo(const QJsonObject &answer)
     const bool read[] = {
         readEither(info, QLatin1String("description"), QLatin1String("plot"), kMaxPlot, out.plot),
         readText(info, QLatin1String("youtube_trailer"), kMaxTrailer, out.trailer),
-        readEither(info, QLatin1String("releasedate"), QLatin1String("releaseDate"), kMaxShort, out.releaseDate),
+        readEither(info, QLatin1String("releasedate"), QLatin1String("releaseDate"), kMaxShort,
+                   out.releaseDate),
         readText(info, QLatin1String("cast"), kMaxCast, out.cast),
         readText(info, QLatin1String("duration"), kMaxShort, out.duration),
         readText(info, QLatin1String("director"), kMaxName, out.director)};

@@ -118,17 +118,7 @@ QStringList StorageRepository::commaList(const QString &key) const
 {
     if (key.isEmpty())
         return {};
-    return splitCommaList(getStringData(key));
-}
-
-QString StorageRepository::joinCommaList(const QStringList &ids)
-{
-    return mark_codec::joinList(ids);
-}
-
-QStringList StorageRepository::splitCommaList(const QString &value)
-{
-    return mark_codec::splitList(value);
+    return mark_codec::splitList(getStringData(key));
 }
 
 QStringList StorageRepository::getLockedCategories(ContentsType kind) const

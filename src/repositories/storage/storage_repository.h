@@ -45,11 +45,6 @@ public:
     // False (with lastError()) when nothing was stored: a key too long for a frame, or no protection key.
     bool writeValue(KeyValueStore &store, const QString &key, const QString &value);
 
-    // Comma lists of ids: a "," or a backslash inside an id is written with a backslash before it, so an id
-    // may hold a comma; a list of ids without either character is written exactly as plain joining would.
-    static QString joinCommaList(const QStringList &ids);
-    static QStringList splitCommaList(const QString &value); // "" gives the empty list
-
     KeyValueStores &stores() { return m_stores; }
     ValueProtector &protector() { return *m_protector; }
     KeyValueStore *coreHive() const { return m_coreHive.get(); }

@@ -10,22 +10,32 @@ namespace {
 QString likedKey(ContentsType kind)
 {
     switch (kind) {
-    case ContentsType::movie: return store_keys::favoriteMovies;
-    case ContentsType::series: return store_keys::favoriteSeries;
-    case ContentsType::episod: return store_keys::favoriteEpisods;
-    case ContentsType::channel: return store_keys::favoriteChannels;
-    default: return {};
+    case ContentsType::movie:
+        return store_keys::favoriteMovies;
+    case ContentsType::series:
+        return store_keys::favoriteSeries;
+    case ContentsType::episod:
+        return store_keys::favoriteEpisods;
+    case ContentsType::channel:
+        return store_keys::favoriteChannels;
+    default:
+        return {};
     }
 }
 
 QString watchedKey(ContentsType kind)
 {
     switch (kind) {
-    case ContentsType::movie: return store_keys::watchedMovies;
-    case ContentsType::series: return store_keys::watchedSeries;
-    case ContentsType::episod: return store_keys::watchedEpisods;
-    case ContentsType::channel: return store_keys::watchedChannels;
-    default: return {};
+    case ContentsType::movie:
+        return store_keys::watchedMovies;
+    case ContentsType::series:
+        return store_keys::watchedSeries;
+    case ContentsType::episod:
+        return store_keys::watchedEpisods;
+    case ContentsType::channel:
+        return store_keys::watchedChannels;
+    default:
+        return {};
     }
 }
 

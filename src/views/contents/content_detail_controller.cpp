@@ -26,8 +26,8 @@ bool ContentDetails::apply(const DetailsInfo &info)
     if (!info.present)
         return true;
     QString *const fields[] = {&plot, &trailer, &releaseDate, &cast, &duration, &director};
-    const QString *const read[] = {&info.plot,  &info.trailer,  &info.releaseDate,
-                                   &info.cast,  &info.duration, &info.director};
+    const QString *const read[] = {&info.plot, &info.trailer,  &info.releaseDate,
+                                   &info.cast, &info.duration, &info.director};
     for (int i = 0; i < info.fieldsRead; ++i)
         *fields[i] = *read[i];
     return info.readable();
