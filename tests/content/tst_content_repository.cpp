@@ -144,9 +144,9 @@ private slots:
         QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::channel)).isEmpty());
         QCOMPARE(provider.stats().value("total").toInt(), 0);
 
-        ContentModel series;
-        series.id = "1";
-        const auto details = bounded::waitFor(f.content->getSeriesDetails(series));
+        ContentModel oneSeries;
+        oneSeries.id = "1";
+        const auto details = bounded::waitFor(f.content->getSeriesDetails(oneSeries));
         QVERIFY(std::holds_alternative<SeriesDetails>(details));
         QVERIFY(std::get<SeriesDetails>(details).episodsError.isEmpty());
         const auto movie = bounded::waitFor(f.content->getMovieDetails("1003"));
