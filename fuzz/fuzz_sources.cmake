@@ -17,7 +17,7 @@ set(mirelo_fuzz_models
     ${src_dir}/models/category_model.cpp ${src_dir}/models/channel_model.cpp
     ${src_dir}/models/program_model.cpp ${src_dir}/models/content_model.cpp
     ${src_dir}/models/season_model.cpp ${src_dir}/models/episod_model.cpp
-    ${src_dir}/models/playlist_model.cpp)
+    ${src_dir}/models/playlist_model.cpp ${src_dir}/models/mark_codec.cpp)
 set(mirelo_fuzz_envelope
     ${src_dir}/repositories/data_encode/scrambled_envelope.cpp
     ${src_dir}/repositories/data_encode/json_text.cpp
@@ -34,7 +34,7 @@ set(MIRELO_FUZZ_SOURCES_store_file ${fuzz_dir}/store_file_fuzz.cpp
     ${src_dir}/repositories/storage/store_writer.cpp ${src_dir}/repositories/storage/key_value_store.cpp)
 set(MIRELO_FUZZ_SOURCES_provider_records ${fuzz_dir}/provider_records_fuzz.cpp
     ${src_dir}/repositories/content/json_array_reader.cpp ${src_dir}/repositories/content/provider_lists.cpp
-    ${src_dir}/blocs/episods/series_details.cpp ${mirelo_fuzz_models})
+    ${src_dir}/repositories/content/provider_details.cpp ${mirelo_fuzz_models})
 set(MIRELO_FUZZ_SOURCES_portal_requests ${fuzz_dir}/portal_requests_fuzz.cpp ${mirelo_fuzz_portal}
     ${mirelo_fuzz_envelope})
 set(MIRELO_FUZZ_LIBS_portal_requests PkgConfig::HTTPLIB PkgConfig::SQLITE3 Threads::Threads)

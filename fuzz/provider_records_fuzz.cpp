@@ -1,7 +1,7 @@
 #include "fuzz_check.h"
 #include "fuzz_entries.h"
 
-#include "blocs/episods/series_details.h"
+#include "repositories/content/provider_details.h"
 #include "repositories/content/provider_lists.h"
 
 #include <QJsonArray>
@@ -51,24 +51,21 @@ void readList(const QByteArray &text, Answer kind)
 
 void readSeriesDetails(const QByteArray &text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    if (!document.isObject())
-        return;
     ContentModel series;
     series.id = QStringLiteral("7");
     series.title = QStringLiteral("Harbour");
-    const series_details::Marks marks{
-        {QStringLiteral("7-1")}, {QStringLiteral("7-2")}, {QStringLiteral("7:1-0.5")}};
-    QList<SeasonPtr> seasons;
-    QList<EpisodPtr> episods;
-    QString error;
-    if (series_details::read(series, document.object(), marks, QStringLiteral("Season"), seasons, episods,
-                             error)) {
-        for (const EpisodPtr &episod : episods)
+    const SeriesDetails details = provider_details::readSeries(text, series, QStringLiteral("Season"));
+    FUZZ_CHECK(details.info.fieldsRead <= DetailsInfo::kFieldCount);
+    FUZZ_CHECK(details.info.plot.size() <= provider_details::kMaxPlot);
+    if (details.episodsError.isEmpty()) {
+        for (const EpisodPtr &episod : details.episods) {
+            FUZZ_CHECK(episod->title.size() <= provider_details::kMaxName);
             (void)episod->toJson();
+        }
     } else {
-        FUZZ_CHECK(!error.isEmpty());
+        FUZZ_CHECK(details.seasons.isEmpty() && details.episods.isEmpty());
     }
+    (void)provider_details::readMovie(text);
 }
 
 } // namespace

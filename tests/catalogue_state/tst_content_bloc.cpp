@@ -1,6 +1,7 @@
 #include "catalogue_fixture.h"
 #include "demo_provider_process.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
 #include "wait.h"
 
@@ -67,23 +68,23 @@ private slots:
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LIKE, S::LIKED}));
         QVERIFY(channel->liked);
         QVERIFY(r.states[1].channels[2] == channel); // the same record, changed in place
-        QCOMPARE(f.storage->getFavoriteContents(ContentsType::channel), QStringList{channel->id});
+        QCOMPARE(f.storage->marks().liked(ContentsType::channel), QStringList{channel->id});
         bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, false));
         QVERIFY(!channel->liked);
-        QVERIFY(f.storage->getFavoriteContents(ContentsType::channel).isEmpty());
+        QVERIFY(f.storage->marks().liked(ContentsType::channel).isEmpty());
 
         // An episode: the store changes, only the working state is published.
         r.states.clear();
         bounded::waitFor(f.contentBloc->liked(ContentsType::episod, "1-1010101", true));
         QCOMPARE(r.statuses<S>(), QList<S>{S::LIKE});
-        QCOMPARE(f.storage->getFavoriteContents(ContentsType::episod), QStringList{"1-1010101"});
+        QCOMPARE(f.storage->marks().liked(ContentsType::episod), QStringList{"1-1010101"});
         // An id the lists do not hold (a record of the playlist shown before a switch): nothing at all.
         r.states.clear();
         bounded::waitFor(f.contentBloc->liked(ContentsType::movie, "nope", true));
         bounded::waitFor(f.contentBloc->watched(ContentsType::channel, "nope"));
         QVERIFY(r.states.isEmpty());
-        QVERIFY(f.storage->getFavoriteContents(ContentsType::movie).isEmpty());
-        QVERIFY(f.storage->getWatchedContents(ContentsType::channel).isEmpty());
+        QVERIFY(f.storage->marks().liked(ContentsType::movie).isEmpty());
+        QVERIFY(f.storage->marks().watched(ContentsType::channel).isEmpty());
     }
 
     // A playlist switch: the new load forgets the channel selection, and a load overtaken by a newer load
@@ -117,7 +118,7 @@ private slots:
         bounded::waitFor(f.contentBloc->watched(ContentsType::movie, movie->id));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QVERIFY(movie->watched);
-        QCOMPARE(f.storage->getWatchedContents(ContentsType::movie), QStringList{movie->id});
+        QCOMPARE(f.storage->marks().watched(ContentsType::movie), QStringList{movie->id});
 
         bounded::waitFor(f.contentBloc->addToContinueMovies(movie->id, 0.333));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED, S::WATCH, S::WATCHED}));

@@ -1,6 +1,8 @@
 #include "catalogue_fixture.h"
 #include "demo_provider_process.h"
+#include "repositories/content/provider_details.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
 #include "wait.h"
 
@@ -34,6 +36,13 @@ QJsonObject season(int number)
     return {{"season_number", number}, {"name", QString("S%1").arg(number)}, {"cover", "c"}};
 }
 
+// The provider's answer as the content client reads it.
+Result<SeriesDetails> detailsOf(CatalogueFixture &f, const ContentModel &series, const QJsonObject &answer)
+{
+    return provider_details::readSeries(QJsonDocument(answer).toJson(QJsonDocument::Compact), series,
+                                        f.util->getText("season", "Season"));
+}
+
 QStringList numbers(const QList<SeasonPtr> &seasons)
 {
     QStringList out;
@@ -59,7 +68,8 @@ private slots:
             {"episodes", QJsonObject{{"3", QJsonArray{episode("903", 3, "C")}},
                                      {"1", QJsonArray{episode("901", 1, "A"), episode("902", 1)}},
                                      {"4", QJsonArray{episode("904", 4, "D")}}}}};
-        bounded::waitFor(f.episodsBloc->loadEpisods(show(), details));
+        const ContentPtr series = show();
+        bounded::waitFor(f.episodsBloc->loadEpisods(series, detailsOf(f, *series, details)));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(numbers(st.seasons), QStringList({"1:S1", "3:S3", "4:Season 4"}));
@@ -97,7 +107,8 @@ private slots:
         QFETCH(QJsonObject, details);
         CatalogueFixture f;
         Recorder r(*f.episodsBloc);
-        bounded::waitFor(f.episodsBloc->loadEpisods(show(), details));
+        const ContentPtr series = show();
+        bounded::waitFor(f.episodsBloc->loadEpisods(series, detailsOf(f, *series, details)));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::FAILED}));
         QVERIFY(f.episodsBloc->state().episods.isEmpty());
     }
@@ -106,9 +117,11 @@ private slots:
     {
         CatalogueFixture f;
         f.util->setWords({{"season", "Staffel"}});
+        const ContentPtr series = show();
         bounded::waitFor(f.episodsBloc->loadEpisods(
-            show(), QJsonObject{{"seasons", QJsonArray{}},
-                                {"episodes", QJsonObject{{"2", QJsonArray{episode("9", 2)}}}}}));
+            series, detailsOf(f, *series,
+                              QJsonObject{{"seasons", QJsonArray{}},
+                                          {"episodes", QJsonObject{{"2", QJsonArray{episode("9", 2)}}}}})));
         QCOMPARE(numbers(f.episodsBloc->state().seasons), QStringList({"2:Staffel 2"}));
     }
 
@@ -138,19 +151,20 @@ private slots:
         const QJsonObject details{
             {"seasons", QJsonArray{}},
             {"episodes", QJsonObject{{"1", QJsonArray{episode("901", 1, "A"), episode("902", 1, "B")}}}}};
-        bounded::waitFor(f.episodsBloc->loadEpisods(series, details));
+        bounded::waitFor(f.episodsBloc->loadEpisods(series, detailsOf(f, *series, details)));
         Recorder r(*f.episodsBloc);
         bounded::waitFor(f.episodsBloc->watched(id + "-901"));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
         QVERIFY(f.episodsBloc->state().episods[0]->watched);
-        QVERIFY(waitUntil([&] { return f.storage->getWatchedContents(ContentsType::series) == QStringList{id}; }));
+        QVERIFY(
+            waitUntil([&] { return f.storage->marks().watched(ContentsType::series) == QStringList{id}; }));
         QVERIFY(series->watched);
-        QCOMPARE(f.storage->getWatchedContents(ContentsType::episod), QStringList{id + "-901"});
+        QCOMPARE(f.storage->marks().watched(ContentsType::episod), QStringList{id + "-901"});
 
         // The second episode does not tell the content state again.
         f.storage->saveStringData(store_keys::watchedSeries, "");
         bounded::waitFor(f.episodsBloc->watched(id + "-902"));
-        QCOMPARE(f.storage->getWatchedContents(ContentsType::series), QStringList());
+        QCOMPARE(f.storage->marks().watched(ContentsType::series), QStringList());
 
         r.states.clear();
         bounded::waitFor(f.episodsBloc->addToContinueEpisods(id + ":902", 0.25));
@@ -194,8 +208,7 @@ private slots:
         CatalogueFixture f;
         const auto series = bounded::waitFor(f.content->getContents(ContentsType::series));
         QCOMPARE(series.size(), 2);
-        const QJsonObject details =
-            bounded::waitFor(f.content->getDetails(ContentsType::series, series[0]->id));
+        const Result<SeriesDetails> details = bounded::waitFor(f.content->getSeriesDetails(*series[0]));
         bounded::waitFor(f.episodsBloc->loadEpisods(series[0], details));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(st.status, S::LOADED);

@@ -9,6 +9,9 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -156,9 +159,14 @@ private slots:
         QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::channel)).isEmpty());
         QCOMPARE(provider.stats().value("total").toInt(), 0);
 
-        const QJsonObject details = bounded::waitFor(f.content->getDetails(ContentsType::series, "1"));
-        QVERIFY(details.value("episodes").isObject());
-        QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1003")).value("info").isObject());
+        ContentModel oneSeries;
+        oneSeries.id = "1";
+        const auto details = bounded::waitFor(f.content->getSeriesDetails(oneSeries));
+        QVERIFY(std::holds_alternative<SeriesDetails>(details));
+        QVERIFY(std::get<SeriesDetails>(details).episodsError.isEmpty());
+        const auto movie = bounded::waitFor(f.content->getMovieDetails("1003"));
+        QVERIFY(std::holds_alternative<MovieDetails>(movie));
+        QVERIFY(std::get<MovieDetails>(movie).info.present);
     }
 
     void wrongAnswersGiveEmptyLists()
@@ -193,7 +201,9 @@ private slots:
         QCOMPARE(movies[0]->addedAt, QString("0"));
         body = "not json";
         QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::channel)).isEmpty());
-        QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1")).isEmpty());
+        const auto details = bounded::waitFor(f.content->getMovieDetails("1"));
+        QVERIFY(std::holds_alternative<MovieDetails>(details));
+        QVERIFY(!std::get<MovieDetails>(details).info.present);
     }
 
     void programmeGuide()
@@ -327,7 +337,8 @@ private slots:
         Fixture f;
         f.content->setIdleTimeout(std::chrono::seconds(5));
         f.content->setDeadlines({std::chrono::minutes(10), std::chrono::milliseconds(500)});
-        QVERIFY(bounded::waitFor(f.content->getDetails(ContentsType::movie, "1"), std::chrono::seconds(10)).isEmpty());
+        QVERIFY(std::holds_alternative<Failure>(
+            bounded::waitFor(f.content->getMovieDetails("1"), std::chrono::seconds(10))));
         QVERIFY(!bounded::waitFor(f.content->getPrograms("1"), std::chrono::seconds(10)).programs);
     }
 
@@ -393,6 +404,70 @@ private slots:
         QVERIFY(json.startsWith('"') && json.endsWith('"'));
         QCOMPARE(ContentRepository::jsonStringDecode(json), std::optional<QString>(text));
         QVERIFY(!ContentRepository::jsonStringDecode("[1]"));
+    }
+
+    // A provider's details answer may carry megabytes in one field: each text comes out cut to what a
+    // screen can lay out, and an answer past the body cap is refused while it arrives.
+    void detailsAreCapped()
+    {
+        const QString plot(5'000'000, QLatin1Char('p'));
+        const QString title(100'000, QLatin1Char('t'));
+        const QJsonObject info{{"plot", plot}, {"cast", title}, {"director", title}, {"releasedate", title}};
+        const QJsonObject episode{{"id", "9"}, {"title", title}, {"season", "1"}, {"info", QJsonObject{}}};
+        const QByteArray answer =
+            QJsonDocument(QJsonObject{{"info", info},
+                                      {"seasons", QJsonArray{}},
+                                      {"episodes", QJsonObject{{"1", QJsonArray{episode}}}}})
+                .toJson(QJsonDocument::Compact);
+        QVERIFY(answer.size() > 5'000'000 && answer.size() < ContentRepository::kMaxDetailsBody);
+        ScriptedHttpServer provider("provider", nullptr, ScriptedHttpServer::Mode::Answer, 200,
+                                    "application/json", answer);
+        appValues().playerApiUrl = provider.base() + "/player_api.php?username=u&password=p";
+        Fixture f;
+
+        const auto movie = bounded::waitFor(f.content->getMovieDetails("1"), std::chrono::seconds(30));
+        QVERIFY(std::holds_alternative<MovieDetails>(movie));
+        const DetailsInfo &read = std::get<MovieDetails>(movie).info;
+        QVERIFY(read.readable());
+        QCOMPARE(read.plot.size(), provider_details::kMaxPlot);
+        QVERIFY(read.plot.endsWith(QChar(0x2026)));
+        QVERIFY(plot.startsWith(read.plot.chopped(1)));
+        QCOMPARE(read.cast.size(), provider_details::kMaxCast);
+        QCOMPARE(read.director.size(), provider_details::kMaxName);
+        QCOMPARE(read.releaseDate.size(), provider_details::kMaxShort);
+
+        ContentModel series;
+        series.id = "1";
+        const auto details = bounded::waitFor(f.content->getSeriesDetails(series), std::chrono::seconds(30));
+        QVERIFY(std::holds_alternative<SeriesDetails>(details));
+        const SeriesDetails &seriesRead = std::get<SeriesDetails>(details);
+        QCOMPARE(seriesRead.info.plot.size(), provider_details::kMaxPlot);
+        QCOMPARE(seriesRead.episods.size(), 1);
+        QCOMPARE(seriesRead.episods[0]->title.size(), provider_details::kMaxName);
+
+        ScriptedHttpServer huge("provider", nullptr, ScriptedHttpServer::Mode::Answer, 200,
+                                "application/json", QByteArray(ContentRepository::kMaxDetailsBody + 1, ' '));
+        appValues().playerApiUrl = huge.base() + "/player_api.php?username=u&password=p";
+        const auto refused = bounded::waitFor(f.content->getMovieDetails("1"), std::chrono::seconds(30));
+        QVERIFY(std::holds_alternative<Failure>(refused));
+        QCOMPARE(std::get<Failure>(refused).message, QString("The provider's answer is too large"));
+    }
+
+    void cuttingText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("short enough") << QString("abcd") << QString("abcd");
+        QTest::newRow("one over") << QString("abcde") << QString("abc") + QChar(0x2026);
+        // A character outside the basic plane is never split in two.
+        QTest::newRow("surrogate pair at the cut")
+            << QString("ab") + QString::fromUcs4(U"\U0001F600") + "d" << QString("ab") + QChar(0x2026);
+    }
+    void cuttingText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cut);
+        QCOMPARE(provider_details::capped(text, 4), cut);
     }
 };
 

@@ -200,7 +200,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QStringList, fields);
         ContentDetails details{"old plot", "old trailer", {}, {}, {}, {}};
-        QCOMPARE(details.read(QJsonDocument::fromJson(answer).object()), ok);
+        QCOMPARE(details.apply(provider_details::readMovie(answer).info), ok);
         QCOMPARE((QStringList{details.plot, details.trailer, details.releaseDate, details.cast,
                               details.duration, details.director}),
                  fields);

@@ -8,6 +8,7 @@
 #include "player/mpv_setup.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
@@ -269,7 +270,8 @@ private slots:
         QCOMPARE(text(find("favoriteButton"), "title"), QStringLiteral("Add Favorite"));
         QVERIFY(!ServiceRegistry::instance()
                      .get<StorageRepository>()
-                     .getFavoriteContents(ContentsType::movie)
+                     .marks()
+                     .liked(ContentsType::movie)
                      .contains(QStringLiteral("1001")));
         leaveDetail();
 

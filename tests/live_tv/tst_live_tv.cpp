@@ -9,6 +9,7 @@
 #include "player/mpv_setup.h"
 #include "repositories/content/content_repository.h"
 #include "repositories/storage/storage_repository.h"
+#include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
@@ -201,7 +202,7 @@ private slots:
         QQuickItem *video = ui().find(QStringLiteral("channelVideo"));
         QCOMPARE(video->width(), qreal(m_window->width()));
         QCOMPARE(video->height(), qreal(m_window->height()));
-        QVERIFY(storage().getWatchedContents(ContentsType::channel).contains(id));
+        QVERIFY(storage().marks().watched(ContentsType::channel).contains(id));
         const int drawn = video->property("framesDrawn").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(video->property("framesDrawn").toInt() > drawn + 10, kWait);
         shot(QStringLiteral("live-full-view"));
@@ -228,7 +229,7 @@ private slots:
         const QString second = channelAt(1);
         QCOMPARE(controller()->channelId(), second);
         QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{liveAddress(second)}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(storage().getWatchedContents(ContentsType::channel).contains(second), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(storage().marks().watched(ContentsType::channel).contains(second), kWait);
 
         const int last = channels()->rowCount() - 1;
         preview(last);

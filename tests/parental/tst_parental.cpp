@@ -354,7 +354,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, defaultText);
         using namespace pin_change_check;
-        const Result result = check(QStringLiteral("2749"), current, newPin, confirmation);
+        const pin_change_check::Result result = check(QStringLiteral("2749"), current, newPin, confirmation);
         QCOMPARE(result.invalidFields, invalid);
         QCOMPARE(result.messageKey, key);
         QCOMPARE(result.defaultText, defaultText);

@@ -384,7 +384,7 @@ private slots:
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
         const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
         QVERIFY(!series.isEmpty());
-        const QJsonObject details = bounded::waitFor(content.getDetails(ContentsType::series, series[0]->id));
+        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(*series[0]));
         bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         const QList<EpisodPtr> episods = episodsBloc().state().episods;
         QCOMPARE(episods.size(), 16);

@@ -5,6 +5,7 @@
 #include "player/mpv_setup.h"
 #include "repositories/player/player_session.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
 #include "wait.h"
 
@@ -410,10 +411,10 @@ private slots:
     {
         CatalogueFixture f;
         f.storage->saveStringData(store_keys::continueWatchMovies, "5-0.50,12-0.10,7-0.20");
-        QVERIFY(bounded::waitFor(f.player->saveToContinueWatching(ContentsType::movie, "12", 0.333)));
+        QVERIFY(f.storage->marks().saveProgress(ContentsType::movie, "12", 0.333));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies),
                  QStringLiteral("12-0.33,5-0.50,7-0.20"));
-        QVERIFY(bounded::waitFor(f.player->saveToContinueWatching(ContentsType::episod, "4:40", 0.5)));
+        QVERIFY(f.storage->marks().saveProgress(ContentsType::episod, "4:40", 0.5));
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchEpisods), QStringLiteral("4:40-0.50"));
     }
 };

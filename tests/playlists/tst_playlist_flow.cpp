@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "demo_provider_process.h"
+#include "models/mark_codec.h"
 #include "portal_process.h"
 #include "repositories/storage/store_frame.h"
 #include "scripted_http_server.h"
@@ -163,7 +164,7 @@ private slots:
         QString error;
         const auto reopened = bounded::waitFor(app->storage().stores().open(inUse, &error));
         QVERIFY2(reopened && reopened.get() == app->storage().dataHive(), qPrintable(error));
-        app->storage().saveStringData(store_keys::lockedChannels, StorageRepository::joinCommaList({"Sport, HD"}));
+        app->storage().saveStringData(store_keys::lockedChannels, mark_codec::joinList({"Sport, HD"}));
         QCOMPARE(app->storage().getLockedCategories(ContentsType::movie), QStringList{"Sport, HD"});
     }
 

@@ -257,7 +257,7 @@ private slots:
         if (SettingController::tileAsksPin(position)) {
             QVERIFY(waitUntil([this] { return find("pinField") != nullptr; }));
             QVERIFY(!find(content));
-            enterPin(ServiceRegistry::instance().get<UtilRepository>().getLockCode());
+            enterPin(ServiceRegistry::instance().get<UtilRepository>().parentalLock().code());
         }
         QVERIFY(waitUntil([&] { return find(content) != nullptr; }));
         QCOMPARE(openDialogs().size(), 1);
@@ -277,7 +277,8 @@ private slots:
         setPlaylistValue(1, store_keys::favoriteMovies, QStringLiteral("m1"));
         for (const int position : {1, 6}) {
             clickTile(position);
-            enterPin(QStringLiteral("0000") == ServiceRegistry::instance().get<UtilRepository>().getLockCode()
+            enterPin(QStringLiteral("0000") ==
+                             ServiceRegistry::instance().get<UtilRepository>().parentalLock().code()
                          ? QStringLiteral("1111")
                          : QStringLiteral("0000"));
             QVERIFY(waitUntil([this] { return text(find("pinError")) == "Please Introduce Correct PIN"; }));
@@ -557,7 +558,8 @@ private slots:
         QVERIFY(waitUntil([&] { return locked->list().isEmpty(); }));
         QCOMPARE(storage().getCoreData(store_keys::languages), QString());
         QCOMPARE(storage().getCoreData(store_keys::lockCode), QString());
-        QCOMPARE(ServiceRegistry::instance().get<UtilRepository>().getLockCode(), QStringLiteral("2749"));
+        QCOMPARE(ServiceRegistry::instance().get<UtilRepository>().parentalLock().code(),
+                 QStringLiteral("2749"));
         for (int playlist : {0, 1}) {
             QCOMPARE(playlistValue(playlist, store_keys::favoriteMovies), QString());
             QCOMPARE(playlistValue(playlist, store_keys::lockedChannels), QString());

@@ -1,5 +1,6 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 
 #include "test_folders.h"
 #include "wait.h"
@@ -132,7 +133,7 @@ private slots:
         TestFolders folders;
         Fixture f(folders.path("data"), folders.path("key"));
         QVERIFY(bounded::waitFor(f.storage.initDataStroage("p1")));
-        QCOMPARE(f.storage.getFavoriteContents(kind), QStringList());
+        QCOMPARE(f.storage.marks().liked(kind), QStringList());
         for (const QString &key : {store_keys::favoriteMovies, store_keys::favoriteSeries, store_keys::favoriteEpisods,
                                    store_keys::favoriteChannels, store_keys::watchedMovies, store_keys::watchedSeries,
                                    store_keys::watchedEpisods, store_keys::watchedChannels})
@@ -140,8 +141,8 @@ private slots:
         f.storage.saveStringData(store_keys::lockedChannels, "12,,7,");
         const QStringList favorites = favoriteKey.isEmpty() ? QStringList() : QStringList{favoriteKey, "x"};
         const QStringList watched = watchedKey.isEmpty() ? QStringList() : QStringList{watchedKey, "x"};
-        QCOMPARE(f.storage.getFavoriteContents(kind), favorites);
-        QCOMPARE(f.storage.getWatchedContents(kind), watched);
+        QCOMPARE(f.storage.marks().liked(kind), favorites);
+        QCOMPARE(f.storage.marks().watched(kind), watched);
         // One locked list for movies, series and channels; empty entries match no identifier.
         const QStringList locked = f.storage.getLockedCategories(kind);
         const QStringList expectedLocked = hasLockedList ? QStringList{"12", "", "7", ""} : QStringList();

@@ -110,7 +110,7 @@ private slots:
         const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
         QCOMPARE(series.size(), 1);
         m_seriesId = series[0]->id;
-        const QJsonObject details = bounded::waitFor(content.getDetails(ContentsType::series, m_seriesId));
+        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(*series[0]));
         bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         m_episods = episodsBloc().state().episods;
         QCOMPARE(m_episods.size(), 3);

@@ -4,6 +4,7 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
@@ -160,7 +161,7 @@ QCoro::Task<> ContentBloc::on(LikedContent e)
     if (!holdsRecord(m_state, e.contentType, e.id))
         co_return;
     emitState(m_state.copyWith(S::LIKE));
-    co_await m_player.liked(e.contentType, e.id);
+    m_storage.marks().toggleLiked(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::LIKED);
     if (updateRecord(next, e.contentType, e.id, [&](auto &record) { record.liked = e.liked; }) !=
         RecordUpdate::done)
@@ -174,7 +175,7 @@ QCoro::Task<> ContentBloc::on(WatchedContent e)
     if (!holdsRecord(m_state, e.contentType, e.id))
         co_return;
     emitState(m_state.copyWith(S::WATCH));
-    co_await m_player.watched(e.contentType, e.id);
+    m_storage.marks().markWatched(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::WATCHED);
     const RecordUpdate update =
         updateRecord(next, e.contentType, e.id, [](auto &record) { record.watched = true; });
@@ -190,7 +191,7 @@ QCoro::Task<> ContentBloc::on(AddToContinueMovies e)
     if (!holdsRecord(m_state, ContentsType::movie, e.id))
         co_return;
     emitState(m_state.copyWith(S::WATCH));
-    co_await m_player.saveToContinueWatching(ContentsType::movie, e.id, e.progress);
+    m_storage.marks().saveProgress(ContentsType::movie, e.id, e.progress);
     ContentState next = m_state.copyWith(S::WATCHED);
     const auto record = findById(next.movies, e.id);
     if (!record)
@@ -215,17 +216,7 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
             qCWarning(lcContentBloc).noquote() << "clearing playlist" << id << "failed:" << error;
             continue;
         }
-        if (e.contentType == ContentsType::movie) {
-            m_storage.writeValue(*store, store_keys::watchedMovies, QString());
-            m_storage.writeValue(*store, store_keys::continueWatchMovies, QString());
-        } else if (e.contentType == ContentsType::series) {
-            m_storage.writeValue(*store, store_keys::watchedSeries, QString());
-            m_storage.writeValue(*store, store_keys::watchedEpisods, QString());
-            // Else the episodes' progress bars come back when the series is opened again.
-            m_storage.writeValue(*store, store_keys::continueWatchEpisods, QString());
-        } else {
-            store->clear();
-        }
+        m_storage.marks().clearHistory(*store, e.contentType);
     }
     ContentState next = m_state.copyWith(S::CLEARED);
     if (e.contentType == ContentsType::movie) {

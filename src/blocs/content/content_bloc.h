@@ -14,7 +14,7 @@ class PlayerRepository;
 class StorageRepository;
 
 // Holds the selected playlist's catalogue and applies the user's favourites, watch history and resume
-// positions: the store first (through the player service), then the record, then a new state. Each event
+// positions: the store first (through UserMarks), then the record, then a new state. Each event
 // runs as it arrives (no queue), so a handler that waits can be overtaken; its second state is built from
 // the state current when it resumes.
 class ContentBloc : public QObject {

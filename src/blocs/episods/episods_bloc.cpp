@@ -1,10 +1,9 @@
 #include "blocs/episods/episods_bloc.h"
 
 #include "blocs/content/content_bloc.h"
-#include "blocs/episods/series_details.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "repositories/util/util_repository.h"
 #include "shared/config/app_values.h"
 
@@ -40,17 +39,20 @@ QCoro::Task<> EpisodsBloc::add(EpisodsEvent event)
     return std::visit([this](auto &&e) { return on(std::move(e)); }, std::move(event));
 }
 
-bool EpisodsBloc::buildFromDetails(const ContentModel &series, const QJsonObject &details,
-                                   QList<SeasonPtr> &seasons, QList<EpisodPtr> &episods, QString &error) const
+void EpisodsBloc::applyMarks(const QList<EpisodPtr> &episods) const
 {
-    const QStringList liked = m_storage.getFavoriteContents(ContentsType::episod);
-    const QStringList seen = m_storage.getWatchedContents(ContentsType::episod);
-    series_details::Marks marks{
-        QSet<QString>(liked.begin(), liked.end()), QSet<QString>(seen.begin(), seen.end()),
-        StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchEpisods))};
-    return series_details::read(series, details, marks,
-                                m_util.getText(QStringLiteral("season"), QStringLiteral("Season")), seasons,
-                                episods, error);
+    const UserMarks &stored = m_storage.marks();
+    const QStringList likedList = stored.liked(ContentsType::episod);
+    const QStringList seenList = stored.watched(ContentsType::episod);
+    const QSet<QString> liked(likedList.begin(), likedList.end());
+    const QSet<QString> seen(seenList.begin(), seenList.end());
+    const QHash<QString, double> progress = stored.progress(ContentsType::episod);
+    for (const EpisodPtr &episod : episods) {
+        const mark_codec::EpisodeKey key{episod->seriesId, episod->id};
+        episod->liked = liked.contains(key.markText());
+        episod->watched = seen.contains(key.markText());
+        episod->progress = progress.value(key.resumeText(), 0.0);
+    }
 }
 
 QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
@@ -75,18 +77,18 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
             emit listsReplaced();
         co_return;
     }
-    QList<SeasonPtr> seasons;
-    QList<EpisodPtr> episods;
-    QString error;
-    if (!buildFromDetails(*e.content, e.details, seasons, episods, error)) {
+    const SeriesDetails *details = std::get_if<SeriesDetails>(&e.details);
+    if (!details || !details->episodsError.isEmpty()) {
         qCWarning(lcEpisodsBloc).noquote()
-            << "episodes of series" << e.content->id << "cannot be read:" << error;
+            << "episodes of series" << e.content->id
+            << "cannot be read:" << (details ? details->episodsError : std::get<Failure>(e.details).message);
         emitState(m_state.copyWith(S::FAILED));
         co_return;
     }
+    applyMarks(details->episods);
     EpisodsState loaded = m_state.copyWith(S::LOADED);
-    loaded.seasons = std::move(seasons);
-    loaded.episods = std::move(episods);
+    loaded.seasons = details->seasons;
+    loaded.episods = details->episods;
     if (emitState(std::move(loaded)))
         emit listsReplaced();
 }
@@ -94,17 +96,12 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
 QCoro::Task<> EpisodsBloc::on(WatchedEpisod e)
 {
     emitState(m_state.copyWith(S::WATCH));
-    const QString seriesId = e.id.section(QLatin1Char('-'), 0, 0);
-    const QString episodeId = e.id.section(QLatin1Char('-'), -1);
-    const QStringList seenSeries = m_storage.getWatchedContents(ContentsType::series);
-    const QStringList seenEpisods = m_storage.getWatchedContents(ContentsType::episod);
-    const bool seriesSeen = seenSeries.contains(seriesId) ||
-                            std::any_of(seenEpisods.cbegin(), seenEpisods.cend(), [&](const QString &entry) {
-                                return entry.section(QLatin1Char('-'), 0, 0) == seriesId;
-                            });
-    if (!seriesSeen && m_contentBloc)
-        m_contentBloc->watched(ContentsType::series, seriesId);
-    co_await m_player.watched(ContentsType::episod, e.id);
+    const mark_codec::EpisodeKey key = mark_codec::EpisodeKey::fromMarkText(e.id);
+    const QString &episodeId = key.episodeId;
+    UserMarks &marks = m_storage.marks();
+    if (!marks.seriesStarted(key.seriesId) && m_contentBloc)
+        m_contentBloc->watched(ContentsType::series, key.seriesId);
+    marks.markWatched(ContentsType::episod, e.id);
     EpisodsState next = m_state.copyWith(S::WATCHED);
     const auto it = std::find_if(next.episods.cbegin(), next.episods.cend(),
                                  [&](const EpisodPtr &ep) { return ep->id == episodeId; });
@@ -150,9 +147,9 @@ QCoro::Task<> EpisodsBloc::on(ClearEpisods)
 QCoro::Task<> EpisodsBloc::on(AddToContinueEpisods e)
 {
     emitState(m_state.copyWith(S::WATCH));
-    co_await m_player.saveToContinueWatching(ContentsType::episod, e.id, e.progress);
+    m_storage.marks().saveProgress(ContentsType::episod, e.id, e.progress);
     EpisodsState next = m_state.copyWith(S::WATCHED);
-    const QString episodeId = e.id.section(QLatin1Char(':'), -1);
+    const QString episodeId = mark_codec::EpisodeKey::fromResumeText(e.id).episodeId;
     const auto it = std::find_if(next.episods.cbegin(), next.episods.cend(),
                                  [&](const EpisodPtr &ep) { return ep->id == episodeId; });
     if (it == next.episods.cend())

@@ -13,7 +13,7 @@ class StorageRepository;
 class UtilRepository;
 
 // Holds the series open in the detail screen. Watched marks and resume positions go to the store first
-// (through the player service), then to the record, then into a new state. Events run as they arrive.
+// (through UserMarks), then to the record, then into a new state. Events run as they arrive.
 class EpisodsBloc : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)
@@ -28,7 +28,7 @@ public:
 
     QCoro::Task<> add(EpisodsEvent event);
 
-    QCoro::Task<> loadEpisods(ContentPtr content, QJsonObject details)
+    QCoro::Task<> loadEpisods(ContentPtr content, Result<SeriesDetails> details)
     {
         return add(LoadEpisods{std::move(content), std::move(details)});
     }
@@ -55,9 +55,8 @@ signals:
 private:
     // False when `next` equals the current state and nothing was published.
     bool emitState(EpisodsState next);
-    // The seasons and episodes of a provider's series details; false when the details cannot be read.
-    bool buildFromDetails(const ContentModel &series, const QJsonObject &details, QList<SeasonPtr> &seasons,
-                          QList<EpisodPtr> &episods, QString &error) const;
+    // The user's favourites, watch marks and resume positions put on fresh episode records.
+    void applyMarks(const QList<EpisodPtr> &episods) const;
 
     QCoro::Task<> on(LoadEpisods e);
     QCoro::Task<> on(WatchedEpisod e);

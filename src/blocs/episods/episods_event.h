@@ -1,15 +1,16 @@
 #pragma once
 
 #include "models/content_model.h"
+#include "models/failure.h"
+#include "repositories/content/provider_details.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <variant>
 
 struct LoadEpisods {
     ContentPtr content;
-    QJsonObject details; // the series details answer
+    Result<SeriesDetails> details; // the provider's details of the series
 };
 struct WatchedEpisod {
     QString id; // series id + "-" + episode id

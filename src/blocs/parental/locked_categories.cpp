@@ -1,5 +1,6 @@
 #include "blocs/parental/locked_categories.h"
 
+#include "models/mark_codec.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 
@@ -10,12 +11,12 @@ LockedCategories::LockedCategories(StorageRepository &storage, QObject *parent)
 
 void LockedCategories::reload()
 {
-    apply(StorageRepository::splitCommaList(m_storage.getStringData(store_keys::lockedChannels)));
+    apply(mark_codec::splitList(m_storage.getStringData(store_keys::lockedChannels)));
 }
 
 void LockedCategories::lock(const QStringList &ids)
 {
-    m_storage.saveStringData(store_keys::lockedChannels, StorageRepository::joinCommaList(ids));
+    m_storage.saveStringData(store_keys::lockedChannels, mark_codec::joinList(ids));
     apply(ids);
 }
 

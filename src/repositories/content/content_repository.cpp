@@ -1,10 +1,10 @@
 #include "repositories/content/content_repository.h"
 
 #include "models/json_fields.h"
-#include "models/resume_entries.h"
 #include "repositories/content/provider_lists.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "repositories/util/util_repository.h"
 #include "shared/config/app_values.h"
 
@@ -94,13 +94,13 @@ struct FinishedReply {
 provider_lists::Marks marksOf(const StorageRepository &storage, ContentsType kind)
 {
     provider_lists::Marks marks;
-    const QStringList liked = storage.getFavoriteContents(kind);
-    const QStringList watched = storage.getWatchedContents(kind);
+    const UserMarks &stored = storage.marks();
+    const QStringList liked = stored.liked(kind);
+    const QStringList watched = stored.watched(kind);
     marks.liked = QSet<QString>(liked.begin(), liked.end());
     marks.watched = QSet<QString>(watched.begin(), watched.end());
     if (kind == ContentsType::movie)
-        marks.progress = resume_entries::progressIndex(
-            StorageRepository::splitCommaList(storage.getStringData(store_keys::continueWatchMovies)));
+        marks.progress = stored.progress(ContentsType::movie);
     return marks;
 }
 
@@ -127,6 +127,8 @@ QString failureMessage(QNetworkReply::NetworkError error, int status)
 }
 
 const QString kUnreadable = QStringLiteral("The provider sent a catalogue that cannot be read");
+const QString kTooLarge = QStringLiteral("The provider's answer is too large");
+const QString kUnreadableDetails = QStringLiteral("The provider sent details that cannot be read");
 
 } // namespace
 
@@ -225,7 +227,8 @@ ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, 
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url, const QString &what,
-                                                              RequestKind kind, QDeadlineTimer until)
+                                                              RequestKind kind, QDeadlineTimer until,
+                                                              QString *failure)
 {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(int(m_idleTimeout.count()));
@@ -237,7 +240,21 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     reply->setReadBufferSize(1 << 20);
     auto chunks = std::make_shared<QList<QByteArray>>();
     QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, chunks] { chunks->append(raw->readAll()); });
+    // A details answer is small; one that grows past its cap is refused as it arrives.
+    const qint64 cap = kind == RequestKind::Details ? kMaxDetailsBody : -1;
+    auto received = std::make_shared<qint64>(0);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, chunks, cap, received, tooLarge] {
+        if (*tooLarge)
+            return;
+        chunks->append(raw->readAll());
+        *received += chunks->last().size();
+        if (cap >= 0 && *received > cap) {
+            *tooLarge = true;
+            chunks->clear();
+            raw->abort();
+        }
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, raw, [raw] { raw->abort(); });
@@ -247,6 +264,12 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     deadline.start(limit);
     co_await FinishedReply{raw};
     deadline.stop();
+    if (*tooLarge) {
+        qCWarning(lcContent).noquote() << what << "answered more than" << cap << "bytes";
+        if (failure)
+            *failure = kTooLarge;
+        co_return std::nullopt;
+    }
     // The address carries the account: log what was asked and how it failed, never the address.
     if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -255,9 +278,17 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
         // Details and guides have answers of their own on their screens.
         if (kind == RequestKind::List)
             tellFailure(failureMessage(reply->error(), status));
+        if (failure)
+            *failure = failureMessage(reply->error(), status);
         co_return std::nullopt;
     }
     chunks->append(reply->readAll());
+    if (cap >= 0 && *received + chunks->last().size() > cap) {
+        qCWarning(lcContent).noquote() << what << "answered more than" << cap << "bytes";
+        if (failure)
+            *failure = kTooLarge;
+        co_return std::nullopt;
+    }
     if (chunks->size() == 1)
         co_return chunks->first();
     // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
@@ -390,17 +421,42 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue()
     co_return out;
 }
 
-QCoro::Task<QJsonObject> ContentRepository::getDetails(ContentsType kind, QString id)
+QCoro::Task<std::optional<QByteArray>> ContentRepository::detailsAnswer(ContentsType kind, const QString &id,
+                                                                        QString &failure)
 {
     const QString action = kind == ContentsType::movie ? QStringLiteral("get_vod_info&vod_id")
                                                        : QStringLiteral("get_series_info&series_id");
     auto body =
         co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
-                     action.section(QLatin1Char('&'), 0, 0), RequestKind::Single);
+                     action.section(QLatin1Char('&'), 0, 0), RequestKind::Details, QDeadlineTimer::Forever, &failure);
+    if (!body && failure.isEmpty())
+        failure = kUnreadableDetails;
+    co_return body;
+}
+
+QCoro::Task<Result<MovieDetails>> ContentRepository::getMovieDetails(QString id)
+{
+    QString failure;
+    const std::optional<QByteArray> body = co_await detailsAnswer(ContentsType::movie, id, failure);
     if (!body)
-        co_return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(*body);
-    co_return doc.isObject() ? doc.object() : QJsonObject();
+        co_return Failure{failure};
+    const QByteArray bytes = *body;
+    // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
+    auto reading = QtConcurrent::run([bytes] { return provider_details::readMovie(bytes); });
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ContentModel series)
+{
+    QString failure;
+    const std::optional<QByteArray> body = co_await detailsAnswer(ContentsType::series, series.id, failure);
+    if (!body)
+        co_return Failure{failure};
+    const QByteArray bytes = *body;
+    const QString seasonWord = m_util.getText(QStringLiteral("season"), QStringLiteral("Season"));
+    auto reading = QtConcurrent::run(
+        [bytes, series, seasonWord] { return provider_details::readSeries(bytes, series, seasonWord); });
+    co_return co_await reading;
 }
 
 QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QString channelId)
@@ -480,18 +536,17 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
     }
 
     M3uUserLists lists;
-    lists.favoriteMovies = m_storage.getFavoriteContents(ContentsType::movie);
-    lists.favoriteSeries = m_storage.getFavoriteContents(ContentsType::series);
-    lists.favoriteEpisods = m_storage.getFavoriteContents(ContentsType::episod);
-    lists.favoriteChannels = m_storage.getFavoriteContents(ContentsType::channel);
-    lists.watchedMovies = m_storage.getWatchedContents(ContentsType::movie);
-    lists.watchedSeries = m_storage.getWatchedContents(ContentsType::series);
-    lists.watchedEpisods = m_storage.getWatchedContents(ContentsType::episod);
-    lists.watchedChannels = m_storage.getWatchedContents(ContentsType::channel);
-    lists.continueMovies =
-        StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchMovies));
-    lists.continueEpisods =
-        StorageRepository::splitCommaList(m_storage.getStringData(store_keys::continueWatchEpisods));
+    const UserMarks &marks = m_storage.marks();
+    lists.favoriteMovies = marks.liked(ContentsType::movie);
+    lists.favoriteSeries = marks.liked(ContentsType::series);
+    lists.favoriteEpisods = marks.liked(ContentsType::episod);
+    lists.favoriteChannels = marks.liked(ContentsType::channel);
+    lists.watchedMovies = marks.watched(ContentsType::movie);
+    lists.watchedSeries = marks.watched(ContentsType::series);
+    lists.watchedEpisods = marks.watched(ContentsType::episod);
+    lists.watchedChannels = marks.watched(ContentsType::channel);
+    lists.continueMovies = marks.resumeEntries(ContentsType::movie);
+    lists.continueEpisods = marks.resumeEntries(ContentsType::episod);
     M3uTitles titles;
     const QString favorites = m_util.getText("favorites", "Favorites");
     titles.continueWatchingMovies = m_util.getText("continue_watching", "Continue Watching") +

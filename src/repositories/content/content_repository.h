@@ -4,8 +4,10 @@
 #include "models/channel_model.h"
 #include "models/content_model.h"
 #include "models/contents_type.h"
+#include "models/failure.h"
 #include "models/program_model.h"
 #include "repositories/content/m3u_parser.h"
+#include "repositories/content/provider_details.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -43,6 +45,8 @@ public:
         std::chrono::milliseconds catalogue{120000}; // the six lists of one catalogue load, together
     };
     void setDeadlines(Deadlines deadlines) { m_deadlines = deadlines; }
+    // The most a details answer may carry; a longer one is refused while it arrives.
+    static constexpr qint64 kMaxDetailsBody = 8 << 20;
     // Told, with a message for the user, when a catalogue list or the playlist file could not be had: the
     // provider failed the request, or answered something that cannot be read. The saved copies stay.
     void setFailureListener(std::function<void(const QString &message)> listener)
@@ -71,7 +75,10 @@ public:
     // The six lists, requested side by side under one deadline for the whole load; each is saved as its own
     // copy, and each failure is told as getCategories and the others tell it.
     QCoro::Task<Catalogue> getCatalogue();
-    QCoro::Task<QJsonObject> getDetails(ContentsType kind, QString id);
+    // A movie's or a series' details; a Failure when the provider did not send a readable answer of at most
+    // kMaxDetailsBody bytes.
+    QCoro::Task<Result<MovieDetails>> getMovieDetails(QString id);
+    QCoro::Task<Result<SeriesDetails>> getSeriesDetails(ContentModel series);
 
     struct ProgramGuide {
         std::optional<QList<ProgramPtr>> programs; // absent: the empty object (no guide, or a failure)
@@ -88,10 +95,14 @@ public:
     static std::optional<QString> jsonStringDecode(const QByteArray &json);
 
 private:
-    enum class RequestKind { List, Single }; // selects the deadline
+    enum class RequestKind { List, Single, Details }; // selects the deadline (and the cap of details)
+    // Null on a failure, with the user's message in `failure` when one is given.
     QCoro::Task<std::optional<QByteArray>> get(const QString &url, const QString &what,
                                                RequestKind kind = RequestKind::List,
-                                               QDeadlineTimer until = QDeadlineTimer::Forever);
+                                               QDeadlineTimer until = QDeadlineTimer::Forever,
+                                               QString *failure = nullptr);
+    QCoro::Task<std::optional<QByteArray>> detailsAnswer(ContentsType kind, const QString &id,
+                                                         QString &failure);
     // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
     QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action,
                                                           QDeadlineTimer until);

@@ -1,6 +1,6 @@
 #include "repositories/content/m3u_parser.h"
 
-#include "models/resume_entries.h"
+#include "models/mark_codec.h"
 
 #include <QHash>
 #include <QSet>
@@ -393,12 +393,7 @@ CategoryPtr category(const QString &id, const QString &title)
 
 double M3uParser::progressOf(const QStringList &continueList, const QString &key)
 {
-    for (const QString &entry : continueList) {
-        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
-        if (dash >= 0 && QStringView(entry).left(dash) == key)
-            return entry.mid(entry.lastIndexOf(QLatin1Char('-')) + 1).toDouble();
-    }
-    return 0.0;
+    return mark_codec::progressIndex(continueList).value(key, 0.0);
 }
 
 M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists, const M3uTitles &titles)
@@ -414,8 +409,8 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     const QSet<QString> seenSeries(lists.watchedSeries.begin(), lists.watchedSeries.end());
     const QSet<QString> seenEpisods(lists.watchedEpisods.begin(), lists.watchedEpisods.end());
     const QSet<QString> seenChannels(lists.watchedChannels.begin(), lists.watchedChannels.end());
-    const QHash<QString, double> movieProgress = resume_entries::progressIndex(lists.continueMovies);
-    const QHash<QString, double> episodProgress = resume_entries::progressIndex(lists.continueEpisods);
+    const QHash<QString, double> movieProgress = mark_codec::progressIndex(lists.continueMovies);
+    const QHash<QString, double> episodProgress = mark_codec::progressIndex(lists.continueEpisods);
 
     Interner strings;
     QSet<QString> movieCategoryIds, seriesCategoryIds, channelCategoryIds;
@@ -699,12 +694,13 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             episod->m3uUrl = toQString(address);
             episod->headers = headers;
             if (!favEpisods.isEmpty() || !seenEpisods.isEmpty()) {
-                const QString episodKey = seriesId + QLatin1Char('-') + id;
+                const QString episodKey = mark_codec::EpisodeKey{seriesId, id}.markText();
                 episod->liked = favEpisods.contains(episodKey);
                 episod->watched = seenEpisods.contains(episodKey);
             }
             if (!episodProgress.isEmpty())
-                episod->progress = episodProgress.value(seriesId + QLatin1Char(':') + id, 0.0);
+                episod->progress =
+                    episodProgress.value(mark_codec::EpisodeKey{seriesId, id}.resumeText(), 0.0);
             currentEpisods.append(std::move(episod));
             continue;
         }

@@ -1,5 +1,6 @@
 #include "repositories/player/player_session.h"
 
+#include "models/mark_codec.h"
 #include "repositories/player/player_repository.h"
 #include "shared/config/app_values.h"
 
@@ -78,14 +79,14 @@ std::optional<qint64> PlayerSession::takeResumeSecond(double position, double du
 
 QString PlayerSession::continueKey() const
 {
-    return m_episod  ? m_episod->seriesId + QLatin1Char(':') + m_episod->id
+    return m_episod  ? mark_codec::EpisodeKey{m_episod->seriesId, m_episod->id}.resumeText()
            : m_movie ? m_movie->id
                      : QString();
 }
 
 QString PlayerSession::watchedKey() const
 {
-    return m_episod  ? m_episod->seriesId + QLatin1Char('-') + m_episod->id
+    return m_episod  ? mark_codec::EpisodeKey{m_episod->seriesId, m_episod->id}.markText()
            : m_movie ? m_movie->id
                      : QString();
 }

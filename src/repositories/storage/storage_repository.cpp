@@ -1,6 +1,8 @@
 #include "repositories/storage/storage_repository.h"
 
+#include "models/mark_codec.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
@@ -8,9 +10,11 @@
 Q_LOGGING_CATEGORY(lcStorage, "mirelo.storage")
 
 StorageRepository::StorageRepository(KeyValueStores &stores, std::unique_ptr<ValueProtector> protector)
-    : m_stores(stores), m_protector(std::move(protector))
+    : m_stores(stores), m_protector(std::move(protector)), m_marks(std::make_unique<UserMarks>(*this))
 {
 }
+
+StorageRepository::~StorageRepository() = default;
 
 QCoro::Task<bool> StorageRepository::initCoreStorage()
 {
@@ -114,72 +118,7 @@ QStringList StorageRepository::commaList(const QString &key) const
 {
     if (key.isEmpty())
         return {};
-    return splitCommaList(getStringData(key));
-}
-
-QString StorageRepository::joinCommaList(const QStringList &ids)
-{
-    QString out;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char(',');
-        const QString &id = ids.at(i);
-        if (!id.contains(QLatin1Char(',')) && !id.contains(QLatin1Char('\\'))) {
-            out += id;
-            continue;
-        }
-        for (const QChar c : id) {
-            if (c == QLatin1Char(',') || c == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-    }
-    return out;
-}
-
-QStringList StorageRepository::splitCommaList(const QString &value)
-{
-    if (value.isEmpty())
-        return {};
-    QStringList out;
-    QString current;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        // A backslash before anything but "," or itself was written by an older version: kept as it is.
-        if (c == QLatin1Char('\\') && i + 1 < value.size() &&
-            (value.at(i + 1) == QLatin1Char(',') || value.at(i + 1) == QLatin1Char('\\'))) {
-            current += value.at(++i);
-        } else if (c == QLatin1Char(',')) {
-            out.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    out.append(current);
-    return out;
-}
-
-QStringList StorageRepository::getFavoriteContents(ContentsType kind) const
-{
-    switch (kind) {
-    case ContentsType::movie: return commaList(store_keys::favoriteMovies);
-    case ContentsType::series: return commaList(store_keys::favoriteSeries);
-    case ContentsType::episod: return commaList(store_keys::favoriteEpisods);
-    case ContentsType::channel: return commaList(store_keys::favoriteChannels);
-    default: return {};
-    }
-}
-
-QStringList StorageRepository::getWatchedContents(ContentsType kind) const
-{
-    switch (kind) {
-    case ContentsType::movie: return commaList(store_keys::watchedMovies);
-    case ContentsType::series: return commaList(store_keys::watchedSeries);
-    case ContentsType::episod: return commaList(store_keys::watchedEpisods);
-    case ContentsType::channel: return commaList(store_keys::watchedChannels);
-    default: return {};
-    }
+    return mark_codec::splitList(getStringData(key));
 }
 
 QStringList StorageRepository::getLockedCategories(ContentsType kind) const

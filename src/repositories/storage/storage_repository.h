@@ -10,11 +10,14 @@
 
 #include <memory>
 
+class UserMarks;
+
 // The one service through which the program reads and writes the core store and the store of the
 // selected playlist. Every key and value is text; secrets are encrypted at rest.
 class StorageRepository {
 public:
     StorageRepository(KeyValueStores &stores, std::unique_ptr<ValueProtector> protector);
+    ~StorageRepository();
 
     // Opens the core store. On failure gives false and sets lastError().
     QCoro::Task<bool> initCoreStorage();
@@ -31,8 +34,9 @@ public:
     void saveStringBytes(const QString &key, const QByteArray &utf8Value);
     QCoro::Task<> clearCoreData();
 
-    QStringList getFavoriteContents(ContentsType kind) const;
-    QStringList getWatchedContents(ContentsType kind) const;
+    // The user's favourites, watch history and resume positions in the selected playlist's store.
+    UserMarks &marks() { return *m_marks; }
+    const UserMarks &marks() const { return *m_marks; }
     QStringList getLockedCategories(ContentsType kind) const;
 
     static bool isProtectedKey(const QString &key);
@@ -40,11 +44,6 @@ public:
     QString readValue(const KeyValueStore &store, const QString &key) const;
     // False (with lastError()) when nothing was stored: a key too long for a frame, or no protection key.
     bool writeValue(KeyValueStore &store, const QString &key, const QString &value);
-
-    // Comma lists of ids: a "," or a backslash inside an id is written with a backslash before it, so an id
-    // may hold a comma; a list of ids without either character is written exactly as plain joining would.
-    static QString joinCommaList(const QStringList &ids);
-    static QStringList splitCommaList(const QString &value); // "" gives the empty list
 
     KeyValueStores &stores() { return m_stores; }
     ValueProtector &protector() { return *m_protector; }
@@ -59,6 +58,7 @@ private:
     std::unique_ptr<ValueProtector> m_protector;
     std::shared_ptr<KeyValueStore> m_coreHive;
     std::shared_ptr<KeyValueStore> m_dataHive;
+    std::unique_ptr<UserMarks> m_marks;
     QString m_lastError;
     mutable bool m_warnedUndecryptable = false;
 };

@@ -45,12 +45,6 @@ QString UtilRepository::getText(const QString &key, const QString &defaultText) 
     return LanguageStrings::data().value(key, defaultText);
 }
 
-QString UtilRepository::getLockCode() const
-{
-    const QString stored = m_storage.getCoreData(store_keys::lockCode);
-    return stored.isEmpty() ? m_defaultLockCode : stored;
-}
-
 bool UtilRepository::isAdult(const QString &title)
 {
     for (const QLatin1String word : {QLatin1String("adult"), QLatin1String("xxx"), QLatin1String("porn")})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repositories/playlist/portal_envelope.h"
+#include "repositories/util/parental_lock.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -14,7 +15,7 @@ class DataEncodeRepository;
 class UtilRepository {
 public:
     UtilRepository(StorageRepository &storage, DataEncodeRepository &dataEncode)
-        : m_storage(storage), m_dataEncode(dataEncode)
+        : m_storage(storage), m_dataEncode(dataEncode), m_lock(storage)
     {
     }
 
@@ -28,9 +29,9 @@ public:
     // "WINDOWS-" and the machine identifier without braces, upper-case 8-4-4-4-12 like the Windows one.
     static QString deriveDeviceId();
 
-    // The parental PIN: the stored "lock-code", or the installation's default when none is stored.
-    QString getLockCode() const;
-    void setDefaultLockCode(QString code) { m_defaultLockCode = std::move(code); }
+    ParentalLock &parentalLock() { return m_lock; }
+    const ParentalLock &parentalLock() const { return m_lock; }
+    void setDefaultLockCode(QString code) { m_lock.setDefaultCode(std::move(code)); }
     // Whether a title counts as adult: it contains "adult", "xxx" or "porn" in any letter case.
     static bool isAdult(const QString &title);
     // Whether opening an item (a click on a card or channel, or a channel step) asks for the PIN first. Under
@@ -60,5 +61,5 @@ private:
     StorageRepository &m_storage;
     DataEncodeRepository &m_dataEncode;
     PortalTimeouts m_timeouts;
-    QString m_defaultLockCode = QStringLiteral("2749");
+    ParentalLock m_lock;
 };

@@ -2,6 +2,7 @@
 
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/storage/user_marks.h"
 #include "repositories/util/util_repository.h"
 #include "shared/config/service_registry.h"
 
@@ -12,6 +13,25 @@ ChannelListModel::ChannelListModel(QObject *parent) : CatalogueListModel(parent)
 StorageRepository &ChannelListModel::storage() const
 {
     return m_storage ? *m_storage : ServiceRegistry::instance().get<StorageRepository>();
+}
+
+void ChannelListModel::setStorage(StorageRepository *storage)
+{
+    m_storage = storage;
+    disconnect(m_marksChanged);
+    m_marksChanged = {};
+}
+
+void ChannelListModel::watchMarks()
+{
+    // "recent" follows the watched channels as the marks tell them; the rows move when the content state
+    // reports the changed records.
+    UserMarks &marks = storage().marks();
+    m_marksChanged = connect(&marks, &UserMarks::changed, this,
+                             [this, &marks](UserMarks::Mark mark, ContentsType kind, const QStringList &) {
+                                 if (mark == UserMarks::Mark::watched && kind == ContentsType::channel)
+                                     m_watchedIds = marks.watched(ContentsType::channel);
+                             });
 }
 
 void ChannelListModel::setCategoryId(const QString &id)
@@ -29,7 +49,9 @@ void ChannelListModel::reload()
     if (contentBloc() && storage().dataHive()) {
         StorageRepository &store = storage();
         m_sortType = store.getCoreData(store_keys::sortChannelType);
-        m_watchedIds = store.getWatchedContents(ContentsType::channel);
+        m_watchedIds = store.marks().watched(ContentsType::channel);
+        if (!m_marksChanged)
+            watchMarks();
     }
     refresh();
 }
@@ -104,9 +126,6 @@ void ChannelListModel::onRecordsChanged(ContentsType kind, const QStringList &id
 {
     if (kind != ContentsType::channel)
         return;
-    // A watch mark of a channel has just been stored: "recent" follows the stored list.
-    if (storage().dataHive())
-        m_watchedIds = storage().getWatchedContents(ContentsType::channel);
     if (dependsOnFlags(m_categoryId)) {
         // The rows after the first insert or removal have another position number now.
         const qsizetype shifted = applyRowDiff(m_rows, computeRows());

@@ -34,7 +34,7 @@ public:
     void setCategoryId(const QString &id);
 
     // The storage service the stored lists are read through; the registry's when none is given.
-    void setStorage(StorageRepository *storage) { m_storage = storage; }
+    void setStorage(StorageRepository *storage);
 
     // Reads "sort-channel-type" and "watched-channels" again and works the list out again.
     Q_INVOKABLE void reload();
@@ -55,6 +55,7 @@ private:
     void onHiddenIdsChanged() override { refresh(); }
 
     StorageRepository &storage() const;
+    void watchMarks();
     QList<ChannelPtr> computeRows() const;
     void refresh();
 
@@ -63,6 +64,7 @@ private:
     QString m_searchText;
     QString m_sortType;
     QStringList m_watchedIds;
+    QMetaObject::Connection m_marksChanged;
     QSet<QString> m_adultCategoryIds;
     QList<ChannelPtr> m_rows;
 };

@@ -14,27 +14,6 @@ namespace {
 
 constexpr int kPageSize = 4;
 
-// One field of "info": "" when missing or null; false for a value that is not text.
-bool readText(const QJsonObject &info, QLatin1String key, QString &into)
-{
-    const QJsonValue value = info.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        into.clear();
-        return true;
-    }
-    if (!value.isString())
-        return false;
-    into = value.toString();
-    return true;
-}
-
-// The first of two keys that is present, as `readText` reads it.
-bool readEither(const QJsonObject &info, QLatin1String first, QLatin1String second, QString &into)
-{
-    const QJsonValue value = info.value(first);
-    return readText(info, value.isUndefined() || value.isNull() ? second : first, into);
-}
-
 QString twoDigits(int number)
 {
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
@@ -42,20 +21,16 @@ QString twoDigits(int number)
 
 } // namespace
 
-bool ContentDetails::read(const QJsonObject &answer)
+bool ContentDetails::apply(const DetailsInfo &info)
 {
-    if (answer.isEmpty() || !answer.contains(QLatin1String("info")))
+    if (!info.present)
         return true;
-    const QJsonValue infoValue = answer.value(QLatin1String("info"));
-    if (!infoValue.isObject())
-        return false;
-    const QJsonObject info = infoValue.toObject();
-    return readEither(info, QLatin1String("description"), QLatin1String("plot"), plot) &&
-           readText(info, QLatin1String("youtube_trailer"), trailer) &&
-           readEither(info, QLatin1String("releasedate"), QLatin1String("releaseDate"), releaseDate) &&
-           readText(info, QLatin1String("cast"), cast) &&
-           readText(info, QLatin1String("duration"), duration) &&
-           readText(info, QLatin1String("director"), director);
+    QString *const fields[] = {&plot, &trailer, &releaseDate, &cast, &duration, &director};
+    const QString *const read[] = {&info.plot, &info.trailer,  &info.releaseDate,
+                                   &info.cast, &info.duration, &info.director};
+    for (int i = 0; i < info.fieldsRead; ++i)
+        *fields[i] = *read[i];
+    return info.readable();
 }
 
 ContentDetailController::ContentDetailController(QObject *parent) : QObject(parent) {}
@@ -135,15 +110,27 @@ QCoro::Task<> ContentDetailController::loadDetails()
     QPointer<ContentDetailController> self(this);
     const ContentPtr content = m_content;
     const ContentsType type = m_isSeries ? ContentsType::series : ContentsType::movie;
-    QJsonObject answer;
-    if (content)
-        answer = co_await ServiceRegistry::instance().get<ContentRepository>().getDetails(type, content->id);
+    // A failed request shows no details and no message, as an empty answer would.
+    DetailsInfo info;
+    std::optional<Result<SeriesDetails>> series;
+    if (content) {
+        ContentRepository &repository = ServiceRegistry::instance().get<ContentRepository>();
+        if (m_isSeries) {
+            series = co_await repository.getSeriesDetails(*content);
+            if (const auto *details = std::get_if<SeriesDetails>(&*series))
+                info = details->info;
+        } else {
+            const Result<MovieDetails> movie = co_await repository.getMovieDetails(content->id);
+            if (const auto *details = std::get_if<MovieDetails>(&movie))
+                info = details->info;
+        }
+    }
     // The screen may have been left meanwhile: its answer must not reach the next series opened.
     if (!self || m_left || content != m_content)
         co_return;
     if (m_isSeries && m_episodsBloc && content)
-        m_episodsBloc->loadEpisods(content, answer);
-    const bool ok = m_details.read(answer);
+        m_episodsBloc->loadEpisods(content, series ? std::move(*series) : Result<SeriesDetails>(Failure{}));
+    const bool ok = m_details.apply(info);
     m_loading = false;
     emit detailsChanged();
     if (!ok)

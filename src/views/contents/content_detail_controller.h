@@ -3,14 +3,15 @@
 #include "blocs/content/content_bloc.h"
 #include "blocs/episods/episods_bloc.h"
 
+#include "repositories/content/provider_details.h"
+
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqml.h>
 
-// The details that the detail screen shows beside the item's own fields, as read from a details answer.
+// The details that the detail screen shows beside the item's own fields.
 struct ContentDetails {
     QString plot;
     QString trailer;
@@ -19,10 +20,10 @@ struct ContentDetails {
     QString duration;
     QString director;
 
-    // Reads the "info" map of `answer` in screen order. A missing "info" leaves every field as it was; a
-    // missing key gives "". A value of the wrong type stops the reading there and gives false: the fields
-    // read before it keep their new values.
-    bool read(const QJsonObject &answer);
+    // Takes the fields `info` could read, in screen order: without an "info" map every field stays as it
+    // was; after a value of the wrong type the fields read before it have their new values and the answer
+    // counts as unreadable (false).
+    bool apply(const DetailsInfo &info);
 };
 
 // Wires the detail screen of one movie or series: loads the details once, keeps the favourite mark, the

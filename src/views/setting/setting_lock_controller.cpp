@@ -18,7 +18,7 @@ UtilRepository &util()
 } // namespace
 
 SettingLockController::SettingLockController(QObject *parent)
-    : QObject(parent), m_currentPinLength(std::max<int>(4, util().getLockCode().size()))
+    : QObject(parent), m_currentPinLength(util().parentalLock().pinFieldLength())
 {
 }
 
@@ -29,7 +29,7 @@ void SettingLockController::changeLockCode(const QString &current, const QString
         return;
     const UtilRepository &repository = util();
     const pin_change_check::Result result =
-        pin_change_check::check(repository.getLockCode(), current, newPin, confirmation);
+        pin_change_check::check(repository.parentalLock().code(), current, newPin, confirmation);
     m_currentValid = !(result.invalidFields & pin_change_check::Current);
     m_newValid = !(result.invalidFields & pin_change_check::New);
     m_confirmationValid = !(result.invalidFields & pin_change_check::Confirmation);

@@ -10,16 +10,14 @@ Item {
     // Set by the dialog that hosts this body.
     property var dialog
     property bool error: false
-    // Read once when the dialog opens: a code changed meanwhile applies from the next dialog.
-    property string lockCode
     property bool accepted: false
 
-    Component.onCompleted: lockCode = Util.getLockCode()
+    PinCheck { id: pinCheck }
 
     function checkPin() {
         if (accepted)
             return
-        if (field.text === lockCode) {
+        if (pinCheck.verify(field.text)) {
             accepted = true
             const action = dialog ? dialog.payload : undefined
             if (dialog)
@@ -42,7 +40,7 @@ Item {
             objectName: "pinField"
             width: parent.width
             active: true
-            maxLength: Math.max(4, widget.lockCode.length)
+            maxLength: pinCheck.maxLength
             onSubmitted: widget.checkPin()
         }
 

@@ -25,8 +25,6 @@ QString UiUtil::getTimeStrFromSeconds(qint64 seconds) const { return UtilReposit
 
 QString UiUtil::decodeBase64(const QString &text) const { return UtilRepository::decodeBase64(text); }
 
-QString UiUtil::getLockCode() const { return ServiceRegistry::instance().get<UtilRepository>().getLockCode(); }
-
 bool UiUtil::isAdult(const QString &title) const { return UtilRepository::isAdult(title); }
 
 bool UiUtil::openingAsksPin(bool selectedCategoryAdult, bool itemAdult, bool itemCategoryAdult) const

@@ -27,8 +27,6 @@ public:
     Q_INVOKABLE QString getTimeFormat() const;
     Q_INVOKABLE QString getTimeStrFromSeconds(qint64 seconds) const;
     Q_INVOKABLE QString decodeBase64(const QString &text) const;
-    // The parental PIN as it stands now; the PIN dialog reads it once when it opens. Never shown or logged.
-    Q_INVOKABLE QString getLockCode() const;
     Q_INVOKABLE bool isAdult(const QString &title) const;
     Q_INVOKABLE bool openingAsksPin(bool selectedCategoryAdult, bool itemAdult, bool itemCategoryAdult) const;
 
