@@ -307,8 +307,8 @@ private slots:
     // are asked for side by side, and the load ends with empty lists and the usual message.
     void neverAnsweringProviderFailsTheLoadWithinOneDeadline()
     {
-        HostileHttpServer server{HostileHttpServer::Mode::Silent};
-        appValues().playerApiUrl = server.base() + "/player_api.php?username=u&password=p";
+        ScriptedHttpServer server{hostileAnswer(Hostile::Silent)};
+        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
         f.content->setDeadlines({std::chrono::minutes(10), std::chrono::seconds(15), std::chrono::seconds(2)});
         QStringList told;

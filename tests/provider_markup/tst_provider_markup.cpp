@@ -1,4 +1,4 @@
-#include "account_window.h"
+#include "window_test.h"
 #include "demo_provider_process.h"
 #include "http_request_reader.h"
 #include "quick_driver.h"
@@ -66,23 +66,11 @@ private:
 // A provider whose every name, title and plot begins with a picture that points at a tracker, and bold
 // markup. The channel list, the preview's title and guide excerpt, the cover grid and the detail page show
 // that markup as text, and the tracker hears nothing from them.
-class TestProviderMarkup : public QObject {
+class TestProviderMarkup : public WindowTest {
     Q_OBJECT
 
-    TestFolders m_folders;
     Tracker m_tracker;
-    DemoProviderProcess m_provider;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow *m_window = nullptr;
     QString m_markup;
-
-    ContentBloc &contentBloc() const { return *m_window->property("contentBloc").value<ContentBloc *>(); }
-    Navigator *navigator() const
-    {
-        return qmlEngine(m_window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
-    }
-    QuickDriver ui() const { return QuickDriver(m_window); }
-    QQuickItem *topPage() const { return ui().find("stack")->property("currentItem").value<QQuickItem *>(); }
 
     // The first visible text item under `from` whose text begins with the markup.
     QQuickItem *markedText(QQuickItem *from) const
@@ -126,9 +114,9 @@ private slots:
                                   QStringLiteral("4"), QStringLiteral("--series"), QStringLiteral("1"),
                                   QStringLiteral("--name-markup"), m_markup}));
         // No portal answers: only the test moves pages.
-        const QString failure = loadSignedInWindow(m_folders, m_provider, m_app, m_window);
+        const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(showActiveWindow(*m_window));
+        QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents());
         QCOMPARE(contentBloc().state().movies.size(), 4);
         QVERIFY(contentBloc().state().movies.first()->title.startsWith(m_markup));
