@@ -21,7 +21,7 @@ Window {
             width: 400
             ChannelItem {
                 width: 400
-                number: 1
+                number: "1"
                 title: "Channel"
                 icon: scene.logo
                 liked: false
