@@ -34,6 +34,8 @@ public:
     GuardedServer &Post(const std::string &pattern, Handler handler);
     // Fills in every answer of status 400 and above, once a refusal has set its status.
     void setErrorPage(Handler page);
+    // A peer whose connections are not capped: the load balancer in front, which carries every client's.
+    void exemptFromConnectionCap(const std::string &address);
 
 private:
     bool process_and_close_socket(socket_t socket) override;
@@ -43,6 +45,7 @@ private:
 
     const Limits m_limits;
     Handler m_errorPage;
+    std::string m_uncappedPeer;
     std::mutex m_mutex;
     std::unordered_map<std::string, int> m_connections;
 };
