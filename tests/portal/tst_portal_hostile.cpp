@@ -1,4 +1,5 @@
 #include "display_address.h"
+#include "portal_backend.h"
 #include "portal_process.h"
 #include "raw_client.h"
 #include "repositories/data_encode/data_encode_repository.h"
@@ -57,6 +58,7 @@ class TestPortalHostile : public QObject {
 
 private:
     TestFolders m_folders;
+    PortalBackend m_backend;
     PortalProcess m_portal;
 
     int port() const { return m_portal.port(); }
@@ -100,7 +102,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_portal.start(m_folders.path("portal.db"))); }
+    void initTestCase()
+    {
+        const QString db = m_backend.newDatabase(m_folders, "portal");
+        QVERIFY(!db.isEmpty());
+        QVERIFY(m_portal.start(db));
+    }
 
     void oversizedBodiesAreRefusedWhileTheyArrive_data()
     {
