@@ -89,6 +89,8 @@ public:
     }
 
     int port() const { return m_port; }
+    // Keeps fsync on, as a production server would (tests turn it off for speed).
+    void setDurable(bool durable) { m_durable = durable; }
 
 private:
     static QString binDir()
@@ -193,12 +195,14 @@ private:
         prepare(m_server);
         m_server.setStandardOutputFile(QProcess::nullDevice());
         m_server.setStandardErrorFile(log);
-        // fsync off: a test's server never outlives a crash of the machine.
-        m_server.start(binary("postgres"),
-                       {QStringLiteral("-D"), m_root + QStringLiteral("/data"), QStringLiteral("-p"),
-                        QString::number(m_port), QStringLiteral("-k"), m_root, QStringLiteral("-c"),
-                        QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
-                        QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("max_connections=200")});
+        QStringList arguments{QStringLiteral("-D"), m_root + QStringLiteral("/data"), QStringLiteral("-p"),
+                              QString::number(m_port), QStringLiteral("-k"), m_root, QStringLiteral("-c"),
+                              QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
+                              QStringLiteral("max_connections=200")};
+        // A test's server never outlives a crash of the machine.
+        if (!m_durable)
+            arguments << QStringLiteral("-c") << QStringLiteral("fsync=off");
+        m_server.start(binary("postgres"), arguments);
         if (!m_server.waitForStarted(10000))
             return false;
         QDeadlineTimer deadline(60000);
@@ -222,5 +226,6 @@ private:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     int m_port = 0;
+    bool m_durable = false;
     QProcess m_server;
 };
