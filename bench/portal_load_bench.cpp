@@ -101,7 +101,8 @@ Reply post(quint16 port, quint32 source, const QByteArray &path, const QByteArra
     reply.body = answer.mid(headerEnd + 4);
     if (lengthAt >= 0) {
         const qsizetype lineEnd = head.indexOf('\r', lengthAt);
-        const qsizetype length = head.mid(lengthAt + 15, lineEnd < 0 ? -1 : lineEnd - lengthAt - 15).trimmed().toLongLong();
+        const qsizetype length =
+            head.mid(lengthAt + 15, lineEnd < 0 ? -1 : lineEnd - lengthAt - 15).trimmed().toLongLong();
         if (reply.body.size() != length)
             return {};
     }
@@ -156,8 +157,8 @@ struct Portal {
 // Runs `tasks` from `settings.clients` threads; request n goes to process n % processes unless that one
 // is dead, and a request without an answer is retried against the others.
 void drive(Portal &portal, const std::vector<Task> &tasks, const std::vector<QByteArray> &bodies,
-           const std::vector<QByteArray> &changes, const Settings &settings, bool killHalfWay, Figures &figures,
-           std::vector<QString> &acknowledged)
+           const std::vector<QByteArray> &changes, const Settings &settings, bool killHalfWay,
+           Figures &figures, std::vector<QString> &acknowledged)
 {
     std::vector<quint16> ports;
     for (const auto &process : portal.processes)
@@ -224,7 +225,9 @@ void drive(Portal &portal, const std::vector<Task> &tasks, const std::vector<QBy
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     std::sort(latencies.begin(), latencies.end());
     const auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))];
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))];
     };
     figures.requestsPerSecond = double(done) / seconds;
     figures.medianMs = percentile(0.5);
@@ -241,7 +244,8 @@ Figures run(const QString &name, Portal portal, const Settings &settings, bool k
     figures.name = name;
     std::vector<QByteArray> bodies, changes;
     for (int device = 0; device < settings.devices; ++device)
-        bodies.push_back(envelope({{"app_device_id", deviceId(device)}, {"app_type", "windows"}, {"version", "1.0.0"}}));
+        bodies.push_back(
+            envelope({{"app_device_id", deviceId(device)}, {"app_type", "windows"}, {"version", "1.0.0"}}));
 
     // Registration: every device once, spread over the processes; the answers give the MAC addresses.
     std::vector<QString> macs(size_t(settings.devices));
@@ -254,8 +258,9 @@ Figures run(const QString &name, Portal portal, const Settings &settings, bool k
         for (int i = 0; i < settings.clients; ++i) {
             threads.emplace_back([&] {
                 for (int device; (device = next++) < settings.devices;) {
-                    const Reply reply = post(quint16(portal.processes[size_t(device) % portal.processes.size()]->port()),
-                                             sourceOf(device), "/api/playlist_info", bodies[size_t(device)]);
+                    const Reply reply =
+                        post(quint16(portal.processes[size_t(device) % portal.processes.size()]->port()),
+                             sourceOf(device), "/api/playlist_info", bodies[size_t(device)]);
                     const auto payload = DataEncodeRepository().customDecode(
                         QJsonDocument::fromJson(reply.body).object().value("data").toString());
                     if (reply.status != 200 || !payload) {
@@ -276,8 +281,9 @@ Figures run(const QString &name, Portal portal, const Settings &settings, bool k
                                    {"playlist_type", "general"},
                                    {"url", QStringLiteral("http://lists.example/%1.m3u").arg(device)},
                                    {"playlist_name", QStringLiteral("bench-change-%1").arg(device)}};
-        changes.push_back(envelope(
-            {{"mac_address", macs[size_t(device)]}, {"app_type", "windows"}, {"playlists", QJsonArray{playlist}}}));
+        changes.push_back(envelope({{"mac_address", macs[size_t(device)]},
+                                    {"app_type", "windows"},
+                                    {"playlists", QJsonArray{playlist}}}));
     }
 
     // Start-up requests for random devices, and one playlist added per device among them.
@@ -293,8 +299,8 @@ Figures run(const QString &name, Portal portal, const Settings &settings, bool k
     drive(portal, tasks, bodies, changes, settings, killHalfWay, figures, acknowledged);
     figures.changesAcknowledged = qint64(acknowledged.size());
 
-    const auto counts = portal.query(QStringLiteral(
-        "SELECT count(*) || ' ' || count(DISTINCT device_id) FROM devices WHERE device_id LIKE 'WINDOWS-BENCH-%'"));
+    const auto counts = portal.query(QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT device_id) "
+                                                    "FROM devices WHERE device_id LIKE 'WINDOWS-BENCH-%'"));
     if (counts) {
         figures.devicesInDb = counts->section(' ', 0, 0).toLongLong();
         figures.distinctDevices = counts->section(' ', 1, 1).toLongLong();
@@ -329,8 +335,8 @@ Figures postgresRun(PostgresServer &server, const QString &database, const Setti
     portal.processes.push_back(startPortal(server.connection(database)));
     portal.processes.push_back(startPortal(server.connection(database)));
     portal.query = [&server, database](const QString &sql) { return server.query(database, sql); };
-    return run(kill ? QStringLiteral("PostgreSQL x2, SIGKILL") : QStringLiteral("PostgreSQL x2"), std::move(portal),
-               settings, kill);
+    return run(kill ? QStringLiteral("PostgreSQL x2, SIGKILL") : QStringLiteral("PostgreSQL x2"),
+               std::move(portal), settings, kill);
 }
 
 Figures sqliteRun(const QString &file, const Settings &settings)
@@ -391,17 +397,18 @@ int main(int argc, char *argv[])
         for (const Figures &figures : all)
             std::printf("%24s", qPrintable(value(figures)));
     };
-    row("registration of all devices (s)", [](const Figures &f) { return QString::number(f.registerSeconds, 'f', 1); });
+    row("registration of all devices (s)",
+        [](const Figures &f) { return QString::number(f.registerSeconds, 'f', 1); });
     row("requests per second", [](const Figures &f) { return QString::number(f.requestsPerSecond, 'f', 0); });
     row("median latency (ms)", [](const Figures &f) { return QString::number(f.medianMs, 'f', 2); });
     row("99th percentile latency (ms)", [](const Figures &f) { return QString::number(f.p99Ms, 'f', 2); });
     row("answered 200", [](const Figures &f) { return QString::number(f.answered); });
     row("errors (no 200 after retries)", [](const Figures &f) { return QString::number(f.errors); });
     row("retries to the other process", [](const Figures &f) { return QString::number(f.retries); });
-    row("device records / distinct", [](const Figures &f) {
-        return QStringLiteral("%1 / %2").arg(f.devicesInDb).arg(f.distinctDevices);
-    });
-    row("playlist changes acknowledged", [](const Figures &f) { return QString::number(f.changesAcknowledged); });
+    row("device records / distinct",
+        [](const Figures &f) { return QStringLiteral("%1 / %2").arg(f.devicesInDb).arg(f.distinctDevices); });
+    row("playlist changes acknowledged",
+        [](const Figures &f) { return QString::number(f.changesAcknowledged); });
     row("acknowledged changes missing", [](const Figures &f) { return QString::number(f.changesMissing); });
     std::printf("\n");
     bool sound = true;
@@ -409,6 +416,6 @@ int main(int argc, char *argv[])
         sound = sound && figures.errors == 0 && figures.changesMissing == 0 &&
                 figures.devicesInDb == settings.devices && figures.distinctDevices == settings.devices;
     std::printf("%s\n", sound ? "every device has one record and every acknowledged change is stored"
-                               : "SOMETHING WAS LOST OR FAILED");
+                              : "SOMETHING WAS LOST OR FAILED");
     return sound ? 0 : 1;
 }

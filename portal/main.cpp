@@ -90,7 +90,8 @@ int serve(const QStringList &args)
         return fail(QStringLiteral("--trusted-proxy wants an IP address, for example 127.0.0.1"));
     bool connectionsOk = true;
     const int connections =
-        values->value(QStringLiteral("db-connections"), QString::number(kDefaultConnections)).toInt(&connectionsOk);
+        values->value(QStringLiteral("db-connections"), QString::number(kDefaultConnections))
+            .toInt(&connectionsOk);
     if (!connectionsOk || connections < 1 || connections > 256)
         return fail(QStringLiteral("--db-connections wants a number from 1 to 256"));
     const QString listen = values->value(QStringLiteral("listen"), QStringLiteral("127.0.0.1:8470"));
@@ -186,7 +187,8 @@ int show(const QStringList &args)
 int migrate(const QStringList &args)
 {
     const auto values = options(args, {QStringLiteral("from"), QStringLiteral("to")});
-    if (!values || values->value(QStringLiteral("from")).isEmpty() || values->value(QStringLiteral("to")).isEmpty())
+    if (!values || values->value(QStringLiteral("from")).isEmpty() ||
+        values->value(QStringLiteral("to")).isEmpty())
         return usage();
     const QString target = values->value(QStringLiteral("to"));
     if (!isPostgresLocation(target))
@@ -206,8 +208,7 @@ int migrate(const QStringList &args)
 }
 
 // A database that went away while an admin command ran.
-template <typename Command>
-int guarded(Command command, const QStringList &args)
+template <typename Command> int guarded(Command command, const QStringList &args)
 {
     try {
         return command(args);
@@ -231,7 +232,8 @@ int main(int argc, char *argv[])
         return guarded(show, args);
     if (command == QLatin1String("migrate"))
         return guarded(migrate, args);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
         std::fputs(kUsage, stdout);
         return 0;
     }

@@ -27,11 +27,10 @@ QByteArray randomBytes(qsizetype count)
 } // namespace
 
 MylistSessions::MylistSessions(PortalDatabase &database)
-    : m_database(database),
-      m_pairFailures(database, QStringLiteral("signin-pair"), kPairBurst, kPairRefill),
+    : m_database(database), m_pairFailures(database, QStringLiteral("signin-pair"), kPairBurst, kPairRefill),
       m_clientFailures(database, QStringLiteral("signin-client"), kClientBurst, kClientRefill),
-      m_secret(QByteArray::fromHex(
-          database.sharedSetting(QStringLiteral("form-secret"), randomBytes(32).toHex())))
+      m_secret(
+          QByteArray::fromHex(database.sharedSetting(QStringLiteral("form-secret"), randomBytes(32).toHex())))
 {
 }
 
@@ -62,8 +61,9 @@ QString MylistSessions::create(qint64 device)
     const qint64 now = RateLimiter::now();
     m_database.pruneExpired(now);
     const QString token = randomToken();
-    const SessionRecord session{device, randomToken(),
-                                now + std::chrono::duration_cast<std::chrono::milliseconds>(kSessionLifetime).count()};
+    const SessionRecord session{
+        device, randomToken(),
+        now + std::chrono::duration_cast<std::chrono::milliseconds>(kSessionLifetime).count()};
     if (!m_database.createSession(tokenHash(token), session))
         return {};
     return token;

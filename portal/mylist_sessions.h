@@ -27,7 +27,7 @@ public:
 
     struct Session {
         qint64 device = 0;
-        QString csrfToken; // must come back with every form
+        QString csrfToken;    // must come back with every form
         qint64 expiresAt = 0; // milliseconds since the epoch
     };
 

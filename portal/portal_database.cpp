@@ -23,7 +23,8 @@ QString PortalDatabase::newDeviceKey()
 
 bool isPostgresLocation(const QString &location)
 {
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
 }
 
 std::unique_ptr<PortalDatabase> openPortalDatabase(const QString &location, int connections, QString *error)

@@ -8,8 +8,8 @@
 #include "portal_database.h"
 
 #include <csignal>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 

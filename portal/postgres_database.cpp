@@ -46,7 +46,8 @@ const NamedStatement kStatements[] = {
     {"session_remove", "DELETE FROM mylist_sessions WHERE token_hash = $1"},
     {"prune_limits", "DELETE FROM rate_limits WHERE full_at <= $1::bigint"},
     {"prune_sessions", "DELETE FROM mylist_sessions WHERE expires_at < $1::bigint"},
-    {"setting_offer", "INSERT INTO portal_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING"},
+    {"setting_offer",
+     "INSERT INTO portal_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING"},
     {"setting_get", "SELECT value FROM portal_settings WHERE name = $1"},
     {"schema_version", "SELECT coalesce(max(version), 0) FROM schema_migrations"},
     {"count_devices", "SELECT count(*) FROM devices"},
@@ -136,8 +137,9 @@ bool migrate(PGconn *connection, QString *error)
             return fail({});
         const QByteArray value = number(next);
         const char *values[] = {value.constData()};
-        PgResult record(PQexecParams(connection, "INSERT INTO schema_migrations (version) VALUES ($1::integer)",
-                                     1, nullptr, values, nullptr, nullptr, 0),
+        PgResult record(PQexecParams(connection,
+                                     "INSERT INTO schema_migrations (version) VALUES ($1::integer)", 1,
+                                     nullptr, values, nullptr, nullptr, 0),
                         PQclear);
         if (!succeeded(record))
             return fail({});
@@ -153,8 +155,9 @@ bool PostgresDatabase::acceptableConnection(const QString &connection, QString *
     PQconninfoOption *options = PQconninfoParse(connection.toUtf8().constData(), &parseError);
     if (!options) {
         // libpq's message quotes no value of the string.
-        *error = QStringLiteral("the database connection string cannot be read: %1")
-                     .arg(parseError ? QString::fromUtf8(parseError).trimmed() : QStringLiteral("out of memory"));
+        *error =
+            QStringLiteral("the database connection string cannot be read: %1")
+                .arg(parseError ? QString::fromUtf8(parseError).trimmed() : QStringLiteral("out of memory"));
         PQfreemem(parseError);
         return false;
     }
@@ -240,7 +243,8 @@ std::optional<DeviceRecord> PostgresDatabase::deviceFor(const QString &deviceId,
         PgResult result(nullptr, PQclear);
         {
             auto lease = m_pool->acquire();
-            result = lease.run("register_device", {text(deviceId), text(newMacAddress()), text(newDeviceKey())});
+            result =
+                lease.run("register_device", {text(deviceId), text(newMacAddress()), text(newDeviceKey())});
         }
         if (succeeded(result)) {
             if (auto registered = findDevice(deviceId))
@@ -374,9 +378,10 @@ bool PostgresDatabase::import(const PortalSnapshot &snapshot, QString *error)
 {
     auto lease = m_pool->acquire();
     const auto fail = [&](const PgResult &result, const QString &what) {
-        *error = what + (result ? QStringLiteral(": ") +
-                                      QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY))
-                                : QString());
+        *error =
+            what + (result ? QStringLiteral(": ") +
+                                 QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY))
+                           : QString());
         lease.command("ROLLBACK");
         return false;
     };
@@ -391,9 +396,9 @@ bool PostgresDatabase::import(const PortalSnapshot &snapshot, QString *error)
     qint64 lastDevice = 0;
     for (const PortalSnapshot::Device &device : snapshot.devices) {
         const DeviceRecord &record = device.record;
-        const PgResult result =
-            lease.run("import_device", {number(record.rowId), text(record.deviceId), text(record.macAddress),
-                                        text(record.deviceKey), text(record.parentPin), text(device.createdAt)});
+        const PgResult result = lease.run("import_device", {number(record.rowId), text(record.deviceId),
+                                                            text(record.macAddress), text(record.deviceKey),
+                                                            text(record.parentPin), text(device.createdAt)});
         if (!succeeded(result))
             return fail(result, QStringLiteral("cannot copy device %1").arg(record.rowId));
         lastDevice = std::max(lastDevice, record.rowId);
@@ -406,12 +411,13 @@ bool PostgresDatabase::import(const PortalSnapshot &snapshot, QString *error)
             return fail(result, QStringLiteral("cannot copy playlist %1").arg(playlist.id));
     }
     // Device row ids are never shown; playlist ids are, and one handed out before must never come again.
-    const PgResult devices = lease.run(
-        "set_sequence", {"devices", number(std::max<qint64>(lastDevice, 1)), lastDevice > 0 ? "true" : "false"});
+    const PgResult devices = lease.run("set_sequence", {"devices", number(std::max<qint64>(lastDevice, 1)),
+                                                        lastDevice > 0 ? "true" : "false"});
     const PgResult playlists =
         lease.run("set_sequence", {"playlists", number(snapshot.nextPlaylistId), "false"});
     if (!succeeded(devices) || !succeeded(playlists))
-        return fail(succeeded(devices) ? playlists : devices, QStringLiteral("cannot continue the id sequences"));
+        return fail(succeeded(devices) ? playlists : devices,
+                    QStringLiteral("cannot continue the id sequences"));
     if (!lease.command("COMMIT")) {
         *error = QStringLiteral("cannot commit the copy");
         return false;

@@ -129,8 +129,8 @@ PgResult PostgresPool::Lease::run(const char *name, const QList<QByteArray> &par
     values.reserve(std::size_t(parameters.size()));
     for (const QByteArray &parameter : parameters)
         values.push_back(parameter.isNull() ? nullptr : parameter.constData());
-    PgResult result(PQexecPrepared(m_connection, name, int(values.size()), values.data(), nullptr, nullptr, 0),
-                    PQclear);
+    PgResult result(
+        PQexecPrepared(m_connection, name, int(values.size()), values.data(), nullptr, nullptr, 0), PQclear);
     check(result);
     return result;
 }

@@ -15,8 +15,7 @@ QString textColumn(sqlite3_stmt *statement, int column)
 }
 
 // Runs `sql` and hands each row to `row`; false on any failure.
-template <typename Row>
-bool eachRow(sqlite3 *db, const char *sql, Row row)
+template <typename Row> bool eachRow(sqlite3 *db, const char *sql, Row row)
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -51,8 +50,8 @@ bool readSqliteSnapshot(const QString &path, PortalSnapshot *snapshot, QString *
                        "ORDER BY id",
                        [&](sqlite3_stmt *row) {
                            snapshot->devices.append(
-                               {DeviceRecord{sqlite3_column_int64(row, 0), textColumn(row, 1), textColumn(row, 2),
-                                             textColumn(row, 3), textColumn(row, 4)},
+                               {DeviceRecord{sqlite3_column_int64(row, 0), textColumn(row, 1),
+                                             textColumn(row, 2), textColumn(row, 3), textColumn(row, 4)},
                                 textColumn(row, 5)});
                        });
     ok = ok && eachRow(db,
@@ -67,9 +66,10 @@ bool readSqliteSnapshot(const QString &path, PortalSnapshot *snapshot, QString *
                            lastPlaylist = std::max(lastPlaylist, id);
                        });
     // The sequence row exists once a playlist was ever added; it is at least the largest id there is.
-    ok = ok && eachRow(db, "SELECT seq FROM sqlite_sequence WHERE name = 'playlists'", [&](sqlite3_stmt *row) {
-             lastPlaylist = std::max(lastPlaylist, sqlite3_column_int64(row, 0));
-         });
+    ok =
+        ok && eachRow(db, "SELECT seq FROM sqlite_sequence WHERE name = 'playlists'", [&](sqlite3_stmt *row) {
+            lastPlaylist = std::max(lastPlaylist, sqlite3_column_int64(row, 0));
+        });
     if (!ok)
         *error = QStringLiteral("%1 is not a usable portal database: %2")
                      .arg(path, QString::fromUtf8(sqlite3_errmsg(db)));

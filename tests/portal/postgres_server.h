@@ -77,9 +77,10 @@ public:
     std::optional<QString> query(const QString &database, const QString &sql)
     {
         QProcess client;
-        client.start(binary("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
-                                      QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                      QStringLiteral("-d"), connection(database), QStringLiteral("-c"), sql});
+        client.start(binary("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                      QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
+                      connection(database), QStringLiteral("-c"), sql});
         if (!client.waitForFinished(60000) || client.exitStatus() != QProcess::NormalExit ||
             client.exitCode() != 0) {
             qWarning("psql failed: %s", client.readAllStandardError().constData());
@@ -97,10 +98,12 @@ private:
     {
         if (qEnvironmentVariableIsSet("MIRELO_PG_BINDIR"))
             return qEnvironmentVariable("MIRELO_PG_BINDIR");
-        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList versions =
+            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         std::sort(versions.begin(), versions.end(),
                   [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
-        return versions.isEmpty() ? QString() : QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions.first());
+        return versions.isEmpty() ? QString()
+                                  : QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions.first());
     }
     static QString binary(const char *name) { return binDir() + QLatin1Char('/') + QLatin1String(name); }
 
@@ -117,7 +120,8 @@ private:
         const uid_t uid = m_uid;
         const gid_t gid = m_gid;
         process.setChildProcessModifier([uid, gid] {
-            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
                 ::_exit(127);
             // Changing the user clears it, so it comes after.
             ::prctl(PR_SET_PDEATHSIG, SIGINT);
@@ -163,8 +167,8 @@ private:
         initdb.start(binary("initdb"),
                      {QStringLiteral("-D"), m_root + QStringLiteral("/data"), QStringLiteral("-U"),
                       QStringLiteral("mirelo"), QStringLiteral("--auth=scram-sha-256"),
-                      QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("-E"), QStringLiteral("UTF8"),
-                      QStringLiteral("--no-locale"), QStringLiteral("--no-sync")});
+                      QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("-E"),
+                      QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")});
         const bool done = initdb.waitForFinished(120000) && initdb.exitStatus() == QProcess::NormalExit &&
                           initdb.exitCode() == 0;
         QFile::remove(passwordFile);
@@ -195,10 +199,11 @@ private:
         prepare(m_server);
         m_server.setStandardOutputFile(QProcess::nullDevice());
         m_server.setStandardErrorFile(log);
-        QStringList arguments{QStringLiteral("-D"), m_root + QStringLiteral("/data"), QStringLiteral("-p"),
-                              QString::number(m_port), QStringLiteral("-k"), m_root, QStringLiteral("-c"),
-                              QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
-                              QStringLiteral("max_connections=200")};
+        QStringList arguments{QStringLiteral("-D"), m_root + QStringLiteral("/data"),
+                              QStringLiteral("-p"), QString::number(m_port),
+                              QStringLiteral("-k"), m_root,
+                              QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
+                              QStringLiteral("-c"), QStringLiteral("max_connections=200")};
         // A test's server never outlives a crash of the machine.
         if (!m_durable)
             arguments << QStringLiteral("-c") << QStringLiteral("fsync=off");

@@ -149,7 +149,8 @@ private slots:
         for (int i = 0; i < kDevices; ++i) {
             QCOMPARE(first[i]->status(), 200);
             QCOMPARE(second[i]->status(), 200);
-            const QJsonObject a = answerPayload(*first[i]).toObject(), b = answerPayload(*second[i]).toObject();
+            const QJsonObject a = answerPayload(*first[i]).toObject(),
+                              b = answerPayload(*second[i]).toObject();
             QVERIFY(!a.value("mac_address").toString().isEmpty());
             QCOMPARE(a.value("mac_address"), b.value("mac_address"));
             QCOMPARE(a.value("device_key"), b.value("device_key"));
@@ -167,8 +168,8 @@ private slots:
         const QString flooder = QStringLiteral("127.0.3.1");
         int status = 0;
         for (int i = 0; i < 20; ++i) {
-            registered(i % 2 ? m_first.port() : m_second.port(), flooder, QStringLiteral("WINDOWS-SPLIT-%1").arg(i),
-                       &status);
+            registered(i % 2 ? m_first.port() : m_second.port(), flooder,
+                       QStringLiteral("WINDOWS-SPLIT-%1").arg(i), &status);
             QCOMPARE(status, 200);
         }
         for (const PortalProcess *portal : {&m_first, &m_second}) {
@@ -190,7 +191,8 @@ private slots:
         const SignInForm form = signInForm(m_first.port(), guesser);
         QList<int> statuses;
         for (int attempt = 0; attempt < 6; ++attempt)
-            statuses << signIn(attempt % 2 ? m_first.port() : m_second.port(), guesser, form, mac, wrong)->status();
+            statuses << signIn(attempt % 2 ? m_first.port() : m_second.port(), guesser, form, mac, wrong)
+                            ->status();
         QCOMPARE(statuses, (QList<int>{401, 401, 401, 401, 401, 429}));
 
         // The owner takes the form from one process, signs in at the other, and the session holds on both
@@ -209,7 +211,9 @@ private slots:
                             "Content-Type: application/x-www-form-urlencoded\r\n" + cookieHeader)
                      ->status(),
                  303);
-        QVERIFY(!rawRequest(m_first.port(), owner, "GET", "/mylist", {}, cookieHeader)->body().contains("Sign out"));
+        QVERIFY(!rawRequest(m_first.port(), owner, "GET", "/mylist", {}, cookieHeader)
+                     ->body()
+                     .contains("Sign out"));
     }
 
     void trustedProxyPassesOnTheClientAddress_data()
@@ -249,21 +253,23 @@ private slots:
             QSKIP("a SQLite file from before the migration table");
         // A portal file as the first version left it: no migration table.
         const QString old = m_folders.path("old.db");
-        QCOMPARE(runSqlite(old, "CREATE TABLE devices (id INTEGER PRIMARY KEY, device_id TEXT NOT NULL UNIQUE, "
-                                "mac_address TEXT NOT NULL UNIQUE, device_key TEXT NOT NULL, parent_pin TEXT NOT "
-                                "NULL DEFAULT '', created_at TEXT NOT NULL DEFAULT (datetime('now'))); "
-                                "CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT, device INTEGER NOT "
-                                "NULL REFERENCES devices(id) ON DELETE CASCADE, name TEXT NOT NULL, url TEXT NOT "
-                                "NULL, username TEXT NOT NULL DEFAULT '', password TEXT NOT NULL DEFAULT '', "
-                                "playlist_type TEXT NOT NULL); "
-                                "INSERT INTO devices (device_id, mac_address, device_key) "
-                                "VALUES ('WINDOWS-OLD', '02:00:00:00:00:07', '123456');")
+        QCOMPARE(runSqlite(old,
+                           "CREATE TABLE devices (id INTEGER PRIMARY KEY, device_id TEXT NOT NULL UNIQUE, "
+                           "mac_address TEXT NOT NULL UNIQUE, device_key TEXT NOT NULL, parent_pin TEXT NOT "
+                           "NULL DEFAULT '', created_at TEXT NOT NULL DEFAULT (datetime('now'))); "
+                           "CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT, device INTEGER NOT "
+                           "NULL REFERENCES devices(id) ON DELETE CASCADE, name TEXT NOT NULL, url TEXT NOT "
+                           "NULL, username TEXT NOT NULL DEFAULT '', password TEXT NOT NULL DEFAULT '', "
+                           "playlist_type TEXT NOT NULL); "
+                           "INSERT INTO devices (device_id, mac_address, device_key) "
+                           "VALUES ('WINDOWS-OLD', '02:00:00:00:00:07', '123456');")
                      .exitCode,
                  0);
         const CommandResult shown = runPortalCommand({"show", "--db", old, "--device-id", "WINDOWS-OLD"});
         QCOMPARE(shown.exitCode, 0);
         QCOMPARE(shown.out, QStringLiteral("mac_address=02:00:00:00:00:07\ndevice_key=123456\n"));
-        QCOMPARE(runSqlite(old, "SELECT group_concat(version) FROM schema_migrations").out, QStringLiteral("1,2"));
+        QCOMPARE(runSqlite(old, "SELECT group_concat(version) FROM schema_migrations").out,
+                 QStringLiteral("1,2"));
 
         // A file from a newer portal is refused as it is.
         QCOMPARE(runSqlite(old, "INSERT INTO schema_migrations (version) VALUES (99)").exitCode, 0);
@@ -282,7 +288,8 @@ private slots:
         QVERIFY(!before.isEmpty());
         m_backend.server()->stop();
 
-        for (const QString &device : {QStringLiteral("WINDOWS-OUTAGE"), QStringLiteral("WINDOWS-OUTAGE-NEW")}) {
+        for (const QString &device :
+             {QStringLiteral("WINDOWS-OUTAGE"), QStringLiteral("WINDOWS-OUTAGE-NEW")}) {
             const auto refused = rawRequest(m_first.port(), "127.0.6.1", "POST", "/api/playlist_info",
                                             playlistInfoBody(device), "Content-Type: application/json\r\n");
             QCOMPARE(refused->status(), 503);
@@ -328,10 +335,11 @@ private slots:
             PortalProcess source;
             QVERIFY(source.start(file));
             for (const QString &device : devices) {
-                const QString mac = registered(source.port(), "127.0.7.1", device).value("mac_address").toString();
-                const QJsonObject playlist{{"is_created", false},      {"playlist_type", "xc"},
-                                           {"url", "http://p:8080"},  {"username", "al"},
-                                           {"password", "s3cret"},    {"playlist_name", device + " list"}};
+                const QString mac =
+                    registered(source.port(), "127.0.7.1", device).value("mac_address").toString();
+                const QJsonObject playlist{{"is_created", false},    {"playlist_type", "xc"},
+                                           {"url", "http://p:8080"}, {"username", "al"},
+                                           {"password", "s3cret"},   {"playlist_name", device + " list"}};
                 QCOMPARE(rawRequest(source.port(), "127.0.7.1", "POST", "/api/update_playlist",
                                     envelope({{"mac_address", mac},
                                               {"app_type", "windows"},
@@ -339,15 +347,19 @@ private slots:
                                     "Content-Type: application/json\r\n")
                              ->status(),
                          200);
-                QCOMPARE(rawRequest(source.port(), "127.0.7.1", "POST", "/api/changeParentPin",
-                                    envelope({{"mac_address", mac}, {"app_type", "windows"}, {"pin_code", "4321"}}),
-                                    "Content-Type: application/json\r\n")
+                QCOMPARE(rawRequest(
+                             source.port(), "127.0.7.1", "POST", "/api/changeParentPin",
+                             envelope({{"mac_address", mac}, {"app_type", "windows"}, {"pin_code", "4321"}}),
+                             "Content-Type: application/json\r\n")
                              ->status(),
                          200);
             }
-            const QString macB = registered(source.port(), "127.0.7.1", devices[1]).value("mac_address").toString();
+            const QString macB =
+                registered(source.port(), "127.0.7.1", devices[1]).value("mac_address").toString();
             QCOMPARE(rawRequest(source.port(), "127.0.7.1", "POST", "/api/update_playlist",
-                                envelope({{"mac_address", macB}, {"app_type", "windows"}, {"remove_ids", QJsonArray{"6"}}}),
+                                envelope({{"mac_address", macB},
+                                          {"app_type", "windows"},
+                                          {"remove_ids", QJsonArray{"6"}}}),
                                 "Content-Type: application/json\r\n")
                          ->status(),
                      200);
@@ -379,17 +391,18 @@ private slots:
         for (qsizetype i = 0; i < devices.size(); ++i)
             QCOMPARE(registered(copy.port(), "127.0.7.2", devices[i]), answers[i]);
         const QString macA = answers[0].value("mac_address").toString();
-        const auto added = rawRequest(
-            copy.port(), "127.0.7.2", "POST", "/api/update_playlist",
-            envelope({{"mac_address", macA},
-                      {"app_type", "windows"},
-                      {"playlists", QJsonArray{QJsonObject{{"is_created", false},
-                                                           {"playlist_type", "general"},
-                                                           {"url", "http://n/x.m3u"},
-                                                           {"playlist_name", "New"}}}}}),
-            "Content-Type: application/json\r\n");
+        const auto added =
+            rawRequest(copy.port(), "127.0.7.2", "POST", "/api/update_playlist",
+                       envelope({{"mac_address", macA},
+                                 {"app_type", "windows"},
+                                 {"playlists", QJsonArray{QJsonObject{{"is_created", false},
+                                                                      {"playlist_type", "general"},
+                                                                      {"url", "http://n/x.m3u"},
+                                                                      {"playlist_name", "New"}}}}}),
+                       "Content-Type: application/json\r\n");
         QCOMPARE(added->status(), 200);
-        QCOMPARE(answerPayload(*added).toArray().last().toObject().value("id").toString(), QStringLiteral("7"));
+        QCOMPARE(answerPayload(*added).toArray().last().toObject().value("id").toString(),
+                 QStringLiteral("7"));
     }
 };
 

@@ -19,7 +19,8 @@ public:
     {
         m_process.setProgram(binPath(QStringLiteral("mirelo-portal")));
         m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
-                                           QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), databasePath} +
+                                           QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                                           databasePath} +
                                extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         // Should the test itself die, the portal goes with it.
