@@ -128,6 +128,13 @@ void GuardedServer::setErrorPage(Handler page)
     m_errorPage = std::move(page);
 }
 
+void GuardedServer::widenBacklog(int connections)
+{
+    // Listening again on a listening socket only changes its backlog.
+    if (svr_sock_ != INVALID_SOCKET)
+        ::listen(svr_sock_, connections);
+}
+
 void GuardedServer::exemptFromConnectionCap(const std::string &address)
 {
     m_uncappedPeer = canonicalAddress(address);

@@ -129,6 +129,8 @@ int servePortal(const ServeOptions &options, PortalDatabase &database, const Wor
         return 1;
     }
 
+    server.widenBacklog();
+
     std::thread stopper([&server, stopSignals]() {
         int signal = 0;
         sigwait(&stopSignals, &signal);
