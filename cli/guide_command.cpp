@@ -22,7 +22,8 @@
 namespace {
 
 constexpr const char *kUsage =
-    "mirelo-cli guide import SOURCE|- --channels PLAYLIST.m3u [--shift HOURS] [--database FILE] [--all] [--json]\n"
+    "mirelo-cli guide import SOURCE|- --channels PLAYLIST.m3u [--shift HOURS] [--database FILE] [--all] "
+    "[--json]\n"
     "  SOURCE: a guide file or an http(s) address, plain or gzip; \"-\": the address on standard input\n"
     "  --all: keep every programme of the playlist's channels, not only the saved window";
 

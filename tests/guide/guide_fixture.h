@@ -28,12 +28,14 @@ inline QByteArray gzip(const QByteArray &plain)
 inline QByteArray programme(const char *channel, const char *start, const char *stop, const char *title)
 {
     return QByteArray("  <programme start=\"") + start + "\" stop=\"" + stop + "\" channel=\"" + channel +
-           "\">\n    <title lang=\"en\">" + title + "</title>\n    <desc>About " + title + "</desc>\n  </programme>\n";
+           "\">\n    <title lang=\"en\">" + title + "</title>\n    <desc>About " + title +
+           "</desc>\n  </programme>\n";
 }
 
 inline QByteArray tv(const QByteArray &inner)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n" + inner + "</tv>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n" + inner +
+           "</tv>\n";
 }
 
 struct Imported {

@@ -15,7 +15,9 @@ const qint64 kNow = QDateTime(QDate(2024, 3, 7), QTime(12, 10), Qt::UTC).toSecsS
 
 QByteArray at(qint64 t)
 {
-    return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss +0000")).toLatin1();
+    return QDateTime::fromSecsSinceEpoch(t, Qt::UTC)
+        .toString(QStringLiteral("yyyyMMddHHmmss +0000"))
+        .toLatin1();
 }
 
 // Hourly programmes on two channels from 3 days before kNow's hour to 9 days after.
@@ -60,10 +62,12 @@ private slots:
     // The saved guide holds the window, answers range and now/next queries, and is replaced whole.
     void windowAndQueries()
     {
-        const QString path = GuideDatabase::fileFor(m_dir.filePath(QStringLiteral("cache")), QStringLiteral("My list/../x"));
+        const QString path =
+            GuideDatabase::fileFor(m_dir.filePath(QStringLiteral("cache")), QStringLiteral("My list/../x"));
         QVERIFY(path.startsWith(m_dir.filePath(QStringLiteral("cache/guide/"))));
         QVERIFY(!path.contains(QLatin1String("..")));
-        const GuideImportOutcome outcome = runGuideImport(request(path, file(QStringLiteral("g.xml"), hourlyGuide("old "))));
+        const GuideImportOutcome outcome =
+            runGuideImport(request(path, file(QStringLiteral("g.xml"), hourlyGuide("old "))));
         QVERIFY2(outcome.status == GuideImportOutcome::Status::Imported, qPrintable(outcome.error));
         QCOMPARE(outcome.channelsMatched, 2);
 
@@ -105,8 +109,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString path = m_dir.filePath(QStringLiteral("keep.sqlite"));
-        QVERIFY(runGuideImport(request(path, file(QStringLiteral("first.xml"), hourlyGuide("kept ")))).status ==
-                GuideImportOutcome::Status::Imported);
+        QVERIFY(
+            runGuideImport(request(path, file(QStringLiteral("first.xml"), hourlyGuide("kept ")))).status ==
+            GuideImportOutcome::Status::Imported);
         const QString source = bytes.isEmpty() ? m_dir.filePath(QStringLiteral("absent.xml"))
                                                : file(QStringLiteral("bad.xml"), bytes);
         const GuideImportOutcome outcome = runGuideImport(request(path, source));

@@ -19,7 +19,9 @@ class TestGuideFetcher : public QObject {
     {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const auto at = [](qint64 t) {
-            return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss +0000")).toLatin1();
+            return QDateTime::fromSecsSinceEpoch(t, Qt::UTC)
+                .toString(QStringLiteral("yyyyMMddHHmmss +0000"))
+                .toLatin1();
         };
         return tv(programme("a.tv", at(now - 600).constData(), at(now + 600).constData(), title) +
                   programme("a.tv", at(now + 600).constData(), at(now + 1800).constData(), "Later"));
@@ -112,11 +114,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(guide("Kept"));
         file.close();
-        QVERIFY(runGuideImport(request(path, file.fileName())).status == GuideImportOutcome::Status::Imported);
+        QVERIFY(runGuideImport(request(path, file.fileName())).status ==
+                GuideImportOutcome::Status::Imported);
 
         ScriptedHttpServer server(ScriptedHttpServer::Answer{
             .status = status, .contentType = "text/xml", .body = guide("Replaced"), .cutAfter = cutAfter});
-        GuideImportRequest r = request(path, server.origin() + QStringLiteral("/epg.xml?password=secret-pass"));
+        GuideImportRequest r =
+            request(path, server.origin() + QStringLiteral("/epg.xml?password=secret-pass"));
         r.limits.maxBytes = maxBytes;
         const GuideImportOutcome outcome = runGuideImport(r);
         QCOMPARE(outcome.status, GuideImportOutcome::Status::Failed);

@@ -11,7 +11,10 @@ using namespace guide_fixture;
 class TestXmltvImport : public QObject {
     Q_OBJECT
 
-    static qint64 utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch(); }
+    static qint64 utc(const char *iso)
+    {
+        return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
+    }
 
 private slots:
     void times_data()
@@ -19,11 +22,14 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<qint64>("expected"); // -1: refused
         QTest::newRow("zone ahead") << QByteArray("20240307120000 +0100") << utc("2024-03-07T11:00:00Z");
-        QTest::newRow("zone behind, half hour") << QByteArray("20240307120000 -0530") << utc("2024-03-07T17:30:00Z");
-        QTest::newRow("zone with colon") << QByteArray("20240307120000 +01:00") << utc("2024-03-07T11:00:00Z");
+        QTest::newRow("zone behind, half hour")
+            << QByteArray("20240307120000 -0530") << utc("2024-03-07T17:30:00Z");
+        QTest::newRow("zone with colon")
+            << QByteArray("20240307120000 +01:00") << utc("2024-03-07T11:00:00Z");
         QTest::newRow("no zone is UTC") << QByteArray("20240307120000") << utc("2024-03-07T12:00:00Z");
         QTest::newRow("minutes only") << QByteArray("202403071200 +0000") << utc("2024-03-07T12:00:00Z");
-        QTest::newRow("zone moves the day back") << QByteArray("20240101003000 +0200") << utc("2023-12-31T22:30:00Z");
+        QTest::newRow("zone moves the day back")
+            << QByteArray("20240101003000 +0200") << utc("2023-12-31T22:30:00Z");
         QTest::newRow("not a date") << QByteArray("20241307120000 +0000") << qint64(-1);
         QTest::newRow("zone out of range") << QByteArray("20240307120000 +2500") << qint64(-1);
         QTest::newRow("empty") << QByteArray() << qint64(-1);
@@ -42,7 +48,8 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
         QTest::newRow("accents and case") << QStringLiteral("Télé Sud") << QStringLiteral("TELE SUD") << true;
-        QTest::newRow("punctuation") << QStringLiteral("CNN-International") << QStringLiteral("CNN International") << true;
+        QTest::newRow("punctuation") << QStringLiteral("CNN-International")
+                                     << QStringLiteral("CNN International") << true;
         QTest::newRow("HD mark") << QStringLiteral("Arte HD") << QStringLiteral("arte") << true;
         QTest::newRow("FHD joined") << QStringLiteral("ArteFHD") << QStringLiteral("Arte") << true;
         QTest::newRow("4K mark") << QStringLiteral("Nature 4K") << QStringLiteral("Nature") << true;
@@ -63,7 +70,8 @@ private slots:
         auto one = std::make_shared<ChannelModel>();
         one->id = QStringLiteral("1");
         one->tvgId = QStringLiteral("one.tv");
-        one->m3uExtras = std::make_shared<ChannelModel::M3uExtras>(ChannelModel::M3uExtras{.tvgShift = QStringLiteral("-4.5")});
+        one->m3uExtras = std::make_shared<ChannelModel::M3uExtras>(
+            ChannelModel::M3uExtras{.tvgShift = QStringLiteral("-4.5")});
         auto two = std::make_shared<ChannelModel>();
         two->id = QStringLiteral("2");
         two->tvgId = QStringLiteral("two.tv");
@@ -83,13 +91,15 @@ private slots:
 
     void programmesKeptAndDropped()
     {
-        const QList<GuideChannel> channels{{QStringLiteral("7"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
-        const QByteArray xml = tv(programme("c.tv", "20240307233000 +0000", "20240308003000 +0000", "Crosses midnight") +
-                                  programme("c.tv", "20240308003000 +0000", "20240308003000 +0000", "Zero length") +
-                                  programme("c.tv", "20240308010000 +0000", "20240308003000 +0000", "Reversed") +
-                                  programme("c.tv", "garbage", "20240308003000 +0000", "Bad time") +
-                                  programme("other.tv", "20240308010000 +0000", "20240308020000 +0000", "Not ours") +
-                                  programme("c.tv", "20240309010000 +0000", "20240309020000 +0000", "After the window"));
+        const QList<GuideChannel> channels{
+            {QStringLiteral("7"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QByteArray xml =
+            tv(programme("c.tv", "20240307233000 +0000", "20240308003000 +0000", "Crosses midnight") +
+               programme("c.tv", "20240308003000 +0000", "20240308003000 +0000", "Zero length") +
+               programme("c.tv", "20240308010000 +0000", "20240308003000 +0000", "Reversed") +
+               programme("c.tv", "garbage", "20240308003000 +0000", "Bad time") +
+               programme("other.tv", "20240308010000 +0000", "20240308020000 +0000", "Not ours") +
+               programme("c.tv", "20240309010000 +0000", "20240309020000 +0000", "After the window"));
         const Imported got = importBytes(xml, channels, 7, {0, utc("2024-03-09T00:00:00Z")});
         QVERIFY2(got.report.ok, qPrintable(got.report.error));
         QCOMPARE(got.programmes.size(), 1);
@@ -107,20 +117,22 @@ private slots:
         const QList<GuideChannel> channels{
             {QStringLiteral("1"), QStringLiteral("news.tv"), QStringLiteral("Whatever"), 0},
             {QStringLiteral("2"), QString(), QStringLiteral("Télé Sud HD"), 0},
-            {QStringLiteral("3"), QStringLiteral("arte.tv"), QStringLiteral("Arte"), 0}, // by key, though a name fits earlier
+            {QStringLiteral("3"), QStringLiteral("arte.tv"), QStringLiteral("Arte"),
+             0}, // by key, though a name fits earlier
             {QStringLiteral("4"), QString(), QStringLiteral("Undeclared"), 0},
             {QStringLiteral("5"), QStringLiteral("news.tv"), QStringLiteral("News again"), 0},
             {QStringLiteral("6"), QString(), QStringLiteral("Nobody"), 0}};
-        const QByteArray xml = tv(
-            "<channel id=\"arte-copy\"><display-name>ARTE</display-name></channel>\n"
-            "<channel id=\"news.tv\"><display-name>News</display-name></channel>\n"
-            "<channel id=\"sud\"><display-name lang=\"fr\">tele-sud</display-name><display-name>TS</display-name></channel>\n"
-            "<channel id=\"arte.tv\"><display-name>Arte Deutsch</display-name></channel>\n" +
-            programme("news.tv", "20240307120000", "20240307130000", "N") +
-            programme("sud", "20240307120000", "20240307130000", "S") +
-            programme("arte-copy", "20240307120000", "20240307130000", "Copy") +
-            programme("arte.tv", "20240307120000", "20240307130000", "Own") +
-            programme("Undeclared", "20240307120000", "20240307130000", "U"));
+        const QByteArray xml =
+            tv("<channel id=\"arte-copy\"><display-name>ARTE</display-name></channel>\n"
+               "<channel id=\"news.tv\"><display-name>News</display-name></channel>\n"
+               "<channel id=\"sud\"><display-name "
+               "lang=\"fr\">tele-sud</display-name><display-name>TS</display-name></channel>\n"
+               "<channel id=\"arte.tv\"><display-name>Arte Deutsch</display-name></channel>\n" +
+               programme("news.tv", "20240307120000", "20240307130000", "N") +
+               programme("sud", "20240307120000", "20240307130000", "S") +
+               programme("arte-copy", "20240307120000", "20240307130000", "Copy") +
+               programme("arte.tv", "20240307120000", "20240307130000", "Own") +
+               programme("Undeclared", "20240307120000", "20240307130000", "U"));
         const Imported got = importBytes(xml, channels, 4096);
         QVERIFY2(got.report.ok, qPrintable(got.report.error));
         QStringList fed;
@@ -132,7 +144,8 @@ private slots:
 
     void gzipByContent()
     {
-        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
         QByteArray inner;
         const QDateTime first(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC);
         const QString format = QStringLiteral("yyyyMMddHHmmss +0000");
@@ -163,7 +176,8 @@ private slots:
                 z[i] = char(~z[i]);
             return z;
         }();
-        QTest::newRow("not well-formed") << tv("<programme start=\"1\" channel=\"c.tv\"><title>A</titel></programme>\n");
+        QTest::newRow("not well-formed")
+            << tv("<programme start=\"1\" channel=\"c.tv\"><title>A</titel></programme>\n");
         QTest::newRow("another root") << QByteArray("<rss><channel/></rss>");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not XML") << QByteArray("#EXTM3U\n#EXTINF:-1,x\nhttp://a/b\n");
@@ -171,7 +185,8 @@ private slots:
     void brokenFilesFail()
     {
         QFETCH(QByteArray, bytes);
-        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
         const Imported got = importBytes(bytes, channels, 5);
         QVERIFY(!got.report.ok);
         QVERIFY(!got.report.error.isEmpty());

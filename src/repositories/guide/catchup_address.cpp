@@ -13,13 +13,26 @@ QString calendar(const QDateTime &at, QStringView format)
     QString out;
     for (const QChar c : format) {
         switch (c.unicode()) {
-        case 'Y': out += QString::number(at.date().year()); break;
-        case 'm': out += QStringLiteral("%1").arg(at.date().month(), 2, 10, QLatin1Char('0')); break;
-        case 'd': out += QStringLiteral("%1").arg(at.date().day(), 2, 10, QLatin1Char('0')); break;
-        case 'H': out += QStringLiteral("%1").arg(at.time().hour(), 2, 10, QLatin1Char('0')); break;
-        case 'M': out += QStringLiteral("%1").arg(at.time().minute(), 2, 10, QLatin1Char('0')); break;
-        case 'S': out += QStringLiteral("%1").arg(at.time().second(), 2, 10, QLatin1Char('0')); break;
-        default: out += c;
+        case 'Y':
+            out += QString::number(at.date().year());
+            break;
+        case 'm':
+            out += QStringLiteral("%1").arg(at.date().month(), 2, 10, QLatin1Char('0'));
+            break;
+        case 'd':
+            out += QStringLiteral("%1").arg(at.date().day(), 2, 10, QLatin1Char('0'));
+            break;
+        case 'H':
+            out += QStringLiteral("%1").arg(at.time().hour(), 2, 10, QLatin1Char('0'));
+            break;
+        case 'M':
+            out += QStringLiteral("%1").arg(at.time().minute(), 2, 10, QLatin1Char('0'));
+            break;
+        case 'S':
+            out += QStringLiteral("%1").arg(at.time().second(), 2, 10, QLatin1Char('0'));
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -71,7 +84,8 @@ QString fill(const QString &text, qint64 start, qint64 stop, qint64 now, const Q
 QString appendQuery(const QString &address, const QString &query)
 {
     if (query.startsWith(QLatin1Char('?')) || query.startsWith(QLatin1Char('&')))
-        return address + (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + query.mid(1);
+        return address + (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+               query.mid(1);
     return address + query;
 }
 
@@ -83,7 +97,8 @@ std::optional<QString> xcTemplate(const QString &stream)
     const QRegularExpressionMatch m = shape.match(stream);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString extension = m.captured(5) == QLatin1String(".m3u8") ? QStringLiteral(".m3u8") : QStringLiteral(".ts");
+    const QString extension =
+        m.captured(5) == QLatin1String(".m3u8") ? QStringLiteral(".m3u8") : QStringLiteral(".ts");
     return m.captured(1) + QStringLiteral("/timeshift/") + m.captured(2) + QLatin1Char('/') + m.captured(3) +
            QStringLiteral("/{duration:60}/{Y}-{m}-{d}:{H}-{M}/") + m.captured(4) + extension + m.captured(6);
 }

@@ -8,9 +8,9 @@
 // A channel's catch-up settings as an M3U entry gives them.
 struct CatchupChannel {
     QString streamAddress; // the live address
-    QString mode;          // catchup: default, append, shift, flussonic (or fs), xc; empty with `timeshift` is shift
-    QString source;        // catchup-source: a template (default) or a query to append (append)
-    QString days;          // catchup-days, or the older `timeshift` attribute
+    QString mode;   // catchup: default, append, shift, flussonic (or fs), xc; empty with `timeshift` is shift
+    QString source; // catchup-source: a template (default) or a query to append (append)
+    QString days;   // catchup-days, or the older `timeshift` attribute
     double shiftHours = 0; // tvg-shift and the playlist's shift together
 };
 

@@ -26,8 +26,8 @@ QString channelNameKey(const QString &name)
         words.removeLast();
     } else if (words.size() == 1) {
         // Joined to the name, only the unmistakable marks, longest first ("fhd" before "hd").
-        static const QStringList joinedMarks{QStringLiteral("fhd"), QStringLiteral("uhd"), QStringLiteral("hd"),
-                                             QStringLiteral("4k")};
+        static const QStringList joinedMarks{QStringLiteral("fhd"), QStringLiteral("uhd"),
+                                             QStringLiteral("hd"), QStringLiteral("4k")};
         for (const QString &mark : joinedMarks) {
             if (words[0].size() > mark.size() + 1 && words[0].endsWith(mark)) {
                 words[0].chop(mark.size());

@@ -7,9 +7,9 @@
 
 // A playlist channel as the guide import sees it.
 struct GuideChannel {
-    QString id;       // the playlist's channel id: what the saved guide is keyed by
-    QString tvgId;    // the guide's key the playlist names, may be empty
-    QString name;     // the playlist's title for the channel
+    QString id;              // the playlist's channel id: what the saved guide is keyed by
+    QString tvgId;           // the guide's key the playlist names, may be empty
+    QString name;            // the playlist's title for the channel
     qint64 shiftSeconds = 0; // tvg-shift and the playlist's shift together
 };
 
@@ -35,7 +35,7 @@ private:
     QList<GuideChannel> m_channels;
     QHash<QString, QList<int>> m_byTvgId;
     QHash<QString, QList<int>> m_byNameKey;
-    QHash<QString, QList<int>> m_targets;  // guide channel id -> playlist channel indices
-    QHash<int, QString> m_fedByName;       // playlist channel -> the guide channel that feeds it by name
+    QHash<QString, QList<int>> m_targets; // guide channel id -> playlist channel indices
+    QHash<int, QString> m_fedByName;      // playlist channel -> the guide channel that feeds it by name
     QList<bool> m_fedByTvgId;
 };

@@ -133,8 +133,9 @@ std::unique_ptr<GuideDatabase::Writer> GuideDatabase::beginReplace(QString *erro
 {
     std::unique_ptr<Writer> writer(new Writer(*this));
     if (!exec("BEGIN IMMEDIATE") || !exec("DELETE FROM programmes") ||
-        !(writer->m_insert = prepare("INSERT OR IGNORE INTO programmes (channel, start, stop, title, description) "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5)"))) {
+        !(writer->m_insert =
+              prepare("INSERT OR IGNORE INTO programmes (channel, start, stop, title, description) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5)"))) {
         if (error)
             *error = QStringLiteral("cannot write the guide database: %1").arg(lastError());
         exec("ROLLBACK");
@@ -170,7 +171,8 @@ bool GuideDatabase::Writer::add(const GuideProgramme &programme)
 void GuideDatabase::Writer::setValidators(const QString &source, const GuideValidators &validators)
 {
     sqlite3_stmt *statement = m_db.prepare(
-        "INSERT INTO sources (key, etag, last_modified, checked_at) VALUES (?1, ?2, ?3, strftime('%s','now')) "
+        "INSERT INTO sources (key, etag, last_modified, checked_at) VALUES (?1, ?2, ?3, "
+        "strftime('%s','now')) "
         "ON CONFLICT (key) DO UPDATE SET etag = ?2, last_modified = ?3, checked_at = strftime('%s','now')");
     bindText(statement, 1, sourceKey(source));
     bindText(statement, 2, validators.etag);
@@ -228,7 +230,8 @@ GuideNowNext GuideDatabase::nowNext(const QString &channelId, qint64 now)
 qint64 GuideDatabase::programmeCount()
 {
     sqlite3_stmt *statement = prepare("SELECT count(*) FROM programmes");
-    const qint64 count = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    const qint64 count =
+        statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_finalize(statement);
     return count;
 }

@@ -60,8 +60,8 @@ QString GuideFetcher::displayName(const QString &source)
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
-QCoro::Task<GuideFetchResult> GuideFetcher::fetch(QString source, GuideValidators known, GuideFetchLimits limits,
-                                                  Sink sink)
+QCoro::Task<GuideFetchResult> GuideFetcher::fetch(QString source, GuideValidators known,
+                                                  GuideFetchLimits limits, Sink sink)
 {
     const QUrl url(source);
     if (!isWebAddress(url))
@@ -113,8 +113,8 @@ QCoro::Task<GuideFetchResult> GuideFetcher::fetch(QString source, GuideValidator
     co_await qCoro(reply.data()).waitForFinished();
     deadline.stop();
     drain();
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(),
-                                                                         [](QNetworkReply *r) { r->deleteLater(); });
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+        reply.data(), [](QNetworkReply *r) { r->deleteLater(); });
     const QString where = displayName(source);
     if (stoppedBySink)
         co_return failed(QString(), result.bytes);
@@ -128,8 +128,9 @@ QCoro::Task<GuideFetchResult> GuideFetcher::fetch(QString source, GuideValidator
     }
     if (reply->error() != QNetworkReply::NoError && status == 0)
         // Qt's own text may quote the whole address, credentials and all.
-        co_return failed(QStringLiteral("%1 cannot be reached (network error %2)").arg(where).arg(int(reply->error())),
-                         result.bytes);
+        co_return failed(
+            QStringLiteral("%1 cannot be reached (network error %2)").arg(where).arg(int(reply->error())),
+            result.bytes);
     if (status != 200)
         co_return failed(QStringLiteral("%1 answered %2").arg(where).arg(status), result.bytes);
     if (reply->error() != QNetworkReply::NoError)

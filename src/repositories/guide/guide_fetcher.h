@@ -36,7 +36,8 @@ public:
 
     explicit GuideFetcher(QNetworkAccessManager &network) : m_network(network) {}
 
-    QCoro::Task<GuideFetchResult> fetch(QString source, GuideValidators known, GuideFetchLimits limits, Sink sink);
+    QCoro::Task<GuideFetchResult> fetch(QString source, GuideValidators known, GuideFetchLimits limits,
+                                        Sink sink);
 
     // The source as it may be shown: no query, no user part.
     static QString displayName(const QString &source);

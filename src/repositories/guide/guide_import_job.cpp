@@ -2,8 +2,8 @@
 
 #include "guide_database.h"
 
-#include <QNetworkAccessManager>
 #include <QDateTime>
+#include <QNetworkAccessManager>
 #include <QSet>
 
 #include <QCoro/QCoroTask>
@@ -61,8 +61,9 @@ GuideImportOutcome runGuideImport(const GuideImportRequest &request)
                 return !request.observer || request.observer(programme);
             };
             XmltvImport import(matcher, request.window, sink);
-            const GuideFetchResult fetched = QCoro::waitFor(fetcher.fetch(
-                source, known, request.limits, [&import](QByteArrayView bytes) { return import.feed(bytes); }));
+            const GuideFetchResult fetched =
+                QCoro::waitFor(fetcher.fetch(source, known, request.limits,
+                                             [&import](QByteArrayView bytes) { return import.feed(bytes); }));
             if (fetched.status == GuideFetchResult::Status::NotModified) {
                 unchanged.append(source);
                 continue;

@@ -26,8 +26,8 @@ struct GuideImportRequest {
 struct GuideImportOutcome {
     enum class Status { Imported, Unchanged, Failed };
     Status status = Status::Failed;
-    QString error;            // for the user, once
-    int channelsMatched = 0;  // playlist channels fed by some source
+    QString error;           // for the user, once
+    int channelsMatched = 0; // playlist channels fed by some source
     qint64 programmesKept = 0;
     qint64 inputBytes = 0;
     qint64 xmlBytes = 0;

@@ -34,7 +34,8 @@ bool GzipSniffingInflater::feed(QByteArrayView bytes)
             m_head.append(bytes.data(), bytes.size());
             return true;
         }
-        QByteArray first = m_head + bytes.first(std::min<qsizetype>(bytes.size(), 2 - m_head.size())).toByteArray();
+        QByteArray first =
+            m_head + bytes.first(std::min<qsizetype>(bytes.size(), 2 - m_head.size())).toByteArray();
         const bool gzip = uchar(first[0]) == 0x1f && uchar(first[1]) == 0x8b;
         m_mode = gzip ? Mode::Gzip : Mode::Plain;
         if (gzip) {

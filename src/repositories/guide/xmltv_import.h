@@ -20,12 +20,12 @@ struct GuideWindow {
 // What one import did.
 struct XmltvImportReport {
     bool ok = false;
-    QString error;               // why not, for the user
-    int channelsMatched = 0;     // playlist channels that some guide channel feeds
-    qint64 programmesKept = 0;   // handed to the sink
+    QString error;                // why not, for the user
+    int channelsMatched = 0;      // playlist channels that some guide channel feeds
+    qint64 programmesKept = 0;    // handed to the sink
     qint64 programmesDropped = 0; // bad times, empty or reversed, or outside the window
-    qint64 inputBytes = 0;       // as received (compressed or not)
-    qint64 xmlBytes = 0;         // of XML, after inflating
+    qint64 inputBytes = 0;        // as received (compressed or not)
+    qint64 xmlBytes = 0;          // of XML, after inflating
 };
 
 // A streaming XMLTV reader: bytes go in as they arrive (plain or gzip), and each programme of a playlist

@@ -54,7 +54,8 @@ std::optional<qint64> parseXmltvTime(QByteArrayView text)
         return std::nullopt;
     int year, month, day, hour, minute, second = 0;
     if (!digits(text, 0, 4, year) || !digits(text, 4, 2, month) || !digits(text, 6, 2, day) ||
-        !digits(text, 8, 2, hour) || !digits(text, 10, 2, minute) || (end == 14 && !digits(text, 12, 2, second)))
+        !digits(text, 8, 2, hour) || !digits(text, 10, 2, minute) ||
+        (end == 14 && !digits(text, 12, 2, second)))
         return std::nullopt;
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 60)
