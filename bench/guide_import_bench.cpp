@@ -31,7 +31,19 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
+
+// CPU seconds (user and system) of the finished children so far: on a shared machine the wall time says
+// more about the neighbours than about the import.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 struct Size {
     const char *label;
@@ -92,19 +104,21 @@ void runOurs(const QString &label, const QString &kind, const QString &file, con
     const QString figures = folder + QStringLiteral("/ours.txt");
     const QString database = folder + QStringLiteral("/bench-guide.sqlite");
     GuideDatabase::remove(database);
-    const ProcessFigures run = runMeasured(
-        locate("MIRELO_BIN_DIR", QStringLiteral("../bin")) + QStringLiteral("/mirelo-cli"),
-        {QStringLiteral("guide"), QStringLiteral("import"), file, QStringLiteral("--channels"), playlist,
-         QStringLiteral("--database"), database},
-        figures);
+    const double cpuBefore = childCpuSeconds();
+    const ProcessFigures run =
+        runMeasured(locate("MIRELO_BIN_DIR", QStringLiteral("../bin")) + QStringLiteral("/mirelo-cli"),
+                    {QStringLiteral("guide"), QStringLiteral("import"), file, QStringLiteral("--channels"),
+                     playlist, QStringLiteral("--database"), database},
+                    figures);
+    const double cpu = childCpuSeconds() - cpuBefore;
     const QByteArray text = readAll(figures);
     const double xmlMiB = figure(text, "xml MiB");
     const double mb = xmlMiB * 1.048576;
-    std::printf("%-7s %-5s mirelo-cli     %s  file %7.1f MB  XML %7.1f MB  %6.2f s  %6.1f MB/s  peak %6.1f MiB  "
-                "channels %4.0f  programmes %7.0f\n",
-                qPrintable(label), qPrintable(kind), run.ok ? "ok    " : "FAILED", QFileInfo(file).size() / 1e6, mb,
-                run.ms / 1000, mb / (run.ms / 1000), run.peakKiB / 1024.0, figure(text, "channels matched"),
-                figure(text, "programmes kept"));
+    std::printf("%-7s %-5s mirelo-cli     %s  file %7.1f MB  XML %7.1f MB  %6.2f s  %6.1f MB/s  cpu %6.2f s  "
+                "%6.1f MB/cpu-s  peak %6.1f MiB  channels %4.0f  programmes %7.0f\n",
+                qPrintable(label), qPrintable(kind), run.ok ? "ok    " : "FAILED",
+                QFileInfo(file).size() / 1e6, mb, run.ms / 1000, mb / (run.ms / 1000), cpu, mb / cpu,
+                run.peakKiB / 1024.0, figure(text, "channels matched"), figure(text, "programmes kept"));
     std::fflush(stdout);
 }
 
@@ -112,21 +126,25 @@ void runPeer(const QString &label, const QString &kind, const QString &file, con
              const QString &folder, double xmlMB)
 {
     const QString figures = folder + QStringLiteral("/peer.txt");
+    const double cpuBefore = childCpuSeconds();
     const ProcessFigures run =
         runMeasured(QStringLiteral("node"),
                     {QStringLiteral("--max-old-space-size=16384"),
                      QStringLiteral(MIRELO_GUIDE_PEER_DIR "/parse.mjs"), file, playlist},
                     figures);
+    const double cpu = childCpuSeconds() - cpuBefore;
     const QByteArray text = readAll(figures);
     if (!run.ok) {
-        std::printf("%-7s %-5s @iptv/xmltv    FAILED  after %.2f s, peak %.1f MiB (a string of the whole file "
-                    "cannot be made at this size)\n",
-                    qPrintable(label), qPrintable(kind), run.ms / 1000, run.peakKiB / 1024.0);
+        std::printf(
+            "%-7s %-5s @iptv/xmltv    FAILED  after %.2f s, peak %.1f MiB (a string of the whole file "
+            "cannot be made at this size)\n",
+            qPrintable(label), qPrintable(kind), run.ms / 1000, run.peakKiB / 1024.0);
     } else {
-        std::printf("%-7s %-5s @iptv/xmltv    ok      file %7.1f MB  XML %7.1f MB  %6.2f s  %6.1f MB/s  peak %6.1f "
-                    "MiB  programmes %7.0f\n",
-                    qPrintable(label), qPrintable(kind), QFileInfo(file).size() / 1e6, xmlMB, run.ms / 1000,
-                    xmlMB / (run.ms / 1000), run.peakKiB / 1024.0, figure(text, "programmes kept"));
+        std::printf(
+            "%-7s %-5s @iptv/xmltv    ok      file %7.1f MB  XML %7.1f MB  %6.2f s  %6.1f MB/s  cpu %6.2f s  "
+            "%6.1f MB/cpu-s  peak %6.1f MiB  programmes %7.0f (no window)\n",
+            qPrintable(label), qPrintable(kind), QFileInfo(file).size() / 1e6, xmlMB, run.ms / 1000,
+            xmlMB / (run.ms / 1000), cpu, xmlMB / cpu, run.peakKiB / 1024.0, figure(text, "programmes kept"));
     }
     std::fflush(stdout);
 }
@@ -145,9 +163,7 @@ void runInProcess(const QString &file, const QString &folder)
     QElapsedTimer gap;
     qint64 longest = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     QEventLoop loop;
     QFutureWatcher<GuideImportOutcome> watcher;
     QObject::connect(&watcher, &QFutureWatcher<GuideImportOutcome>::finished, &loop, &QEventLoop::quit);
@@ -174,8 +190,8 @@ void runInProcess(const QString &file, const QString &folder)
         worst = std::max(worst, one.nsecsElapsed() / 1000.0);
     }
     std::printf("now/next for %lld channels: %.1f us each on average, %.1f us at worst (%d on air)\n",
-                qint64(request.channels.size()), clock.nsecsElapsed() / 1000.0 / request.channels.size(), worst,
-                found);
+                qint64(request.channels.size()), clock.nsecsElapsed() / 1000.0 / request.channels.size(),
+                worst, found);
     std::fflush(stdout);
 }
 
@@ -218,8 +234,9 @@ int main(int argc, char *argv[])
                 "description\n");
     for (const Size &size : sizes) {
         QProcess provider;
-        const QString base = startSimulator(provider, {QStringLiteral("--guide-channels"), QString::number(size.channels),
-                                                       QStringLiteral("--guide-days"), QString::number(size.days)});
+        const QString base =
+            startSimulator(provider, {QStringLiteral("--guide-channels"), QString::number(size.channels),
+                                      QStringLiteral("--guide-days"), QString::number(size.days)});
         const QString plain = folder.filePath(QStringLiteral("guide.xml"));
         const QString packed = plain + QStringLiteral(".gz");
         const bool fetched = !base.isEmpty() && download(base + QStringLiteral("/epg/generated.xml"), plain);
@@ -234,7 +251,8 @@ int main(int argc, char *argv[])
         runOurs(label, QStringLiteral("plain"), plain, playlist, folder.path());
         runOurs(label, QStringLiteral("gzip"), packed, playlist, folder.path());
         if (peer)
-            runPeer(label, QStringLiteral("plain"), plain, playlist, folder.path(), QFileInfo(plain).size() / 1e6);
+            runPeer(label, QStringLiteral("plain"), plain, playlist, folder.path(),
+                    QFileInfo(plain).size() / 1e6);
         if (size.days == 8)
             runInProcess(packed, folder.path());
         QFile::remove(plain);

@@ -126,6 +126,7 @@ int runGuideCommand(const QStringList &args)
         cli::print(QStringLiteral("programmes kept %1").arg(outcome.programmesKept));
         cli::print(QStringLiteral("seconds %1").arg(seconds, 0, 'f', 2));
         cli::print(QStringLiteral("peak MiB %1").arg(peakMiB(), 0, 'f', 1));
+        cli::print(QStringLiteral("programmes skipped unread %1").arg(outcome.programmesSkipped));
         cli::print(QStringLiteral("xml MiB %1").arg(double(outcome.xmlBytes) / (1 << 20), 0, 'f', 1));
     }
     return cli::kOk;

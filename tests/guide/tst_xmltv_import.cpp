@@ -142,6 +142,50 @@ private slots:
         QCOMPARE(got.report.channelsMatched, 4);
     }
 
+    // Programmes of channels the playlist lacks are dropped unread; the wanted ones all arrive, whatever the
+    // layout around them and however the bytes are cut.
+    void skippedProgrammes_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("byte by byte") << qsizetype(1);
+        QTest::newRow("small pieces") << qsizetype(7);
+        QTest::newRow("whole") << qsizetype(1 << 20);
+    }
+    void skippedProgrammes()
+    {
+        QFETCH(qsizetype, piece);
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("a&b"), QStringLiteral("A"), 0},
+            {QStringLiteral("2"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QByteArray xml = tv(
+            "<channel id=\"x.tv\"><display-name>X</display-name></channel>\n" +
+            programme("x.tv", "20240307100000", "20240307110000", "x1") +
+            programme("c.tv", "20240307100000", "20240307110000", "c1") +
+            "<programme channel='x.tv' start='20240307110000' "
+            "stop='20240307120000'><title>x2</title></programme>"
+            "<programme\n start=\"20240307110000\" stop=\"20240307120000\" channel=\"c.tv\"><title>c2</title>"
+            "<desc><![CDATA[ends </programme> <programme channel=\"x.tv\"> early]]></desc></programme>\n"
+            "<programme start=\"20240307120000\" stop=\"20240307130000\" channel=\"x.tv\"/>\n"
+            "<programme start=\"20240307120000\" stop=\"20240307130000\" "
+            "channel=\"a&amp;b\"><title>ab</title></programme>\n"
+            "<!-- a comment --><programme start=\"20240307130000\" stop=\"20240307140000\" "
+            "channel=\"x.tv\"><title>x4</title></programme>" +
+            programme("c.tv", "20240307130000", "20240307140000", "c3"));
+        const Imported got = importBytes(xml, channels, piece);
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QStringList titles;
+        for (const GuideProgramme &p : got.programmes)
+            titles.append(p.title);
+        QCOMPARE(titles, QStringList({"c1", "c2", "ab", "c3"}));
+        // x2 and the empty one go unread; x1 (the first after the channels) and x4 (after a comment) are
+        // read.
+        QCOMPARE(got.report.programmesSkipped, 2);
+
+        // Cut inside a dropped programme: still a file cut off.
+        const Imported cut = importBytes(xml.left(xml.indexOf("<title>x2")), channels, piece);
+        QVERIFY(!cut.report.ok);
+    }
+
     void gzipByContent()
     {
         const QList<GuideChannel> channels{

@@ -57,3 +57,9 @@ int GuideChannelMatcher::matchedCount() const
 {
     return int(std::count(m_fedByTvgId.cbegin(), m_fedByTvgId.cend(), true)) + int(m_fedByName.size());
 }
+
+bool GuideChannelMatcher::feedsNothing(const QString &guideId) const
+{
+    const auto found = m_targets.constFind(guideId);
+    return found != m_targets.cend() ? found->isEmpty() : !m_byTvgId.contains(guideId);
+}

@@ -27,6 +27,9 @@ public:
     // The indices (into channels()) of the playlist channels the guide channel `guideId` feeds; a guide
     // channel that was never declared still feeds the channels whose tvg-id it is.
     const QList<int> &targets(const QString &guideId);
+    // Whether the programmes of `guideId` would feed no playlist channel, as far as the channels read so far
+    // tell; asks without recording anything.
+    bool feedsNothing(const QString &guideId) const;
     // How many playlist channels some guide channel feeds.
     int matchedCount() const;
     bool isMatched(int index) const { return m_fedByTvgId.value(index) || m_fedByName.contains(index); }

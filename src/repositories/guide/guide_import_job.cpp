@@ -79,6 +79,7 @@ GuideImportOutcome runGuideImport(const GuideImportRequest &request)
             }
             anyFetched = true;
             outcome.programmesKept += report.programmesKept;
+            outcome.programmesSkipped += report.programmesSkipped;
             for (int i = 0; i < request.channels.size(); ++i) {
                 if (matcher.isMatched(i))
                     matched.insert(i);

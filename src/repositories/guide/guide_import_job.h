@@ -29,6 +29,7 @@ struct GuideImportOutcome {
     QString error;           // for the user, once
     int channelsMatched = 0; // playlist channels fed by some source
     qint64 programmesKept = 0;
+    qint64 programmesSkipped = 0; // of guide channels the playlist lacks, dropped unread
     qint64 inputBytes = 0;
     qint64 xmlBytes = 0;
 };

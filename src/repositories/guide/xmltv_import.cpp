@@ -4,7 +4,9 @@
 
 XmltvImport::XmltvImport(GuideChannelMatcher &matcher, GuideWindow window, Sink sink)
     : m_matcher(matcher), m_window(window), m_sink(std::move(sink)),
-      m_inflater([this](QByteArrayView xml) { return parseXml(xml); })
+      m_skipper([this](const QString &channel) { return m_matcher.feedsNothing(channel); },
+                [this](QByteArrayView xml) { return parseXml(xml); }),
+      m_inflater([this](QByteArrayView xml) { return m_skipper.feed(xml); })
 {
     // External entities are never fetched by this reader; a DOCTYPE is read and passed over.
     m_reader.setNamespaceProcessing(false);
@@ -161,6 +163,9 @@ XmltvImportReport XmltvImport::finish()
 {
     if (m_report.error.isEmpty() && !m_inflater.finish())
         fail(m_inflater.error());
+    if (m_report.error.isEmpty() && !m_skipper.finish() && m_report.error.isEmpty())
+        fail(QStringLiteral("stopped"));
+    m_report.programmesSkipped = m_skipper.skippedProgrammes();
     if (m_report.error.isEmpty()) {
         if (!m_sawRoot)
             fail(QStringLiteral("the guide is empty or not XML"));

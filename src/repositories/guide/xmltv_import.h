@@ -3,6 +3,7 @@
 #include "guide_channel_matcher.h"
 #include "guide_programme.h"
 #include "gzip_sniffing_inflater.h"
+#include "xmltv_programme_skipper.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,7 @@ struct XmltvImportReport {
     int channelsMatched = 0;      // playlist channels that some guide channel feeds
     qint64 programmesKept = 0;    // handed to the sink
     qint64 programmesDropped = 0; // bad times, empty or reversed, or outside the window
+    qint64 programmesSkipped = 0; // of guide channels that feed no playlist channel, not parsed
     qint64 inputBytes = 0;        // as received (compressed or not)
     qint64 xmlBytes = 0;          // of XML, after inflating
 };
@@ -54,6 +56,7 @@ private:
     GuideChannelMatcher &m_matcher;
     GuideWindow m_window;
     Sink m_sink;
+    XmltvProgrammeSkipper m_skipper; // between the inflater and the reader
     GzipSniffingInflater m_inflater;
     QXmlStreamReader m_reader;
     XmltvImportReport m_report;
