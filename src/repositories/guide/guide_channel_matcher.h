@@ -30,6 +30,8 @@ public:
     // Whether the programmes of `guideId` would feed no playlist channel, as far as the channels read so far
     // tell; asks without recording anything.
     bool feedsNothing(const QString &guideId) const;
+    // Whether `guideId` was declared, or its programmes met, already.
+    bool isKnown(const QString &guideId) const { return m_targets.contains(guideId); }
     // How many playlist channels some guide channel feeds.
     int matchedCount() const;
     bool isMatched(int index) const { return m_fedByTvgId.value(index) || m_fedByName.contains(index); }

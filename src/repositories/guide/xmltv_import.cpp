@@ -4,7 +4,8 @@
 
 XmltvImport::XmltvImport(GuideChannelMatcher &matcher, GuideWindow window, Sink sink)
     : m_matcher(matcher), m_window(window), m_sink(std::move(sink)),
-      m_skipper([this](const QString &channel) { return m_matcher.feedsNothing(channel); },
+      m_skipper([this](const QString &channel) { return m_matcher.isKnown(channel); },
+                [this](const QString &channel) { return m_matcher.feedsNothing(channel); },
                 [this](QByteArrayView xml) { return parseXml(xml); }),
       m_inflater([this](QByteArrayView xml) { return m_skipper.feed(xml); })
 {

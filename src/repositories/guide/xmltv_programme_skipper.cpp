@@ -42,18 +42,28 @@ QByteArray channelOf(QByteArrayView tag)
 
 } // namespace
 
-XmltvProgrammeSkipper::XmltvProgrammeSkipper(Unwanted unwanted, Sink sink)
-    : m_unwanted(std::move(unwanted)), m_sink(std::move(sink))
+XmltvProgrammeSkipper::XmltvProgrammeSkipper(Known known, Unwanted unwanted, Sink sink)
+    : m_known(std::move(known)), m_unwanted(std::move(unwanted)), m_sink(std::move(sink))
 {
 }
 
 bool XmltvProgrammeSkipper::pass(qsizetype until)
 {
-    if (until <= m_at)
+    // Collected and handed on once per feed: the reader works best on large pieces.
+    if (until > m_at) {
+        m_out.append(m_buffer.constData() + m_at, until - m_at);
+        m_at = until;
+    }
+    return true;
+}
+
+bool XmltvProgrammeSkipper::flush()
+{
+    if (m_out.isEmpty())
         return true;
-    const QByteArrayView piece(m_buffer.constData() + m_at, until - m_at);
-    m_at = until;
-    return m_sink(piece);
+    const bool ok = m_sink(m_out);
+    m_out.clear();
+    return ok;
 }
 
 qsizetype XmltvProgrammeSkipper::nextBang(qsizetype from)
@@ -103,7 +113,8 @@ bool XmltvProgrammeSkipper::feed(QByteArrayView bytes)
         m_at = 0;
     }
     m_buffer.append(bytes.data(), bytes.size());
-    return run();
+    run();
+    return flush();
 }
 
 bool XmltvProgrammeSkipper::run()
@@ -143,7 +154,15 @@ bool XmltvProgrammeSkipper::run()
             }
             const QByteArrayView tag = all.sliced(i, close + 1 - i);
             const QByteArray channel = channelOf(tag);
-            const bool skip = !channel.isNull() && m_unwanted(QString::fromUtf8(channel));
+            bool skip = false;
+            if (!channel.isNull()) {
+                const QString id = QString::fromUtf8(channel);
+                // A channel not heard of yet may be declared in what is still held: the reader sees that
+                // first.
+                if (!m_known(id) && !flush())
+                    return false;
+                skip = m_unwanted(id);
+            }
             const bool empty = tag.endsWith("/>");
             if (skip && empty) {
                 m_at = close + 1;
@@ -183,7 +202,7 @@ bool XmltvProgrammeSkipper::finish()
 {
     // A file that ends inside a dropped programme hands on nothing more: the reader finds no end of the
     // document and reports it cut off.
-    if (m_state == State::Skipping)
-        return true;
-    return pass(m_buffer.size());
+    if (m_state != State::Skipping)
+        pass(m_buffer.size());
+    return flush();
 }

@@ -18,8 +18,9 @@ class XmltvProgrammeSkipper {
 public:
     using Sink = std::function<bool(QByteArrayView)>;
     using Unwanted = std::function<bool(const QString &channel)>;
+    using Known = std::function<bool(const QString &channel)>; // declared or met before
 
-    XmltvProgrammeSkipper(Unwanted unwanted, Sink sink);
+    XmltvProgrammeSkipper(Known known, Unwanted unwanted, Sink sink);
 
     bool feed(QByteArrayView bytes);
     bool finish(); // hands on what is still held
@@ -30,15 +31,18 @@ private:
     // Works through m_buffer from m_at; returns false when the sink said stop.
     bool run();
     bool pass(qsizetype until);
+    bool flush();
     // The next "</programme>" from m_at outside CDATA and comments, or -1 when it is not in the buffer yet;
     // then `safe` is how far the bytes can be handed on or dropped while waiting for more.
     qsizetype findEnd(qsizetype &safe);
     qsizetype nextBang(qsizetype from);
 
+    Known m_known;
     Unwanted m_unwanted;
     Sink m_sink;
     State m_state = State::Passing;
     QByteArray m_buffer;
+    QByteArray m_out;            // passed on at the end of each feed
     qsizetype m_at = 0;          // what lies before has been passed on or dropped
     qsizetype m_bang = -1;       // where the next "<!" is, once found
     qsizetype m_bangScanned = 0; // no "<!" before this
