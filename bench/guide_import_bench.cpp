@@ -156,6 +156,7 @@ void runInProcess(const QString &file, const QString &folder)
     GuideImportRequest request;
     request.databasePath = folder + QStringLiteral("/in-process.sqlite");
     request.sources = {file};
+    request.allowLocalFiles = true;
     for (int c = 0; c < 2000; c += 2)
         request.channels.append({QString::number(c), QStringLiteral("gen%1.guide").arg(c), QString(), 0});
     const qint64 now = QDateTime::currentSecsSinceEpoch();

@@ -106,6 +106,7 @@ int runGuideCommand(const QStringList &args)
     request.window = all ? GuideWindow{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
                          : GuideWindow{now - qint64(guidePastDays(channels)) * 86400, now + 7 * 86400};
     request.ignoreValidators = true;
+    request.allowLocalFiles = true;
     bool first = true;
     if (json) {
         std::fputs("[\n", stdout);

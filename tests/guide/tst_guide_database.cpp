@@ -51,6 +51,7 @@ class TestGuideDatabase : public QObject {
         GuideImportRequest r;
         r.databasePath = database;
         r.sources = {source};
+        r.allowLocalFiles = true;
         r.channels = {{QStringLiteral("1"), QStringLiteral("a.tv"), QStringLiteral("A"), 0},
                       {QStringLiteral("2"), QStringLiteral("b.tv"), QStringLiteral("B"), 0}};
         r.window = {kNow - 1 * 86400, kNow + 7 * 86400};

@@ -31,6 +31,7 @@ class TestGuideFetcher : public QObject {
         GuideImportRequest r;
         r.databasePath = database;
         r.sources = {source};
+        r.allowLocalFiles = true;
         r.channels = {{QStringLiteral("1"), QStringLiteral("a.tv"), QStringLiteral("A"), 0}};
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         r.window = {now - 86400, now + 7 * 86400};
@@ -90,6 +91,22 @@ private slots:
             QFile file(path + suffix);
             if (file.open(QIODevice::ReadOnly))
                 QVERIFY(!file.readAll().contains("secret-pass"));
+        }
+    }
+
+    // A playlist's guide address is its author's choice: a path on this machine is not read.
+    void playlistMayNotNameLocalFiles()
+    {
+        QFile file(m_dir.filePath(QStringLiteral("local.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(guide("Local"));
+        file.close();
+        for (const QString &source : {file.fileName(), QUrl::fromLocalFile(file.fileName()).toString()}) {
+            GuideImportRequest r = request(m_dir.filePath(QStringLiteral("local.sqlite")), source);
+            r.allowLocalFiles = false;
+            const GuideImportOutcome outcome = runGuideImport(r);
+            QCOMPARE(outcome.status, GuideImportOutcome::Status::Failed);
+            QVERIFY(outcome.error.contains(QLatin1String("not a web address")));
         }
     }
 

@@ -25,6 +25,7 @@ class TestGuideNowNext : public QObject {
         GuideImportRequest r;
         r.databasePath = database;
         r.sources = {file.fileName()};
+        r.allowLocalFiles = true;
         r.channels = {{QStringLiteral("7"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
         r.window = {0, qint64(1) << 40};
         return runGuideImport(r).status == GuideImportOutcome::Status::Imported;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QSet>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +24,11 @@ GuideImportOutcome runGuideImport(const GuideImportRequest &request)
 {
     if (request.sources.isEmpty())
         return failure(QStringLiteral("the playlist names no guide"));
+    for (const QString &source : request.sources) {
+        const QString scheme = QUrl(source).scheme();
+        if (!request.allowLocalFiles && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return failure(QStringLiteral("%1 is not a web address").arg(GuideFetcher::displayName(source)));
+    }
     std::unique_ptr<GuideDatabase> database;
     std::unique_ptr<GuideDatabase::Writer> writer;
     QString error;

@@ -19,6 +19,9 @@ struct GuideImportRequest {
     GuideWindow window;
     GuideFetchLimits limits;
     bool ignoreValidators = false; // fetch even when the sources say nothing changed
+    // Files on this machine may be read (the command line); a playlist names web addresses only, since its
+    // author is not trusted with the user's files.
+    bool allowLocalFiles = false;
     // Also receives every kept programme (the command line's listing).
     std::function<bool(const GuideProgramme &)> observer;
 };
