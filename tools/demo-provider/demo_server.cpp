@@ -5,6 +5,7 @@
 #include "demo_guide.h"
 #include "demo_live.h"
 #include "demo_world.h"
+#include "demo_xmltv.h"
 
 #include <httplib.h>
 
@@ -207,6 +208,11 @@ void DemoServer::routes()
     using httplib::Request;
     using httplib::Response;
     auto &s = *m_server;
+    demo_xmltv::addRoutes(s, m_options,
+                          {[this](const std::string &u, const std::string &p) { return credentialsOk(u, p); },
+                           [this](const QString &what) { count(what); },
+                           [this] { return QDateTime::currentDateTime().addSecs(m_options.clockOffset + m_options.zoneOffset); },
+                           [this] { return m_catalogue->channels(); }});
 
     s.Get("/player_api.php", [this](const Request &req, Response &res) {
         const QString action = param(req, "action");
