@@ -4,6 +4,7 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "contents/player_screen_controller.h"
+#include "player/mpv_core.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "repositories/content/content_repository.h"
@@ -26,6 +27,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+
+#include <mpv/client.h>
 
 Q_IMPORT_QML_PLUGIN(MireloPlugin)
 Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
@@ -251,8 +254,8 @@ private slots:
                                  kWait);
     }
 
-    // The picture is drawn in the window. The subtitle dialog offers AUTO, OFF, ENG, GER; GER and OK select
-    // it.
+    // The picture is drawn in the window. The subtitle dialog offers each track by language and title; the
+    // German one and OK select it.
     void pictureAndSubtitleDialog()
     {
         storage().saveCoreData(store_keys::subtitleSize, QStringLiteral("32"));
@@ -270,16 +273,17 @@ private slots:
         // The seek bar shows how far the data has come.
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("bufferedPart")->width() > ui.find("seekBar")->width() / 10, kWait);
         ui.click(ui.find("subtitles"));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.find("trackRow:GER"), kWait);
+        const QString german = QStringLiteral("trackRow:GER · Deutsch");
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find(german), kWait);
         QStringList rows;
-        for (const char *label : {"AUTO", "OFF", "ENG", "GER"})
-            if (ui.find(QStringLiteral("trackRow:") + label))
+        for (const char *label : {"AUTO", "OFF", "ENG · English", "GER · Deutsch"})
+            if (ui.find(QStringLiteral("trackRow:") + QString::fromUtf8(label)))
                 rows << label;
         QCOMPARE(rows.size(), 4);
-        ui.click(ui.find("trackRow:GER"));
+        ui.click(ui.find(german));
         ui.click(ui.find("trackOk"));
         QTRY_COMPARE_WITH_TIMEOUT(player()->currentSubtitleTrack(), QStringLiteral("2"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("trackRow:GER"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find(german), kWait);
     }
 
     // Controls come with pointer movement and go 7 s later; keys step 30 s and the volume.
@@ -320,6 +324,102 @@ private slots:
             ui.click(ui.find(step.button));
             QCOMPARE(player()->volume(), step.to);
         }
+    }
+
+    // The volume set in one player is where the next one starts, in the engine too (core key
+    // "player-volume", 100 when unset); each change shows the overlay, a player's start does not. While
+    // the controls show, the subtitles sit above the bottom panel, and go back down when they hide.
+    void volumeKeptAndSubtitlesClearOfTheControls()
+    {
+        const auto engineDouble = [this](const char *name) {
+            double value = -1;
+            mpv_get_property(player()->core()->handle(), name, MPV_FORMAT_DOUBLE, &value);
+            return value;
+        };
+        const auto engineVolume = [&] { return engineDouble("volume"); };
+        storage().saveCoreData(store_keys::playerVolume, QString());
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(5)->id);
+        QuickDriver ui(m_window);
+        QCOMPARE(player()->volume(), 100.0);
+        QVERIFY(!ui.find("volumeOverlay"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("volumeOverlay"), kWait);
+        QCOMPARE(text(ui.find("volumeOverlayText")), QStringLiteral("80 %"));
+        QCOMPARE(storage().getCoreData(store_keys::playerVolume), QStringLiteral("80"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("volumeOverlay"), kWait);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(6)->id);
+        QCOMPARE(player()->volume(), 80.0);
+        QTRY_COMPARE_WITH_TIMEOUT(engineVolume(), 80.0, kWait);
+        QVERIFY(!ui.find("volumeOverlay"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
+        QCOMPARE(player()->subtitleMarginY(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), 20.0, kWait);
+        showControls();
+        QQuickItem *bar = ui.find("playerControlBar");
+        QQuickItem *panel = ui.find("controlPanel");
+        QVERIFY(panel);
+        // The margin counts pixels of a 720-line picture; the window is 720 high.
+        QCOMPARE(bar->height(), 720.0);
+        QVERIFY(player()->subtitleMarginY() > panel->height());
+        QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), double(player()->subtitleMarginY()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
+        QCOMPARE(player()->subtitleMarginY(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), 20.0, kWait);
+        storage().saveCoreData(store_keys::playerVolume, QString());
+    }
+
+    // A movie played to its end: back on its detail page, still marked watched, its resume entry gone so
+    // that it leaves Continue Watching. An episode with one after it in its season offers that one, and
+    // Enter plays it.
+    void playedToTheEnd()
+    {
+        const ContentPtr movie = contentBloc().state().movies.at(7);
+        const auto resumeIds = [this] {
+            QStringList ids;
+            for (const QString &entry : continueMovies().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                ids << entry.section(QLatin1Char('-'), 0, 0);
+            return ids;
+        };
+        navigator()->openContentDetail(QStringLiteral("movie"), movie->id);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
+        const QString detail = topName();
+        navigator()->openPlayer(QStringLiteral("movie"), movie->id);
+        QTRY_VERIFY_WITH_TIMEOUT(player() && player()->duration() > 50 && player()->position() > 0.3, kWait);
+        // Saved as a user leaving half-way would have, after the player took the record's (none).
+        bounded::waitFor(contentBloc().addToContinueMovies(movie->id, 0.5));
+        QVERIFY(resumeIds().contains(movie->id));
+        player()->seek(player()->duration() - 1.5);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
+        QCOMPARE(topName(), detail);
+        QVERIFY(!find(QStringLiteral("nosignal")));
+        QTRY_VERIFY_WITH_TIMEOUT(!resumeIds().contains(movie->id), kWait);
+        QCOMPARE(movie->progress, 0.0);
+        QVERIFY(storage().getStringData(store_keys::watchedMovies).split(',').contains(movie->id));
+        navigator()->goBack();
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+
+        ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
+        const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
+        QVERIFY(!series.isEmpty());
+        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(*series[0]));
+        bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
+        const QList<EpisodPtr> episods = episodsBloc().state().episods;
+        QVERIFY(episods.size() > 3);
+        open(QStringLiteral("episod"), episods.at(2)->id);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->duration() > 50, kWait);
+        player()->seek(player()->duration() - 1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("nextEpisodOffer")), kWait);
+        QCOMPARE(text(find(QStringLiteral("nextEpisodTitle"))), episods.at(3)->title);
+        QVERIFY(screen());
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), episods.at(3)->id, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("nextEpisodOffer")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
     }
 
     // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.

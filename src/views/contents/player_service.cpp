@@ -32,6 +32,12 @@ void PlayerService::volumUp(MpvPlayer *player)
         PlayerRepository::volumUp(*player);
 }
 
+void PlayerService::keepVolume(MpvPlayer *player)
+{
+    if (player)
+        repository().keepVolume(*player);
+}
+
 void PlayerService::volumDown(MpvPlayer *player)
 {
     if (player)
