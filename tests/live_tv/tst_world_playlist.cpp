@@ -79,7 +79,9 @@ class TestWorldPlaylist : public WindowTest {
             return false;
         for (int row = 0; row < channels->rowCount(); ++row) {
             if (channels->idAt(row) == channelId) {
-                controller()->selectChannel(row);
+                // Choosing the channel already chosen opens the full view.
+                if (controller()->channelId() != channelId)
+                    controller()->selectChannel(row);
                 return waitUntil([&] { return controller()->channelId() == channelId; },
                                  std::chrono::milliseconds(kWait));
             }
@@ -146,6 +148,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
         m_provider.stats(true);
         QVERIFY(select(QStringLiteral("World Sport"), kGuardedId));
+        QVERIFY(!controller()->fullView());
         QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{channel->m3uUrl}, kWait);
 
         QQuickItem *logo = nullptr;
