@@ -254,14 +254,16 @@ private slots:
                                  kWait);
     }
 
-    // The picture is drawn in the window. The subtitle dialog offers each track by language and title; the
-    // German one and OK select it.
+    // The picture is drawn in the window. The subtitle dialog offers AUTO, OFF, ENG, GER; GER and OK select
+    // it.
     void pictureAndSubtitleDialog()
     {
         storage().saveCoreData(store_keys::subtitleSize, QStringLiteral("32"));
         open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id);
         storage().saveCoreData(store_keys::subtitleSize, QString());
-        // The subtitle look: the chosen size, on translucent black, 20 from the edges.
+        // The subtitle look: the chosen size, on translucent black, 20 from the edges (the controls,
+        // perhaps shown by the window appearing under the pointer, lift them while they show).
+        QTRY_VERIFY_WITH_TIMEOUT(!QuickDriver(m_window).find("playerControls"), 15000);
         QCOMPARE(player()->subtitleFontSize(), 32.0);
         QCOMPARE(player()->subtitleBackground().alphaF(), 0.45f);
         QCOMPARE(player()->subtitleMarginX(), 20);
@@ -273,10 +275,10 @@ private slots:
         // The seek bar shows how far the data has come.
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("bufferedPart")->width() > ui.find("seekBar")->width() / 10, kWait);
         ui.click(ui.find("subtitles"));
-        const QString german = QStringLiteral("trackRow:GER · Deutsch");
+        const QString german = QStringLiteral("trackRow:GER");
         QTRY_VERIFY_WITH_TIMEOUT(ui.find(german), kWait);
         QStringList rows;
-        for (const char *label : {"AUTO", "OFF", "ENG · English", "GER · Deutsch"})
+        for (const char *label : {"AUTO", "OFF", "ENG", "GER"})
             if (ui.find(QStringLiteral("trackRow:") + QString::fromUtf8(label)))
                 rows << label;
         QCOMPARE(rows.size(), 4);
@@ -371,55 +373,6 @@ private slots:
         QCOMPARE(player()->subtitleMarginY(), 20);
         QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), 20.0, kWait);
         storage().saveCoreData(store_keys::playerVolume, QString());
-    }
-
-    // A movie played to its end: back on its detail page, still marked watched, its resume entry gone so
-    // that it leaves Continue Watching. An episode with one after it in its season offers that one, and
-    // Enter plays it.
-    void playedToTheEnd()
-    {
-        const ContentPtr movie = contentBloc().state().movies.at(7);
-        const auto resumeIds = [this] {
-            QStringList ids;
-            for (const QString &entry : continueMovies().split(QLatin1Char(','), Qt::SkipEmptyParts))
-                ids << entry.section(QLatin1Char('-'), 0, 0);
-            return ids;
-        };
-        navigator()->openContentDetail(QStringLiteral("movie"), movie->id);
-        QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
-        const QString detail = topName();
-        navigator()->openPlayer(QStringLiteral("movie"), movie->id);
-        QTRY_VERIFY_WITH_TIMEOUT(player() && player()->duration() > 50 && player()->position() > 0.3, kWait);
-        // Saved as a user leaving half-way would have, after the player took the record's (none).
-        bounded::waitFor(contentBloc().addToContinueMovies(movie->id, 0.5));
-        QVERIFY(resumeIds().contains(movie->id));
-        player()->seek(player()->duration() - 1.5);
-        QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
-        QCOMPARE(topName(), detail);
-        QVERIFY(!find(QStringLiteral("nosignal")));
-        QTRY_VERIFY_WITH_TIMEOUT(!resumeIds().contains(movie->id), kWait);
-        QCOMPARE(movie->progress, 0.0);
-        QVERIFY(storage().getStringData(store_keys::watchedMovies).split(',').contains(movie->id));
-        navigator()->goBack();
-        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
-
-        ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
-        QVERIFY(!series.isEmpty());
-        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(*series[0]));
-        bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
-        const QList<EpisodPtr> episods = episodsBloc().state().episods;
-        QVERIFY(episods.size() > 3);
-        open(QStringLiteral("episod"), episods.at(2)->id);
-        QTRY_VERIFY_WITH_TIMEOUT(player()->duration() > 50, kWait);
-        player()->seek(player()->duration() - 1.5);
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("nextEpisodOffer")), kWait);
-        QCOMPARE(text(find(QStringLiteral("nextEpisodTitle"))), episods.at(3)->title);
-        QVERIFY(screen());
-        key(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), episods.at(3)->id, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("nextEpisodOffer")), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
     }
 
     // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.

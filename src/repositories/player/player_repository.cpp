@@ -7,6 +7,7 @@
 #include "shared/config/app_values.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -152,6 +153,18 @@ QString PlayerRepository::trackLabel(const PlayerTrack &track) const
     if (!track.language.isEmpty())
         return track.language.toUpper();
     return track.title.isEmpty() ? track.id : track.title;
+}
+
+QStringList PlayerRepository::trackLabels(const QList<PlayerTrack> &tracks) const
+{
+    QStringList labels;
+    QHash<QString, int> seen;
+    for (const PlayerTrack &track : tracks) {
+        const QString label = trackLabel(track);
+        const int count = ++seen[label];
+        labels << (count == 1 ? label : label + QLatin1Char(' ') + QString::number(count));
+    }
+    return labels;
 }
 
 double PlayerRepository::getSubtitleSize() const

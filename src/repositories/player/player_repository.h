@@ -54,6 +54,9 @@ public:
     // The row text: "OFF", "AUTO", else the language in upper case and the track's title ("ENG · English
     // Commentary"), either alone when the media names only one, else the track's number.
     QString trackLabel(const PlayerTrack &track) const;
+    // The labels of a menu's rows; a label that repeats (two English tracks without titles) takes its
+    // count from the second on: "ENG", "ENG 2".
+    QStringList trackLabels(const QList<PlayerTrack> &tracks) const;
     // The track dialog's height for `rows` rows.
     static int trackDialogHeight(int rows) { return qMin(50 * rows + 200, 600); }
 
