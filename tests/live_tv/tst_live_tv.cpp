@@ -241,11 +241,11 @@ private slots:
     }
 
     // Zapping to a channel that sends nothing yet: black with the spinner, not the previous channel's last
-    // picture; the new channel's own picture once it sends.
+    // picture; the new channel's own picture once it sends. (Channels no other test needs without a guide.)
     void zapShowsBlackUntilTheFirstFrame()
     {
-        preview(3);
-        const QString from = channelAt(3), to = channelAt(4);
+        preview(8);
+        const QString from = channelAt(8), to = channelAt(9);
         QTRY_VERIFY_WITH_TIMEOUT(near(previewColour(), clipColour(from.toInt())), kWait);
         QVERIFY(setStreamFault(m_provider, "live/" + to, "stall"));
         const auto heal = qScopeGuard([this] { QVERIFY(healStreams(m_provider)); });
