@@ -24,6 +24,7 @@ Window {
                 number: "1"
                 title: "Channel"
                 icon: scene.logo
+                logoSource: scene.logo !== "" ? "image://picture/" + encodeURIComponent(scene.logo) : ""
                 liked: false
                 adult: false
                 categoryAdult: false

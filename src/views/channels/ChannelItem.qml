@@ -11,6 +11,7 @@ Item {
     required property string number
     required property string title
     required property string icon
+    required property string logoSource
     required property bool liked
     required property bool adult
     required property bool categoryAdult
@@ -63,7 +64,7 @@ Item {
                     id: logo
                     anchors.fill: parent
                     objectName: "channelLogo"
-                    source: row.icon !== "" ? "image://picture/" + encodeURIComponent(row.icon) : ""
+                    source: row.logoSource
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     sourceSize.width: 50

@@ -1,5 +1,7 @@
 #include "channels/channel_list_model.h"
 
+#include "app/picture_source.h"
+
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
@@ -72,6 +74,8 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
         return channel.title;
     case IconRole:
         return channel.icon;
+    case LogoSourceRole:
+        return pictureSource(channel.icon, channel.headers);
     case LikedRole:
         return channel.liked;
     case AdultRole:
@@ -89,6 +93,7 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const
             {NumberRole, "number"},
             {TitleRole, "title"},
             {IconRole, "icon"},
+            {LogoSourceRole, "logoSource"},
             {LikedRole, "liked"},
             {AdultRole, "adult"},
             {CategoryAdultRole, "categoryAdult"}};

@@ -22,6 +22,7 @@ public:
         NumberRole,
         TitleRole,
         IconRole,
+        LogoSourceRole, // the logo for an Image, fetched with the channel's request headers
         LikedRole,
         AdultRole,
         CategoryAdultRole

@@ -131,6 +131,22 @@ FocusScope {
         onHoveredChanged: if (!hovered) bar.controlsShown = false
     }
 
+    // While the controls show, the subtitles rise above the bottom panel. The engine counts the margin in
+    // pixels of a 720-line picture, whatever the item's own height.
+    Binding {
+        target: bar.player
+        property: "subtitleMarginY"
+        when: controls.visible && bar.height > 0
+        value: Math.round((panel.height + 16) * 720 / bar.height)
+    }
+
+    VolumeOverlay {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: parent.height * 0.15
+        player: bar.player
+    }
+
     LoadingWidget {
         objectName: "bufferingSpinner"
         visible: bar.status === "buffering"
@@ -228,6 +244,7 @@ FocusScope {
 
         Rectangle {
             id: panel
+            objectName: "controlPanel"
             anchors.bottom: parent.bottom
             width: parent.width
             height: panelColumn.implicitHeight + 20
