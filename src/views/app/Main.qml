@@ -33,6 +33,13 @@ Window {
         Component.onCompleted: Navigator.stack = stack
         // Keys go to the page on top, also after the page above it is popped.
         onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+        // The key list, from any page; a text field keeps its "?".
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_F1 || event.text === "?") {
+                keyHelp.toggle()
+                event.accepted = true
+            }
+        }
 
         function home() {
             const bottom = stack.get(0, StackView.DontLoad)
@@ -131,6 +138,8 @@ Window {
                 page.onClick(3)
         }
     }
+
+    KeyHelp { id: keyHelp }
 
     ToastHost {}
 }
