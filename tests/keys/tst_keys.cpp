@@ -99,7 +99,9 @@ private slots:
         QVERIFY2(prepareMpv(&error), qPrintable(error));
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                                   QStringLiteral("--channels"), QString::number(kChannels),
-                                  QStringLiteral("--movies"), QStringLiteral("8")}));
+                                  QStringLiteral("--movies"), QStringLiteral("8"), QStringLiteral("--series"),
+                                  QStringLiteral("2"), QStringLiteral("--seasons"), QStringLiteral("2"),
+                                  QStringLiteral("--episodes"), QStringLiteral("7")}));
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         showQmlWarnings();
@@ -263,6 +265,44 @@ private slots:
         // Up from the grid's first row returns to the section bar, on the open section.
         key(Qt::Key_Up);
         QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("section1"), kWait);
+    }
+
+    // Every episode of a season is reached with the arrows, scrolled into sight, and plays with Enter.
+    void episodesByKeys()
+    {
+        startOnLiveTv();
+        press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Return});
+        QTRY_COMPARE_WITH_TIMEOUT(sectionTitle(), QStringLiteral("Series"), kWait);
+        press({Qt::Key_Down, Qt::Key_Right});
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("card0"), kWait);
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("contentDetailScreen"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("episodButton0")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("stack"))->property("busy").toBool(), kWait);
+        for (int i = 0; i < 12 && framed() != QLatin1String("episodButton0"); ++i)
+            key(Qt::Key_Right);
+        QCOMPARE(framed(), QStringLiteral("episodButton0"));
+        press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right});
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("episodButton3"), kWait);
+        // The fourth episode lies wholly inside the row's visible part.
+        QQuickItem *row = find(QStringLiteral("episodRow"));
+        QQuickItem *fourth = find(QStringLiteral("episodButton3"));
+        QTRY_VERIFY_WITH_TIMEOUT(row->mapFromItem(fourth, QPointF(fourth->width(), 0)).x() <= row->width() + 0.5 &&
+                                     row->mapFromItem(fourth, QPointF(0, 0)).x() >= -0.5,
+                                 kWait);
+        press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right});
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("episodButton6"), kWait);
+        shot(QStringLiteral("keys-last-episode"));
+        press({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left});
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("episodButton3"), kWait);
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("playerScreen"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("stack"))->property("busy").toBool(), kWait);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("contentDetailScreen"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("stack"))->property("busy").toBool(), kWait);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
     }
 
     // "?" or F1 show the key list over any page; Escape or the same key close it.

@@ -392,7 +392,12 @@ FocusScope {
                     radius: 6
                     title: controller.channelLiked ? Ui.text("remove_favorites", "Remove Favorite")
                                                    : Ui.text("add_to_favorite", "Add Favorite")
-                    onClicked: controller.toggleLike()
+                    onClicked: {
+                        const adding = !controller.channelLiked
+                        controller.toggleLike()
+                        Ui.showToast(adding ? (Util.words["added_to_favorites"] ?? "Added to favorites")
+                                            : (Util.words["removed_from_favorites"] ?? "Removed from favorites"))
+                    }
                 }
             }
         }

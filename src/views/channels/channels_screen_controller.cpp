@@ -232,6 +232,31 @@ void ChannelsScreenController::tuneRow(int row)
     selectRow(row);
 }
 
+void ChannelsScreenController::selectCategory(int row)
+{
+    if (!m_contentBloc)
+        return;
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(true, row);
+    emit channelListReset();
+}
+
+void ChannelsScreenController::selectChannel(int row)
+{
+    if (!m_contentBloc || !m_channels || row < 0 || row >= m_channels->count())
+        return;
+    const ChannelPtr channel = m_channels->recordAt(row);
+    if (m_selected && channel->id == m_selected->id) {
+        // Chosen again before its preview opened: it opens now, with the full view.
+        if (m_settle.isActive())
+            previewSettled();
+        openFullView();
+        return;
+    }
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, row);
+    setSelected(channel);
+    [[maybe_unused]] auto loading = getPrograms();
+}
+
 void ChannelsScreenController::onSkip(bool next)
 {
     if (!m_contentBloc || !m_channels || !m_selected)

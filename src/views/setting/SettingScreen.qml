@@ -42,6 +42,8 @@ FocusScope {
         id: settingController
         contentBloc: screen.contentBloc
         lockedCategories: screen.lockedCategories
+        onCleared: (kind) => Ui.showToast(kind === "none" ? (Util.words["cache_cleared"] ?? "Cache cleared")
+                                                           : (Util.words["history_cleared"] ?? "History cleared"))
     }
 
     Connections {

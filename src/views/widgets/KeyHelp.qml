@@ -72,6 +72,7 @@ Popup {
                 model: help.rows
                 Row {
                     id: line
+                    // One [word key, English text, keys] row of the table, a JavaScript array.
                     required property var modelData
                     spacing: 16
                     Text {
