@@ -6,6 +6,7 @@
 #include "wait.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -31,6 +32,15 @@ class TestKeys : public WindowTest {
     {
         for (Qt::Key k : keys)
             key(k);
+    }
+
+    // A key without a character, such as a media key, which QTest's key clicks do not know.
+    void mediaKey(Qt::Key k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QCoreApplication::sendEvent(m_window, &release);
     }
 
     // Where the keys are: the item carrying the shown focus frame, else the focused control.
@@ -65,6 +75,20 @@ class TestKeys : public WindowTest {
     {
         QQuickItem *item = find(name);
         return item ? item->property("text").toString() : QString();
+    }
+    // The title channel row `row` shows.
+    QString rowTitle(int row) const
+    {
+        QQuickItem *channel = find(QStringLiteral("channelRow%1").arg(row));
+        QQuickItem *title = channel ? ui().find(QStringLiteral("channelTitle"), channel) : nullptr;
+        return title ? title->property("text").toString() : QStringLiteral("(row %1 not shown)").arg(row);
+    }
+    // The full view's info panel names channel `n` of the simulator (its list number and its title, which
+    // ends in "TV n").
+    bool infoPanelShows(int n) const
+    {
+        const QString shown = shownText(QStringLiteral("liveTitle"));
+        return shown.startsWith(QStringLiteral("%1   ").arg(n)) && shown.endsWith(QStringLiteral("TV %1").arg(n));
     }
     QString sectionTitle() const { return shownText(QStringLiteral("sectionTitle")); }
 
@@ -148,6 +172,8 @@ private slots:
         QFETCH(Keys, keys);
         QFETCH(QString, holder);
         startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
         press(keys);
         QTRY_COMPARE_WITH_TIMEOUT(framed(), holder, kWait);
         QVERIFY(atHome());
@@ -157,6 +183,8 @@ private slots:
     void zappingSkipsPastWithoutOpening()
     {
         startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
         m_provider.stats(true);
         press({Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
         QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("channelRow3"), kWait);
@@ -164,7 +192,7 @@ private slots:
         QCOMPARE(served(2), 0);
         QCOMPARE(served(3), 0);
         QCOMPARE(served(4), 1);
-        QCOMPARE(shownText(QStringLiteral("previewTitle")), QStringLiteral("TV 4"));
+        QCOMPARE(shownText(QStringLiteral("previewTitle")), rowTitle(3));
     }
 
     // Enter opens the full view; there Up and Down are the volume, Page Down zaps, typed digits tune a
@@ -172,6 +200,8 @@ private slots:
     void fullViewByKeys()
     {
         startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
         press({Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("topBar")), kWait);
         QQuickItem *video = find(QStringLiteral("channelVideo"));
@@ -186,14 +216,14 @@ private slots:
 
         key(Qt::Key_PageDown);
         QTRY_VERIFY_WITH_TIMEOUT(playing(2), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(shownText(QStringLiteral("liveTitle")), QStringLiteral("2   TV 2"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(infoPanelShows(2), kWait);
 
         press({Qt::Key_1, Qt::Key_1});
         QCOMPARE(shownText(QStringLiteral("numberEntryText")), QStringLiteral("11"));
         shot(QStringLiteral("keys-number-entry"));
         QTRY_VERIFY_WITH_TIMEOUT(playing(11), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("numberEntry")), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(shownText(QStringLiteral("liveTitle")), QStringLiteral("11   TV 11"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(infoPanelShows(11), kWait);
 
         key(Qt::Key_Backspace);
         QTRY_VERIFY_WITH_TIMEOUT(playing(2), kWait);
@@ -210,9 +240,9 @@ private slots:
         QVERIFY(!find(QStringLiteral("numberEntry")));
         QVERIFY(!find(QStringLiteral("topBar")));
 
-        key(Qt::Key_MediaTogglePlayPause);
+        mediaKey(Qt::Key_MediaTogglePlayPause);
         QTRY_VERIFY_WITH_TIMEOUT(!livePlayer()->playing(), kWait);
-        key(Qt::Key_MediaTogglePlayPause);
+        mediaKey(Qt::Key_MediaTogglePlayPause);
         QTRY_VERIFY_WITH_TIMEOUT(livePlayer()->playing(), kWait);
 
         key(Qt::Key_Escape);
@@ -230,17 +260,21 @@ private slots:
     void digitsOnTheLists()
     {
         startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
         press({Qt::Key_Down, Qt::Key_Right, Qt::Key_7});
         QCOMPARE(shownText(QStringLiteral("numberEntryText")), QStringLiteral("7"));
         QTRY_VERIFY_WITH_TIMEOUT(playing(7), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("channelRow6"), kWait);
-        QCOMPARE(shownText(QStringLiteral("previewTitle")), QStringLiteral("TV 7"));
+        QCOMPARE(shownText(QStringLiteral("previewTitle")), rowTitle(6));
     }
 
     // A cover card opened by keys alone; Escape comes back to the same card, the only one highlighted.
     void coverCardByKeys()
     {
         startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
         press({Qt::Key_Right, Qt::Key_Return});
         QTRY_COMPARE_WITH_TIMEOUT(sectionTitle(), QStringLiteral("Movies"), kWait);
         press({Qt::Key_Down});
@@ -271,6 +305,8 @@ private slots:
     void episodesByKeys()
     {
         startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
         press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Return});
         QTRY_COMPARE_WITH_TIMEOUT(sectionTitle(), QStringLiteral("Series"), kWait);
         press({Qt::Key_Down, Qt::Key_Right});

@@ -33,13 +33,6 @@ Window {
         Component.onCompleted: Navigator.stack = stack
         // Keys go to the page on top, also after the page above it is popped.
         onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
-        // The key list, from any page; a text field keeps its "?".
-        Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_F1 || event.text === "?") {
-                keyHelp.toggle()
-                event.accepted = true
-            }
-        }
 
         function home() {
             const bottom = stack.get(0, StackView.DontLoad)
@@ -140,6 +133,12 @@ Window {
     }
 
     KeyHelp { id: keyHelp }
+    // The key list, from any page; a text field keeps the "?" typed into it.
+    Shortcut {
+        sequences: ["F1", "?"]
+        context: Qt.WindowShortcut
+        onActivated: keyHelp.toggle()
+    }
 
     ToastHost {}
 }

@@ -60,6 +60,11 @@ FocusScope {
     }
 
     focus: true
+    // The preview's control bar takes the keys when it is made; they belong to the lists until the full view.
+    Component.onCompleted: Qt.callLater(() => {
+        if (!controller.fullView)
+            categoryList.focus = true
+    })
     // What the lists and the control bar leave: typed numbers, the previous channel, the channel keys and,
     // in the full view, Page Up/Down. Escape leaves the full view; on the lists it goes on to the home page.
     Keys.onPressed: (event) => {
@@ -254,6 +259,8 @@ FocusScope {
                 }
                 event.accepted = true
             }
+            // Left, the frame goes back to the open category.
+            onActiveFocusChanged: if (!activeFocus) currentIndex = controller.categoryRow
             Connections {
                 target: controller
                 function onCategoryRowChanged() { categoryList.currentIndex = controller.categoryRow }

@@ -235,6 +235,8 @@ FocusScope {
                 }
                 event.accepted = true
             }
+            // Left, the frame goes back to the open category.
+            onActiveFocusChanged: if (!activeFocus) currentIndex = screen.controller.categoryIndex
             Connections {
                 target: screen.controller
                 function onSelectionChanged() { categories.currentIndex = screen.controller.categoryIndex }
