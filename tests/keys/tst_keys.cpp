@@ -189,9 +189,10 @@ private slots:
         press({Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
         QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("channelRow3"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(playing(4), kWait);
+        // The simulator counts a stream once it is under way.
+        QTRY_COMPARE_WITH_TIMEOUT(served(4), 1, kWait);
         QCOMPARE(served(2), 0);
         QCOMPARE(served(3), 0);
-        QCOMPARE(served(4), 1);
         QCOMPARE(shownText(QStringLiteral("previewTitle")), rowTitle(3));
     }
 
