@@ -51,8 +51,8 @@ Item {
         target: Ui
         function onToastRequested(text, width, bottomPadding) {
             label.text = text
-            // Wider for long messages, as far as the window allows.
-            toast.width = Math.min(host.width - 80, Math.max(width, Math.min(600, text.length * 10)))
+            // A long message wraps onto more lines at the asked width.
+            toast.width = Math.min(host.width - 80, width)
             // A second at least, and time to read a long message.
             hideTimer.interval = Math.min(6000, Math.max(1500, 1000 + text.length * 50))
             toast.bottomPadding = bottomPadding
