@@ -132,5 +132,13 @@ Window {
         }
     }
 
+    KeyHelp { id: keyHelp }
+    // The key list, from any page; a text field keeps the "?" typed into it.
+    Shortcut {
+        sequences: ["F1", "?"]
+        context: Qt.WindowShortcut
+        onActivated: keyHelp.toggle()
+    }
+
     ToastHost {}
 }

@@ -16,6 +16,8 @@ Item {
     required property bool adult
     required property bool categoryAdult
     required property bool selected
+    // The keys are on this row.
+    property bool keyFocus: false
     // Whether the category the list shows is an adult one (its PIN was asked to open it).
     required property bool selectedCategoryAdult
 
@@ -98,6 +100,11 @@ Item {
                 color: AppColors.orangeAccent
             }
         }
+    }
+
+    FocusFrame {
+        anchors.margins: 1
+        shown: row.keyFocus
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }

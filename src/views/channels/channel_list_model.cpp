@@ -58,6 +58,33 @@ void ChannelListModel::reload()
     refresh();
 }
 
+namespace {
+
+QStringView withoutLeadingZeros(QStringView number)
+{
+    number = number.trimmed();
+    while (number.size() > 1 && number.front() == u'0')
+        number = number.mid(1);
+    return number;
+}
+
+} // namespace
+
+int ChannelListModel::rowOfNumber(const QString &number) const
+{
+    const QStringView wanted = withoutLeadingZeros(number);
+    if (wanted.isEmpty())
+        return -1;
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (!m_rows[row]->number.isEmpty() && withoutLeadingZeros(m_rows[row]->number) == wanted)
+            return int(row);
+    bool ok = false;
+    const qsizetype position = wanted.toLongLong(&ok);
+    if (!ok || position < 1 || position > m_rows.size() || !m_rows[position - 1]->number.isEmpty())
+        return -1;
+    return int(position - 1);
+}
+
 QVariant ChannelListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
