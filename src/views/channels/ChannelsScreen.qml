@@ -164,7 +164,6 @@ FocusScope {
             readonly property bool categoryAdult: categoryList.currentItem ? categoryList.currentItem.adult : false
             delegate: ChannelItem {
                 required property int index
-                required property string channelId
                 objectName: "channelRow" + index
                 width: channelList.width
                 selected: channelId === controller.channelId

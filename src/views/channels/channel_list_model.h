@@ -24,7 +24,8 @@ public:
         IconRole,
         LikedRole,
         AdultRole,
-        CategoryAdultRole
+        CategoryAdultRole,
+        ProviderNowRole
     };
     Q_ENUM(Role)
 
