@@ -41,7 +41,7 @@ void GuideKeeper::select(GuidePlaylist playlist)
     const QString path = databasePath();
     m_nowNext.setDatabasePath(QFileInfo::exists(path) ? path : QString());
     emit guideChanged();
-    if (m_playlist.sources.isEmpty() || m_playlist.channels.isEmpty())
+    if (m_playlist.name.isEmpty() || m_playlist.sources.isEmpty() || m_playlist.channels.isEmpty())
         return;
     if (m_watcher.isRunning()) {
         m_pending = true;

@@ -11,6 +11,7 @@
 #include "shared/config/service_registry.h"
 #include "widgets/ui_util.h"
 
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -29,6 +30,12 @@ MyApp::MyApp(ServiceRegistry &registry)
 void MyApp::connectGuide()
 {
     GuideRows::instance()->setSource(m_guide.nowNext());
+    QObject::connect(&m_guide, &GuideKeeper::guideChanged, GuideRows::instance(), [this] {
+        // Set anew after each import, so that the guide screen reads the replaced guide.
+        GuideRows::instance()->setDatabasePath({});
+        if (QFileInfo::exists(m_guide.databasePath()))
+            GuideRows::instance()->setDatabasePath(m_guide.databasePath());
+    });
     ContentBloc &content = m_blocs.contentBloc();
     PlayListBloc &playlists = m_blocs.playListBloc();
     QObject::connect(&content, &ContentBloc::listsReplaced, &m_guide, [this, &content, &playlists] {

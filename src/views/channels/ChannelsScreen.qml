@@ -36,9 +36,21 @@ FocusScope {
         Ui.openDialog(screen, { content: catchUpBody, dialogWidth: 600, dialogHeight: 600 })
     }
 
+    function openGuide() {
+        if (!controller.fullView && !controller.loading)
+            guideLoader.active = true
+    }
+
     focus: true
     // Escape leaves the full view, or on the lists resets them (when the control bar does not have it).
     Keys.onEscapePressed: onPlayerBack()
+    // G opens the guide; the search box, when it has the focus, takes the letter first.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_G && event.modifiers === Qt.NoModifier && !guideLoader.active) {
+            screen.openGuide()
+            event.accepted = true
+        }
+    }
 
     MpvPlayer {
         id: player
@@ -119,7 +131,21 @@ FocusScope {
         readonly property real listsWidth: (width - 60) * 3 / 5
         readonly property real listWidth: (listsWidth - 10) / 2
 
+        NormalBtn {
+            objectName: "guideButton"
+            width: 120
+            height: 36
+            radius: 6
+            anchors.right: channelSearch.left
+            anchors.rightMargin: 12
+            y: 7
+            title: Ui.text("guide", "Guide")
+            trailingIcon: "grid_view"
+            onClicked: screen.openGuide()
+        }
+
         SearchView {
+            id: channelSearch
             objectName: "channelSearch"
             kind: "channel"
             contentBloc: screen.contentBloc
@@ -308,6 +334,40 @@ FocusScope {
                         catchUpDelay.start()
                     }
                 }
+            }
+        }
+    }
+
+    ComponentHost {
+        id: guideLoader
+        objectName: "guideLoader"
+        anchors.fill: parent
+        active: false
+        z: 10
+        sourceComponent: guideView
+    }
+    Component {
+        id: guideView
+        GuideScreen {
+            channels: channelModel
+            startRow: Math.max(controller.channelRow, 0)
+            onClosed: {
+                guideLoader.active = false
+                screen.forceActiveFocus()
+            }
+            Component.onCompleted: forceActiveFocus()
+            onLiveRequested: (row) => {
+                guideLoader.active = false
+                controller.selectChannel(row)
+                controller.openFullView()
+                screen.forceActiveFocus()
+            }
+            onCatchUpRequested: (row, url) => {
+                guideLoader.active = false
+                controller.selectChannel(row)
+                controller.openFullView()
+                screen.forceActiveFocus()
+                Qt.callLater(() => player.open(url))
             }
         }
     }

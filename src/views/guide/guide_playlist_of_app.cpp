@@ -9,7 +9,8 @@
 GuidePlaylist guidePlaylistOfApp(const QString &playlistId, const ContentState &state)
 {
     GuidePlaylist playlist;
-    playlist.name = playlistId;
+    // A playlist opened without going through the list (the command line's account) still has a guide.
+    playlist.name = playlistId.isEmpty() ? QStringLiteral("default") : playlistId;
     playlist.channels = state.channels;
     if (appValues().isM3u) {
         playlist.sources = state.guideAddresses;

@@ -50,3 +50,12 @@ QVariantMap GuideRows::now(const QString &channelId, const QVariantMap &provider
     return {{QStringLiteral("title"), saved.value(QStringLiteral("title"))},
             {QStringLiteral("progress"), saved.value(QStringLiteral("progress"))}};
 }
+
+void GuideRows::setDatabasePath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    ++m_revision;
+    emit changed();
+}

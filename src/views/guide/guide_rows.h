@@ -15,12 +15,16 @@ class GuideRows : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The selected playlist's guide file, for the guide screen; empty for none.
+    Q_PROPERTY(QString databasePath READ databasePath NOTIFY changed)
 
 public:
     static GuideRows *instance();
     static GuideRows *create(QQmlEngine *, QJSEngine *);
 
     void setSource(GuideNowNextSource *source);
+    void setDatabasePath(const QString &path);
+    QString databasePath() const { return m_path; }
     int revision() const { return m_revision; }
 
     // {"title", "progress" (0 to 1)}; empty when nothing is known to be on air. `provider` is the row's
@@ -36,4 +40,5 @@ private:
     QPointer<GuideNowNextSource> m_source;
     QMetaObject::Connection m_watch;
     int m_revision = 0;
+    QString m_path;
 };
