@@ -20,7 +20,9 @@ GuideKeeper::GuideKeeper(QString cacheFolder, QObject *parent)
 
 GuideKeeper::~GuideKeeper()
 {
-    // The worker writes into a file the keeper names; it ends before the keeper does.
+    // The worker writes into a file the keeper names; it ends before the keeper does, and soon.
+    if (m_cancel)
+        *m_cancel = true;
     m_watcher.waitForFinished();
 }
 
@@ -75,6 +77,8 @@ void GuideKeeper::startImport()
     request.channels = guideChannelsOf(m_playlist.channels, m_playlist.shiftHours);
     const qint64 now = m_clock();
     request.window = {now - qint64(guidePastDays(m_playlist.channels)) * 86400, now + 7 * 86400};
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    request.observer = [cancel = m_cancel](const GuideProgramme &) { return !*cancel; };
     m_importing = m_playlist.name;
     m_importStale = false;
     m_pending = false;
@@ -112,8 +116,10 @@ void GuideKeeper::onImportDone()
 
 void GuideKeeper::removePlaylist(const QString &name)
 {
-    if (m_watcher.isRunning() && m_importing == name)
+    if (m_watcher.isRunning() && m_importing == name) {
         m_importStale = true;
+        *m_cancel = true;
+    }
     if (name == m_playlist.name)
         m_nowNext.setDatabasePath({});
     GuideDatabase::remove(GuideDatabase::fileFor(m_cacheFolder, name));
@@ -124,8 +130,10 @@ void GuideKeeper::removePlaylist(const QString &name)
 
 void GuideKeeper::clearAll()
 {
-    if (m_watcher.isRunning())
+    if (m_watcher.isRunning()) {
         m_importStale = true;
+        *m_cancel = true;
+    }
     m_nowNext.setDatabasePath({});
     const QDir folder(m_cacheFolder + QStringLiteral("/guide"));
     for (const QString &file : folder.entryList({QStringLiteral("*.sqlite")}, QDir::Files))

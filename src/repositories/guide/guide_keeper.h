@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // The selected playlist as its guide needs it.
 struct GuidePlaylist {
@@ -65,6 +67,7 @@ private:
     QFutureWatcher<GuideImportOutcome> m_watcher;
     QString m_importing;      // the playlist the running import writes for
     bool m_importStale = false; // its playlist's guide was removed meanwhile: drop what it wrote
+    std::shared_ptr<std::atomic_bool> m_cancel; // stops the running import at its next programme
     bool m_pending = false;   // the selected playlist waits for the running import to end
     QSet<QString> m_failureTold;
     qint64 m_maxAge = 24 * 3600;
