@@ -30,6 +30,8 @@ Window {
                 categoryAdult: false
                 selected: false
                 selectedCategoryAdult: false
+                channelId: "1"
+                providerNow: ({})
             }
             ContentItem {
                 width: 200

@@ -91,6 +91,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loading.movies.clear();
     loading.series.clear();
     loading.channels.clear();
+    loading.guideAddresses.clear();
     loading.searchTitle.clear();
     loading.selectedChannelCategoryIndex = -1;
     loading.selectedChannelIndex = -1;
@@ -102,6 +103,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     QList<ContentPtr> movies, series;
     QList<ChannelPtr> channels;
+    QStringList guideAddresses;
     if (!e.m3uUrl.isEmpty()) {
         auto catalogue = co_await m_content.parseM3U(e.m3uUrl);
         if (load != m_listsGeneration)
@@ -113,6 +115,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
             movies = std::move(catalogue->movies);
             series = std::move(catalogue->series);
             channels = std::move(catalogue->channels);
+            guideAddresses = std::move(catalogue->guideAddresses);
         }
     } else {
         ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue();
@@ -132,6 +135,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loaded.movies = std::move(movies);
     loaded.series = std::move(series);
     loaded.channels = std::move(channels);
+    loaded.guideAddresses = std::move(guideAddresses);
     if (emitState(std::move(loaded)))
         emit listsReplaced();
 }
@@ -245,6 +249,7 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
     } else {
         for (const ContentsType kind : {ContentsType::movie, ContentsType::series, ContentsType::channel})
             emit recordsChanged(kind, {});
+        emit cacheCleared();
     }
 }
 

@@ -36,6 +36,11 @@ FocusScope {
         Ui.openDialog(screen, { content: catchUpBody, dialogWidth: 600, dialogHeight: 600 })
     }
 
+    function openGuide() {
+        if (!controller.fullView && !controller.loading)
+            guideLoader.active = true
+    }
+
     // Down from the section bar.
     function enterFromTop() { categoryList.forceActiveFocus() }
 
@@ -68,6 +73,16 @@ FocusScope {
     // What the lists and the control bar leave: typed numbers, the previous channel, the channel keys and,
     // in the full view, Page Up/Down. Escape leaves the full view; on the lists it goes on to the home page.
     Keys.onPressed: (event) => {
+        // The guide, while open, has the keys; what it leaves stops here.
+        if (guideLoader.active) {
+            event.accepted = true
+            return
+        }
+        // G opens the guide; the search box, when it has the focus, takes the letter first.
+        if (event.key === Qt.Key_G && event.modifiers === Qt.NoModifier) {
+            screen.openGuide()
+            return
+        }
         const digit = ListKeys.digitOf(event.key)
         if (digit >= 0 && !controller.loading) {
             event.accepted = numberEntry.addDigit(digit)
@@ -206,7 +221,21 @@ FocusScope {
         readonly property real listsWidth: (width - 60) * 3 / 5
         readonly property real listWidth: (listsWidth - 10) / 2
 
+        NormalBtn {
+            objectName: "guideButton"
+            width: 120
+            height: 36
+            radius: 6
+            anchors.right: channelSearch.left
+            anchors.rightMargin: 12
+            y: 7
+            title: Ui.text("guide", "Guide")
+            trailingIcon: "grid_view"
+            onClicked: screen.openGuide()
+        }
+
         SearchView {
+            id: channelSearch
             objectName: "channelSearch"
             kind: "channel"
             contentBloc: screen.contentBloc
@@ -327,7 +356,6 @@ FocusScope {
             }
             delegate: ChannelItem {
                 required property int index
-                required property string channelId
                 objectName: "channelRow" + index
                 width: channelList.width
                 selected: channelId === controller.channelId
@@ -500,5 +528,39 @@ FocusScope {
         anchors.right: parent.right
         anchors.margins: 24
         digits: numberEntry.digits
+    }
+
+    ComponentHost {
+        id: guideLoader
+        objectName: "guideLoader"
+        anchors.fill: parent
+        active: false
+        z: 10
+        sourceComponent: guideView
+    }
+    Component {
+        id: guideView
+        GuideScreen {
+            channels: channelModel
+            startRow: Math.max(controller.channelRow, 0)
+            onClosed: {
+                guideLoader.active = false
+                screen.forceActiveFocus()
+            }
+            Component.onCompleted: forceActiveFocus()
+            onLiveRequested: (row) => {
+                guideLoader.active = false
+                controller.selectChannel(row)
+                controller.openFullView()
+                screen.forceActiveFocus()
+            }
+            onCatchUpRequested: (row, url) => {
+                guideLoader.active = false
+                controller.selectChannel(row)
+                controller.openFullView()
+                screen.forceActiveFocus()
+                Qt.callLater(() => player.open(url))
+            }
+        }
     }
 }

@@ -109,6 +109,13 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
         return UtilRepository::isAdult(channel.title);
     case CategoryAdultRole:
         return m_adultCategoryIds.contains(channel.categoryId);
+    case ProviderNowRole:
+        // The provider's own answer for the channel's programme on air (its titles are Base64).
+        if (!channel.currentProgram)
+            return QVariantMap();
+        return QVariantMap{{QStringLiteral("title"), UtilRepository::decodeBase64(channel.currentProgram->title)},
+                           {QStringLiteral("start"), channel.currentProgram->startTime.toLongLong()},
+                           {QStringLiteral("stop"), channel.currentProgram->stopTime.toLongLong()}};
     default:
         return {};
     }
@@ -123,7 +130,8 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const
             {LogoSourceRole, "logoSource"},
             {LikedRole, "liked"},
             {AdultRole, "adult"},
-            {CategoryAdultRole, "categoryAdult"}};
+            {CategoryAdultRole, "categoryAdult"},
+            {ProviderNowRole, "providerNow"}};
 }
 
 QList<ChannelPtr> ChannelListModel::computeRows() const

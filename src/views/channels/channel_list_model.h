@@ -25,7 +25,8 @@ public:
         LogoSourceRole, // the logo for an Image, fetched with the channel's request headers
         LikedRole,
         AdultRole,
-        CategoryAdultRole
+        CategoryAdultRole,
+        ProviderNowRole
     };
     Q_ENUM(Role)
 
