@@ -21,6 +21,7 @@ Item {
     // Whether the category the list shows is an adult one (its PIN was asked to open it).
     required property bool selectedCategoryAdult
     required property string channelId
+    // The provider's own programme on air, a map the list model's role gives (or nothing): no QML type describes it.
     required property var providerNow
     // The programme on air: its title and how far it has run.
     readonly property var onAir: GuideRows.revision >= 0 ? GuideRows.now(channelId, providerNow) : ({})

@@ -192,6 +192,7 @@ FocusScope {
                     model: grid.revision >= 0 ? grid.cells(row.index, guide.windowFrom, guide.windowTo) : []
                     delegate: Rectangle {
                         id: cell
+                        // One programme map of the row's list ({title, start, end, when, playable}): no QML type describes it.
                         required property var modelData
                         required property int index
                         readonly property bool chosen: grid.currentRow === row.index
@@ -215,6 +216,7 @@ FocusScope {
                                 objectName: "guidePlayableMark"
                                 visible: cell.modelData.playable
                                 text: "history"
+                                textFormat: Text.PlainText
                                 font.family: AppFonts.iconFamily
                                 font.pixelSize: 16
                                 color: AppColors.orangeAccent
