@@ -808,3 +808,7 @@ void MpvPlayer::setTrackList(const QVariant &list)
         emit tracksChanged();
     }
 }
+
+// Its meta-object lives here, not in the library's shared moc unit, so that a program using other objects of
+// the library (the command line) does not link the player and libmpv.
+#include "moc_mpv_player.cpp"
