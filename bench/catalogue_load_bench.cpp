@@ -7,7 +7,7 @@
 #include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ struct Services {
     KeyValueStores stores;
     std::unique_ptr<StorageRepository> storage;
     DataEncodeRepository encode;
-    std::unique_ptr<UtilRepository> util;
+    WordTable words;
     std::unique_ptr<ContentRepository> content;
     std::unique_ptr<PlayerRepository> player;
     std::unique_ptr<ContentBloc> bloc;
@@ -45,9 +45,8 @@ struct Services {
         storage = std::make_unique<StorageRepository>(stores, std::make_unique<ValueProtector>(dir + "/key"));
         if (!QCoro::waitFor(storage->initCoreStorage()) || !QCoro::waitFor(storage->initDataStroage("bench")))
             return false;
-        util = std::make_unique<UtilRepository>(*storage, encode);
-        content = std::make_unique<ContentRepository>(*storage, *util);
-        player = std::make_unique<PlayerRepository>(*util, *storage);
+        content = std::make_unique<ContentRepository>(*storage, words);
+        player = std::make_unique<PlayerRepository>(*storage);
         bloc = std::make_unique<ContentBloc>(*content, *player, *storage);
         return true;
     }

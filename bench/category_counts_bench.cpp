@@ -6,10 +6,9 @@
 #include "blocs/content/content_filter.h"
 #include "contents/content_list_model.h"
 #include "repositories/content/content_repository.h"
-#include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "widgets/category_list_model.h"
 
 #include <QCoreApplication>
@@ -71,10 +70,9 @@ int main(int argc, char **argv)
     StorageRepository storage(stores, std::make_unique<ValueProtector>(dir.filePath("key")));
     if (!QCoro::waitFor(storage.initCoreStorage()) || !QCoro::waitFor(storage.initDataStroage("bench")))
         return 1;
-    DataEncodeRepository encode;
-    UtilRepository util(storage, encode);
-    ContentRepository content(storage, util);
-    PlayerRepository player(util, storage);
+    WordTable words;
+    ContentRepository content(storage, words);
+    PlayerRepository player(storage);
     ContentBloc bloc(content, player, storage);
     QCoro::waitFor(bloc.loadContents(QUrl::fromLocalFile(file.fileName()).toString()));
     const ContentState &state = bloc.state();

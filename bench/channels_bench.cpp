@@ -10,7 +10,6 @@
 #include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/util/util_repository.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
 #include "widgets/category_list_model.h"

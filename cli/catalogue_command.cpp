@@ -2,9 +2,8 @@
 
 #include "cli_command.h"
 #include "repositories/content/content_repository.h"
-#include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 
 #include <QCoroNetworkReply>
@@ -73,11 +72,10 @@ QCoro::Task<int> run(QString server, QString user, QString password)
     StorageRepository storage(stores, std::make_unique<ValueProtector>(dir.filePath(QStringLiteral("key"))));
     if (!co_await storage.initCoreStorage() || !co_await storage.initDataStroage(QStringLiteral("cli")))
         co_return cli::fail(storage.lastError());
-    DataEncodeRepository encode;
-    UtilRepository util(storage, encode);
+    WordTable words;
     // The lists fail side by side, often for one reason: each reason is said once.
     QStringList told;
-    ContentRepository content(storage, util);
+    ContentRepository content(storage, words);
     content.setFailureListener([&told](const QString &message) {
         if (told.contains(message))
             return;

@@ -4,7 +4,6 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/util/util_repository.h"
 #include "shared/config/service_registry.h"
 
 #include <QJsonObject>
@@ -17,7 +16,7 @@ AppBlocs::AppBlocs(ServiceRegistry &registry)
       m_contentRepository(registry.get<ContentRepository>()),
       m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>()),
       m_playListBloc(m_playlistRepository),
-      m_episodsBloc(registry.get<UtilRepository>(), registry.get<PlayerRepository>(),
+      m_episodsBloc(registry.get<PlayerRepository>(),
                     registry.get<StorageRepository>()),
       m_contentBloc(registry.get<ContentRepository>(), registry.get<PlayerRepository>(),
                     registry.get<StorageRepository>()),

@@ -40,7 +40,7 @@ QJsonObject season(int number)
 Result<SeriesDetails> detailsOf(CatalogueFixture &f, const ContentModel &series, const QJsonObject &answer)
 {
     return provider_details::readSeries(QJsonDocument(answer).toJson(QJsonDocument::Compact), series,
-                                        f.util->getText("season", "Season"));
+                                        f.words.getText("season", "Season"));
 }
 
 QStringList numbers(const QList<SeasonPtr> &seasons)
@@ -116,7 +116,7 @@ private slots:
     void emptySeasonListUsesWordTable()
     {
         CatalogueFixture f;
-        f.util->setWords({{"season", "Staffel"}});
+        f.words.setWords({{"season", "Staffel"}});
         const ContentPtr series = show();
         bounded::waitFor(f.episodsBloc->loadEpisods(
             series, detailsOf(f, *series,

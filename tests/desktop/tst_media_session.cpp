@@ -1,3 +1,4 @@
+#include "app/app_context.h"
 #include "screensaver_standin.h"
 #include "wait.h"
 #include "window_test.h"
@@ -138,6 +139,8 @@ private slots:
         bounded::waitFor(contentBloc().loadContents());
         QVERIFY(contentBloc().state().movies.size() >= 3);
         navigator()->openHome();
+        // The test's own players are made by an engine that serves the window's services.
+        AppContext::of(*qmlEngine(m_window))->attachTo(m_engine);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 

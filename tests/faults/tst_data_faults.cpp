@@ -6,7 +6,6 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_frame.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
 #include "shared/config/app_values.h"
 
 #include "test_folders.h"
@@ -74,9 +73,7 @@ struct Start {
         appValues() = AppValues{};
         stores.init(dataDir);
         ready = bounded::waitFor(storage.initCoreStorage()) && bounded::waitFor(storage.initDataStroage("7"));
-        util = std::make_unique<UtilRepository>(storage, encoder);
-        playlists =
-            std::make_unique<PlaylistRepository>(storage, *util, encoder, InstallationSettings::defaults());
+        playlists = std::make_unique<PlaylistRepository>(storage, encoder, InstallationSettings::defaults());
     }
     void flush()
     {
@@ -87,7 +84,6 @@ struct Start {
     KeyValueStores stores;
     DataEncodeRepository encoder;
     StorageRepository storage;
-    std::unique_ptr<UtilRepository> util;
     std::unique_ptr<PlaylistRepository> playlists;
     bool ready = false;
 };

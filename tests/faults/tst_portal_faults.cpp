@@ -147,7 +147,7 @@ class TestPortalFaults : public QObject {
         auto f = std::make_unique<ClientFixture>(dataDir, m_keyFile, bases);
         f->playlists->setStateLink(state.link());
         f->playlists->setPortalTimeouts(kTimeouts);
-        f->util->setPortalTimeouts(kTimeouts);
+        f->pinChange->setPortalTimeouts(kTimeouts);
         return f;
     }
 
@@ -164,7 +164,7 @@ private slots:
             QVERIFY(f->start());
             QVERIFY(bounded::waitFor(
                 f->playlists->addPlaylist("Provider", "al", "pw", "http://provider.example:8080/", "xc")));
-            QVERIFY(bounded::waitFor(f->util->changePinCode("4821")));
+            QVERIFY(bounded::waitFor(f->pinChange->changePinCode("4821")));
         }
         PlaylistState state;
         auto f = fixture(m_installation, {m_portal.apiBase()}, state);
@@ -277,7 +277,7 @@ private slots:
 
         QVERIFY(!bounded::waitFor(
             f->playlists->addPlaylist("More", "", "", "http://lists.example/more.m3u", "general")));
-        QCOMPARE(bounded::waitFor(f->util->changePinCode("1357")), passes.contains("pin"));
+        QCOMPARE(bounded::waitFor(f->pinChange->changePinCode("1357")), passes.contains("pin"));
         if (passes.contains("delete"))
             return; // the playlist goes from the list; the portal's list comes back at the next start
         QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist(state.selected)));

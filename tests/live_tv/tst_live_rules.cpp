@@ -3,6 +3,7 @@
 #include "channels/channel_playback.h"
 #include "channels/program_list_model.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/util/time_texts.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
@@ -41,10 +42,10 @@ private slots:
         ProgramModel program{"1", "", QString::number(start.toSecsSinceEpoch()),
                              QString::number(start.addSecs(3300).toSecsSinceEpoch()), false};
         f.storage->saveCoreData(store_keys::timeFormat, QStringLiteral("24-hour"));
-        QCOMPARE(ProgramListModel::timeText(program, f.util->getTimeFormat()),
+        QCOMPARE(ProgramListModel::timeText(program, TimeTexts(*f.storage).getTimeFormat()),
                  QStringLiteral("21:05  -  22:00   "));
         f.storage->saveCoreData(store_keys::timeFormat, QStringLiteral("12-hour"));
-        QCOMPARE(ProgramListModel::timeText(program, f.util->getTimeFormat()),
+        QCOMPARE(ProgramListModel::timeText(program, TimeTexts(*f.storage).getTimeFormat()),
                  QStringLiteral("09:05 PM  -  10:00 PM   "));
     }
 
@@ -53,6 +54,7 @@ private slots:
     void catchUpStartOnTheProviderClock()
     {
         CatalogueFixture f;
+        const PlayerRepository &player = registry.get<PlayerRepository>();
         AppValues &v = appValues();
         v.serverUrl = QStringLiteral("http://h:1");
         v.xtreamUsername = QStringLiteral("u");
@@ -91,15 +93,15 @@ private slots:
             ProgramModel{"1", "", QString::number(start), QString::number(start + 1800), true})};
 
         v.isM3u = false;
-        QCOMPARE(ChannelPlayback::addressFor(channel, false, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(player, channel, false, programs, 0),
                  QStringLiteral("http://h:1/live/u/p/7.ts"));
-        QCOMPARE(ChannelPlayback::addressFor(channel, true, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(player, channel, true, programs, 0),
                  QStringLiteral("http://h:1/streaming/timeshift.php?username=u&password=p&stream=7"
                                 "&start=2024-03-07:10-00&duration=30"));
-        QCOMPARE(ChannelPlayback::addressFor(channel, true, programs, 1), QString());
+        QCOMPARE(ChannelPlayback::addressFor(player, channel, true, programs, 1), QString());
         v.isM3u = true;
-        QCOMPARE(ChannelPlayback::addressFor(channel, true, programs, 0), channel.m3uUrl);
-        QCOMPARE(ChannelPlayback::addressFor(channel, false, programs, 0), channel.m3uUrl);
+        QCOMPARE(ChannelPlayback::addressFor(player, channel, true, programs, 0), channel.m3uUrl);
+        QCOMPARE(ChannelPlayback::addressFor(player, channel, false, programs, 0), channel.m3uUrl);
         v.isM3u = false;
     }
 };

@@ -9,7 +9,10 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/pin_change_check.h"
-#include "repositories/util/util_repository.h"
+#include "app/app_context.h"
+#include "repositories/util/adult_rules.h"
+#include "repositories/util/device_identity.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
@@ -51,12 +54,13 @@ class TestParental : public QObject {
     PortalProcess m_portal;
     std::unique_ptr<ScriptedHttpServer> m_m3u;
     std::unique_ptr<AppBlocs> m_blocs;
+    std::unique_ptr<AppContext> m_context;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 
     static ServiceRegistry &registry() { return ServiceRegistry::instance(); }
     static StorageRepository &storage() { return registry().get<StorageRepository>(); }
-    static UtilRepository &util() { return registry().get<UtilRepository>(); }
+    static WordTable &words() { return registry().get<WordTable>(); }
     QString storedLockCode() const { return storage().getCoreData(store_keys::lockCode); }
 
     QuickDriver driver() const { return QuickDriver(m_window.get()); }
@@ -147,7 +151,7 @@ private slots:
         m_blocs = std::make_unique<AppBlocs>(registry());
 
         // The start-up request registers the device with the portal (and gives its MAC address).
-        bounded::waitFor(util().getDeviceId());
+        bounded::waitFor(registry().get<DeviceIdentity>().getDeviceId());
         QVERIFY(bounded::waitFor(registry().get<PlaylistRepository>().load()));
         QVERIFY(!appValues().macAddress.isEmpty());
         QCOMPARE(storedLockCode(), QString());
@@ -160,6 +164,8 @@ private slots:
         QVERIFY(!m_blocs->contentBloc().state().movieCategories.isEmpty());
         m_blocs->lockedCategories().reload();
 
+        m_context = std::make_unique<AppContext>(registry());
+        m_context->attachTo(m_engine);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent scene(&m_engine, QUrl::fromLocalFile(QStringLiteral(PARENTAL_TEST_DIR "/scene.qml")));
         QVERIFY2(scene.isReady(), qPrintable(scene.errorString()));
@@ -207,7 +213,7 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(bool, adult);
-        QCOMPARE(UtilRepository::isAdult(title), adult);
+        QCOMPARE(adult_rules::isAdult(title), adult);
     }
 
     // Opening from the adult category itself needs no second PIN; from anywhere else the item's own title or
@@ -229,7 +235,7 @@ private slots:
         QFETCH(bool, itemAdult);
         QFETCH(bool, itemCategoryAdult);
         QFETCH(bool, asks);
-        QCOMPARE(UtilRepository::openingAsksPin(selectedCategoryAdult, itemAdult, itemCategoryAdult), asks);
+        QCOMPARE(adult_rules::openingAsksPin(selectedCategoryAdult, itemAdult, itemCategoryAdult), asks);
     }
 
     // With nothing stored the default code opens; a wrong one empties the field and shows the error line;
@@ -365,7 +371,7 @@ private slots:
         type("newPin", newPin);
         type("confirmPin", confirmation);
         click(QStringLiteral("lockOk"));
-        toastShows(util().getText(key, defaultText), 400);
+        toastShows(words().getText(key, defaultText), 400);
         const QQuickItem *toast = find("toast");
         QCOMPARE(toast->mapToScene(QPointF(0, toast->height())).y(), m_window->height() - 30.0);
 
@@ -388,7 +394,7 @@ private slots:
         type("confirmPin", QStringLiteral("1357"));
         click(QStringLiteral("lockOk"));
         QVERIFY(waitUntil([this] { return !showing("currentPin"); }, kWait));
-        toastShows(util().getText(QStringLiteral("parent_account_password_changed"),
+        toastShows(words().getText(QStringLiteral("parent_account_password_changed"),
                                   QStringLiteral("Your parent account password changed successfully")),
                    500);
         QCOMPARE(storedLockCode(), QStringLiteral("1357"));
@@ -486,7 +492,7 @@ private slots:
         type("newPin", QStringLiteral("2468"));
         type("confirmPin", QStringLiteral("2468"));
         click(QStringLiteral("lockOk"));
-        toastShows(util().getText(QStringLiteral("parent_account_password_not_changed"),
+        toastShows(words().getText(QStringLiteral("parent_account_password_not_changed"),
                                   QStringLiteral("The PIN could not be changed. Please try again.")),
                    400);
         QVERIFY(showing("currentPin"));

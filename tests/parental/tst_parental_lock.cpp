@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/util/parental_lock.h"
 
 #include <QTest>
 
@@ -29,7 +30,7 @@ private slots:
         QFETCH(int, fieldLength);
         CatalogueFixture f;
         f.storage->saveCoreData(store_keys::lockCode, stored);
-        const ParentalLock &lock = f.util->parentalLock();
+        const ParentalLock lock(*f.storage);
         QCOMPARE(lock.verify(typed), right);
         QCOMPARE(lock.pinFieldLength(), fieldLength);
     }
@@ -38,19 +39,21 @@ private slots:
     void keyKeepsTheCodeItWasTakenWith()
     {
         CatalogueFixture f;
-        const ParentalLock::Key opened = f.util->parentalLock().key();
+        const ParentalLock lock(*f.storage);
+        const ParentalLock::Key opened = lock.key();
         f.storage->saveCoreData(store_keys::lockCode, "80516");
         QVERIFY(opened.verify("2749"));
         QCOMPARE(opened.pinFieldLength(), 4);
-        QVERIFY(f.util->parentalLock().verify("80516"));
+        QVERIFY(lock.verify("80516"));
     }
 
     void installationDefault()
     {
         CatalogueFixture f;
-        f.util->setDefaultLockCode("0000");
-        QVERIFY(f.util->parentalLock().verify("0000"));
-        QVERIFY(!f.util->parentalLock().verify("2749"));
+        ParentalLock lock(*f.storage);
+        lock.setDefaultCode("0000");
+        QVERIFY(lock.verify("0000"));
+        QVERIFY(!lock.verify("2749"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/app_context.h"
 #include "scripted_http_server.h"
 #include "window_test.h"
 
@@ -162,6 +163,8 @@ private slots:
         QVERIFY(contentBloc().state().movies.size() >= 4);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+        // The narrow pane's engine serves the window's services.
+        AppContext::of(*qmlEngine(m_window))->attachTo(m_engine);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 

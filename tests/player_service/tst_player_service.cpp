@@ -3,7 +3,10 @@
 
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
+#include "player/player_transport.h"
 #include "repositories/player/player_session.h"
+#include "repositories/player/subtitle_size.h"
+#include "repositories/player/track_menu.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
@@ -166,30 +169,28 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<int>("selected");
-        QTest::addColumn<int>("height");
         const QList<PlayerTrack> usual{track("auto"), track("no"), track("1", "eng"), track("2", "eng"),
                                        track("3", "ger")};
         const QStringList usualLabels{"AUTO", "OFF", "ENG", "ENG 2", "GER"};
-        QTest::newRow("two tracks in one language") << usual << "2" << usualLabels << 3 << 450;
-        QTest::newRow("preselected") << usual << "3" << usualLabels << 4 << 450;
-        QTest::newRow("off preselected") << usual << "no" << usualLabels << 1 << 450;
+        QTest::newRow("two tracks in one language") << usual << "2" << usualLabels << 3;
+        QTest::newRow("preselected") << usual << "3" << usualLabels << 4;
+        QTest::newRow("off preselected") << usual << "no" << usualLabels << 1;
         QTest::newRow("pseudo-tracks once")
             << QList<PlayerTrack>{track("auto"), track("no"), track("auto"), track("1", "fre")} << "auto"
-            << QStringList{"AUTO", "OFF", "FRE"} << 0 << 350;
+            << QStringList{"AUTO", "OFF", "FRE"} << 0;
         QTest::newRow("language and title, either, or the number")
             << QList<PlayerTrack>{track("auto"), track("no"), track("1", "eng", "English Commentary"),
                                   track("2", "", "Director"), track("3")}
-            << "3" << QStringList{"AUTO", "OFF", "ENG · English Commentary", "Director", "3"} << 4 << 450;
+            << "3" << QStringList{"AUTO", "OFF", "ENG · English Commentary", "Director", "3"} << 4;
         QList<PlayerTrack> many{track("auto"), track("no")};
         for (int i = 0; i < 10; ++i)
             many << track(QString::number(i + 1), QStringLiteral("l%1").arg(i));
         QTest::newRow("tall menu is capped")
             << many << "10"
-            << QStringList{"AUTO", "OFF", "L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"} << 11
-            << 600;
+            << QStringList{"AUTO", "OFF", "L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"} << 11;
         QTest::newRow("only pseudo-tracks")
-            << QList<PlayerTrack>{track("auto"), track("no")} << "auto" << QStringList{} << -1 << 0;
-        QTest::newRow("nothing") << QList<PlayerTrack>{} << "" << QStringList{} << -1 << 0;
+            << QList<PlayerTrack>{track("auto"), track("no")} << "auto" << QStringList{} << -1;
+        QTest::newRow("nothing") << QList<PlayerTrack>{} << "" << QStringList{} << -1;
     }
 
     void trackMenus()
@@ -198,13 +199,10 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QStringList, labels);
         QFETCH(int, selected);
-        QFETCH(int, height);
         CatalogueFixture f;
-        const TrackMenu menu = PlayerRepository::trackMenu(tracks, current);
-        QCOMPARE(f.player->trackLabels(menu.tracks), labels);
+        const TrackMenu menu = TrackMenu::of(tracks, current);
+        QCOMPARE(TrackMenu::labels(menu.tracks, f.words), labels);
         QCOMPARE(menu.selected, selected);
-        if (!labels.isEmpty())
-            QCOMPARE(PlayerRepository::trackDialogHeight(int(menu.tracks.size())), height);
     }
 
     // On the demo movie (audio eng, eng, ger; subtitles eng, ger), with the real player's lists and the
@@ -220,10 +218,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qRound(player->duration()), 60, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(player->subtitleTrackList().size(), 4, kWait);
 
-        const TrackMenu audio =
-            PlayerRepository::trackMenu(player->audioTrackList(), player->currentAudioTrack());
+        const TrackMenu audio = TrackMenu::of(player->audioTrackList(), player->currentAudioTrack());
         // The file's tracks name no titles to the engine: the second English one is told by its count.
-        QCOMPARE(f.player->trackLabels(audio.tracks), QStringList({"AUTO", "OFF", "ENG", "ENG 2", "GER"}));
+        QCOMPARE(TrackMenu::labels(audio.tracks, f.words), QStringList({"AUTO", "OFF", "ENG", "ENG 2", "GER"}));
         QCOMPARE(audio.selected, 2);
 
         const struct {
@@ -235,28 +232,28 @@ private slots:
         for (const auto &s : steps) {
             player->seek(s.from);
             if (s.ahead)
-                PlayerRepository::seekForward(*player);
+                player_transport::seekAhead(*player);
             else
-                PlayerRepository::seekPreview(*player);
+                player_transport::seekBack(*player);
             QCOMPARE(player->position(), s.to);
         }
 
         player->setVolume(195);
-        PlayerRepository::volumUp(*player);
+        player_transport::volumeUp(*player);
         QCOMPARE(player->volume(), 200.0);
         player->setVolume(30);
-        PlayerRepository::volumDown(*player);
+        player_transport::volumeDown(*player);
         QCOMPARE(player->volume(), 20.0);
     }
 
     void subtitleSize()
     {
         CatalogueFixture f;
-        QCOMPARE(f.player->getSubtitleSize(), 20.0);
+        QCOMPARE(SubtitleSize(*f.storage).get(), 20.0);
         f.storage->saveCoreData(store_keys::subtitleSize, "26.5");
-        QCOMPARE(f.player->getSubtitleSize(), 26.5);
+        QCOMPARE(SubtitleSize(*f.storage).get(), 26.5);
         f.storage->saveCoreData(store_keys::subtitleSize, "big");
-        QCOMPARE(f.player->getSubtitleSize(), 20.0);
+        QCOMPARE(SubtitleSize(*f.storage).get(), 20.0);
     }
 
     void timeTexts_data()

@@ -4,7 +4,7 @@
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/device_identity.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
@@ -72,7 +72,7 @@ public:
     // What the splash screen does: the device identifier, then the start-up request.
     bool start()
     {
-        bounded::waitFor(registry->get<UtilRepository>().getDeviceId());
+        bounded::waitFor(registry->get<DeviceIdentity>().getDeviceId());
         return bounded::waitFor(playlists().load());
     }
 

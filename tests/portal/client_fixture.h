@@ -4,7 +4,9 @@
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/device_identity.h"
+#include "repositories/util/portal_pin_change.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 #include "shared/utils/language_strings.h"
 
@@ -31,22 +33,24 @@ public:
         InstallationSettings settings = InstallationSettings::defaults();
         settings.portalApiBases = apiBases;
         appValues().apiUrl = apiBases.value(0);
-        util = std::make_unique<UtilRepository>(*storage, encoder);
-        playlists = std::make_unique<PlaylistRepository>(*storage, *util, encoder, settings);
+        device = std::make_unique<DeviceIdentity>(*storage);
+        pinChange = std::make_unique<PortalPinChange>(encoder);
+        playlists = std::make_unique<PlaylistRepository>(*storage, encoder, settings);
     }
 
     ~ClientFixture()
     {
         // Let the next fixture open the same stores.
         playlists.reset();
-        util.reset();
+        pinChange.reset();
+        device.reset();
         storage.reset();
     }
 
     // What the splash screen does: the device identifier, then the start-up request.
     bool start()
     {
-        bounded::waitFor(util->getDeviceId());
+        bounded::waitFor(device->getDeviceId());
         return bounded::waitFor(playlists->load());
     }
 
@@ -55,7 +59,9 @@ public:
     bool ready = false;
     DataEncodeRepository encoder;
     std::unique_ptr<StorageRepository> storage;
-    std::unique_ptr<UtilRepository> util;
+    WordTable words;
+    std::unique_ptr<DeviceIdentity> device;
+    std::unique_ptr<PortalPinChange> pinChange;
     std::unique_ptr<PlaylistRepository> playlists;
 
 private:

@@ -1,9 +1,8 @@
 #include "blocs/localization/localization_bloc.h"
-#include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/language_step.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 #include "shared/utils/language_strings.h"
 
@@ -134,8 +133,7 @@ private slots:
         QTEST(language_step::apply(store.storage, languages), "ok");
         QTEST(appValues().languageCode, "languageCode");
         QTEST(store.storage.getCoreData(store_keys::languageCode), "savedCode");
-        DataEncodeRepository encoder;
-        QTEST(UtilRepository(store.storage, encoder).getText("live_tv", "?"), "liveTv");
+        QTEST(WordTable().getText("live_tv", "?"), "liveTv");
         QVERIFY(!LanguageStrings::data().contains("number")); // only texts make it into the table
 
         const auto stored = language_step::stored(store.storage);
@@ -191,13 +189,11 @@ private slots:
 
     void wordLookup()
     {
-        Store store;
-        DataEncodeRepository encoder;
-        UtilRepository util(store.storage, encoder);
-        QCOMPARE(util.getText("settings", "Settings"), QStringLiteral("Settings"));
-        util.setWords({{"settings", "Einstellungen"}});
-        QCOMPARE(util.getText("settings", "Settings"), QStringLiteral("Einstellungen"));
-        QCOMPARE(util.getText("save", "Save"), QStringLiteral("Save"));
+        WordTable words;
+        QCOMPARE(words.getText("settings", "Settings"), QStringLiteral("Settings"));
+        words.setWords({{"settings", "Einstellungen"}});
+        QCOMPARE(words.getText("settings", "Settings"), QStringLiteral("Einstellungen"));
+        QCOMPARE(words.getText("save", "Save"), QStringLiteral("Save"));
     }
 };
 

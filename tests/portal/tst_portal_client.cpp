@@ -136,7 +136,7 @@ private slots:
             QCOMPARE(appValues().apiUrl, m_portal.apiBase());
             QCOMPARE(f.core(store_keys::apiUrl), m_portal.apiBase());
             QCOMPARE(appValues().languageCode, QStringLiteral("en"));
-            QCOMPARE(f.util->getText("live_tv", "?"), QStringLiteral("Live TV"));
+            QCOMPARE(f.words.getText("live_tv", "?"), QStringLiteral("Live TV"));
             QCOMPARE(f.core(store_keys::playlists), QStringLiteral("[]"));
         }
 
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(appValues().deviceKey, deviceKey);
         QCOMPARE(appValues().macAddress, macAddress);
         QCOMPARE(appValues().languageCode, QStringLiteral("de"));
-        QCOMPARE(f->util->getText("live_tv", "?"), QStringLiteral("Live-TV"));
+        QCOMPARE(f->words.getText("live_tv", "?"), QStringLiteral("Live-TV"));
         QCOMPARE(state.loadedAtStart.size(), 1);
         const QJsonObject provider = state.loadedAtStart.at(0).toObject();
         QCOMPARE(provider.value("playlist_name").toString(), QStringLiteral("Provider"));
@@ -349,8 +349,8 @@ private slots:
         QCOMPARE(state.held.size(), 1);
         QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("987654")));
 
-        QVERIFY(bounded::waitFor(f->util->changePinCode("4321")));
-        QVERIFY(!bounded::waitFor(f->util->changePinCode("12345"))); // more than the PIN field takes
+        QVERIFY(bounded::waitFor(f->pinChange->changePinCode("4321")));
+        QVERIFY(!bounded::waitFor(f->pinChange->changePinCode("12345"))); // more than the PIN field takes
         f.reset();
 
         // The next start sees what the portal kept.
@@ -376,7 +376,7 @@ private slots:
         appValues().macAddress = "02:00:00:00:00:09";
         QVERIFY(!bounded::waitFor(f->playlists->addPlaylist("A", "", "", "http://a", "general")));
         QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("1")));
-        QVERIFY(!bounded::waitFor(f->util->changePinCode("1234")));
+        QVERIFY(!bounded::waitFor(f->pinChange->changePinCode("1234")));
         QCOMPARE(state.held.size(), 1);
         QCOMPARE(state.clears, 0);
     }
@@ -415,7 +415,7 @@ private slots:
 
     void deviceIdHasTheWindowsShape()
     {
-        const QString derived = UtilRepository::deriveDeviceId();
+        const QString derived = DeviceIdentity::deriveDeviceId();
         QVERIFY2(QRegularExpression("^WINDOWS-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
                      .match(derived)
                      .hasMatch(),
@@ -423,7 +423,7 @@ private slots:
         const QByteArray machine = QSysInfo::machineUniqueId();
         if (!machine.isEmpty())
             QCOMPARE(QString(derived).remove("WINDOWS-").remove('-'), QString::fromLatin1(machine).toUpper());
-        QCOMPARE(UtilRepository::deriveDeviceId(), derived);
+        QCOMPARE(DeviceIdentity::deriveDeviceId(), derived);
     }
 };
 

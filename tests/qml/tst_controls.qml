@@ -229,6 +229,19 @@ TestCase {
         compare(Util.getTimeStrFromSeconds(data.seconds), data.text)
     }
 
+    // Three rows, five, and twelve (capped).
+    function test_trackDialogHeight_data() {
+        return [
+            { tag: "three rows", rows: 3, height: 350 },
+            { tag: "five rows", rows: 5, height: 450 },
+            { tag: "tall menu is capped", rows: 12, height: 600 },
+        ]
+    }
+
+    function test_trackDialogHeight(data) {
+        compare(Ui.trackDialogHeight(data.rows), data.height)
+    }
+
     function test_wordsFallBackToDefaults() {
         compare(Ui.text("no_such_word_key", "Default text"), "Default text")
         compare(Util.decodeBase64("SGVsbG8gd29ybGQ="), "Hello world")

@@ -7,7 +7,8 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/device_identity.h"
+#include "repositories/util/parental_lock.h"
 #include "setting/setting_controller.h"
 #include "setting/subtitle_size_controller.h"
 #include "shared/config/app_values.h"
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(m_provider.start({QStringLiteral("--movies"), QStringLiteral("6"), QStringLiteral("--series"),
                                   QStringLiteral("3"), QStringLiteral("--channels"), QStringLiteral("4")}));
         // The portal hands this device two playlists; the first is selected at start.
-        const QString device = UtilRepository::deriveDeviceId();
+        const QString device = DeviceIdentity::deriveDeviceId();
         const QString db = m_folders.path("portal.db");
         CommandResult added = runPortalCommand({"add-playlist", "--db", db, "--device-id", device, "--name",
                                                 "Provider", "--url", m_provider.base(), "--type", "xc",
@@ -257,7 +258,7 @@ private slots:
         if (SettingController::tileAsksPin(position)) {
             QVERIFY(waitUntil([this] { return find("pinField") != nullptr; }));
             QVERIFY(!find(content));
-            enterPin(ServiceRegistry::instance().get<UtilRepository>().parentalLock().code());
+            enterPin(ServiceRegistry::instance().get<ParentalLock>().code());
         }
         QVERIFY(waitUntil([&] { return find(content) != nullptr; }));
         QCOMPARE(openDialogs().size(), 1);
@@ -278,7 +279,7 @@ private slots:
         for (const int position : {1, 6}) {
             clickTile(position);
             enterPin(QStringLiteral("0000") ==
-                             ServiceRegistry::instance().get<UtilRepository>().parentalLock().code()
+                             ServiceRegistry::instance().get<ParentalLock>().code()
                          ? QStringLiteral("1111")
                          : QStringLiteral("0000"));
             QVERIFY(waitUntil([this] { return text(find("pinError")) == "Please Introduce Correct PIN"; }));
@@ -558,7 +559,7 @@ private slots:
         QVERIFY(waitUntil([&] { return locked->list().isEmpty(); }));
         QCOMPARE(storage().getCoreData(store_keys::languages), QString());
         QCOMPARE(storage().getCoreData(store_keys::lockCode), QString());
-        QCOMPARE(ServiceRegistry::instance().get<UtilRepository>().parentalLock().code(),
+        QCOMPARE(ServiceRegistry::instance().get<ParentalLock>().code(),
                  QStringLiteral("2749"));
         for (int playlist : {0, 1}) {
             QCOMPARE(playlistValue(playlist, store_keys::favoriteMovies), QString());

@@ -3,10 +3,9 @@
 #include "blocs/content/content_bloc.h"
 #include "blocs/episods/episods_bloc.h"
 #include "repositories/content/content_repository.h"
-#include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "test_folders.h"
 
 #include <QCoroTask>
@@ -19,8 +18,7 @@ struct CatalogueFixture {
     TestFolders folders;
     KeyValueStores stores;
     std::unique_ptr<StorageRepository> storage;
-    DataEncodeRepository encode;
-    std::unique_ptr<UtilRepository> util;
+    WordTable words;
     std::unique_ptr<ContentRepository> content;
     std::unique_ptr<PlayerRepository> player;
     std::unique_ptr<ContentBloc> contentBloc;
@@ -33,11 +31,10 @@ struct CatalogueFixture {
                                                       std::make_unique<ValueProtector>(folders.path("key")));
         bounded::waitFor(storage->initCoreStorage());
         bounded::waitFor(storage->initDataStroage("p1"));
-        util = std::make_unique<UtilRepository>(*storage, encode);
-        content = std::make_unique<ContentRepository>(*storage, *util);
-        player = std::make_unique<PlayerRepository>(*util, *storage);
+        content = std::make_unique<ContentRepository>(*storage, words);
+        player = std::make_unique<PlayerRepository>(*storage);
         contentBloc = std::make_unique<ContentBloc>(*content, *player, *storage);
-        episodsBloc = std::make_unique<EpisodsBloc>(*util, *player, *storage);
+        episodsBloc = std::make_unique<EpisodsBloc>(*player, *storage);
         episodsBloc->setContentBloc(contentBloc.get());
     }
 };

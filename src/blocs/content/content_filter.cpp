@@ -1,6 +1,6 @@
 #include "blocs/content/content_filter.h"
 
-#include "repositories/util/util_repository.h"
+#include "repositories/util/adult_rules.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -164,7 +164,7 @@ QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories)
 {
     QSet<QString> ids;
     for (const CategoryPtr &category : categories)
-        if (UtilRepository::isAdult(category->title))
+        if (adult_rules::isAdult(category->title))
             ids.insert(category->id);
     return ids;
 }

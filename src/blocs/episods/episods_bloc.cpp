@@ -4,7 +4,6 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/user_marks.h"
-#include "repositories/util/util_repository.h"
 #include "shared/config/app_values.h"
 
 #include <QCoroTimer>
@@ -19,9 +18,8 @@ Q_LOGGING_CATEGORY(lcEpisodsBloc, "mirelo.episods.bloc")
 using namespace std::chrono_literals;
 using S = EpisodsProcessStatus;
 
-EpisodsBloc::EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage,
-                         QObject *parent)
-    : QObject(parent), m_util(util), m_player(player), m_storage(storage)
+EpisodsBloc::EpisodsBloc(PlayerRepository &player, StorageRepository &storage, QObject *parent)
+    : QObject(parent), m_player(player), m_storage(storage)
 {
 }
 

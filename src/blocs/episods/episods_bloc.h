@@ -10,7 +10,6 @@
 
 class PlayerRepository;
 class StorageRepository;
-class UtilRepository;
 
 // Holds the series open in the detail screen. Watched marks and resume positions go to the store first
 // (through UserMarks), then to the record, then into a new state. Events run as they arrive.
@@ -18,7 +17,7 @@ class EpisodsBloc : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)
 public:
-    EpisodsBloc(UtilRepository &util, PlayerRepository &player, StorageRepository &storage,
+    EpisodsBloc(PlayerRepository &player, StorageRepository &storage,
                 QObject *parent = nullptr);
 
     const EpisodsState &state() const { return m_state; }
@@ -65,7 +64,6 @@ private:
     QCoro::Task<> on(ClearEpisods e);
     QCoro::Task<> on(AddToContinueEpisods e);
 
-    UtilRepository &m_util;
     PlayerRepository &m_player;
     StorageRepository &m_storage;
     QPointer<ContentBloc> m_contentBloc;

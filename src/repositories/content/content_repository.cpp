@@ -5,7 +5,7 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 
 #include <QCoroFuture>
@@ -132,8 +132,8 @@ const QString kUnreadableDetails = QStringLiteral("The provider sent details tha
 
 } // namespace
 
-ContentRepository::ContentRepository(StorageRepository &storage, UtilRepository &util)
-    : m_storage(storage), m_util(util), m_clock([] { return QDateTime::currentDateTime(); })
+ContentRepository::ContentRepository(StorageRepository &storage, WordTable &words)
+    : m_storage(storage), m_words(words), m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -355,11 +355,11 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType ki
     QList<CategoryPtr> out;
     out.reserve(built.categories.size() + 3);
     if (kind == ContentsType::movie)
-        out.append(pseudo("continue-watching", m_util.getText("continue_watching", "Continue Watching")));
+        out.append(pseudo("continue-watching", m_words.getText("continue_watching", "Continue Watching")));
     else
-        out.append(pseudo("recent", m_util.getText("recently_viewed", "Recently Viewed")));
-    out.append(pseudo("favorites", m_util.getText("favorites", "Favorites")));
-    out.append(pseudo("all", m_util.getText("all", "ALL")));
+        out.append(pseudo("recent", m_words.getText("recently_viewed", "Recently Viewed")));
+    out.append(pseudo("favorites", m_words.getText("favorites", "Favorites")));
+    out.append(pseudo("all", m_words.getText("all", "ALL")));
     out.append(built.categories);
     co_return out;
 }
@@ -453,7 +453,7 @@ QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ContentMo
     if (!body)
         co_return Failure{failure};
     const QByteArray bytes = *body;
-    const QString seasonWord = m_util.getText(QStringLiteral("season"), QStringLiteral("Season"));
+    const QString seasonWord = m_words.getText(QStringLiteral("season"), QStringLiteral("Season"));
     auto reading = QtConcurrent::run(
         [bytes, series, seasonWord] { return provider_details::readSeries(bytes, series, seasonWord); });
     co_return co_await reading;
@@ -548,13 +548,13 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
     lists.continueMovies = marks.resumeEntries(ContentsType::movie);
     lists.continueEpisods = marks.resumeEntries(ContentsType::episod);
     M3uTitles titles;
-    const QString favorites = m_util.getText("favorites", "Favorites");
-    titles.continueWatchingMovies = m_util.getText("continue_watching", "Continue Watching") +
-                                    QLatin1Char(' ') + m_util.getText("movies", "Movies");
-    titles.recentSeries = m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') +
-                          m_util.getText("series", "Series");
-    titles.recentLive = m_util.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') +
-                        m_util.getText("live_tv", "Live TV");
+    const QString favorites = m_words.getText("favorites", "Favorites");
+    titles.continueWatchingMovies = m_words.getText("continue_watching", "Continue Watching") +
+                                    QLatin1Char(' ') + m_words.getText("movies", "Movies");
+    titles.recentSeries = m_words.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') +
+                          m_words.getText("series", "Series");
+    titles.recentLive = m_words.getText("recently_viewed", "Recently Viewed") + QLatin1Char(' ') +
+                        m_words.getText("live_tv", "Live TV");
     titles.favorites = favorites;
 
     // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.

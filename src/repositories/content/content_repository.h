@@ -23,7 +23,7 @@
 #include <optional>
 
 class StorageRepository;
-class UtilRepository;
+class WordTable;
 
 // The provider API client with its saved copies, and the M3U loader. Every operation gives an empty
 // result on failure; nothing is thrown to the caller.
@@ -31,7 +31,7 @@ class ContentRepository {
 public:
     using Clock = std::function<QDateTime()>; // local time
 
-    ContentRepository(StorageRepository &storage, UtilRepository &util);
+    ContentRepository(StorageRepository &storage, WordTable &words);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // A provider request fails when no data arrives for this long; a big catalogue that keeps flowing is not
@@ -119,7 +119,7 @@ private:
 
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;
-    UtilRepository &m_util;
+    WordTable &m_words;
     Clock m_clock;
     std::chrono::milliseconds m_idleTimeout{30000};
     Deadlines m_deadlines;

@@ -125,14 +125,17 @@ int PlayerSession::stepEpisod(const QList<EpisodPtr> &season, bool next, int cho
 
 QString PlayerSession::playUrlOf(const ContentModel &movie) const
 {
-    return appValues().isM3u ? movie.m3uUrl
-                             : m_repository.getPlayUrl(QStringLiteral("movie"), movie.id, movie.extension);
+    if (appValues().isM3u)
+        return movie.m3uUrl;
+    return m_repository ? m_repository->getPlayUrl(QStringLiteral("movie"), movie.id, movie.extension) : QString();
 }
 
 QString PlayerSession::playUrlOf(const EpisodModel &episod) const
 {
-    return appValues().isM3u ? episod.m3uUrl
-                             : m_repository.getPlayUrl(QStringLiteral("series"), episod.id, episod.extension);
+    if (appValues().isM3u)
+        return episod.m3uUrl;
+    return m_repository ? m_repository->getPlayUrl(QStringLiteral("series"), episod.id, episod.extension)
+                        : QString();
 }
 
 QString PlayerSession::resumeTimeText(qint64 seconds)

@@ -15,7 +15,10 @@ class PlayerRepository;
 // wires it to the player and the state holders; the rules live here so they can be checked without a window.
 class PlayerSession {
 public:
-    explicit PlayerSession(const PlayerRepository &repository) : m_repository(repository) {}
+    PlayerSession() = default;
+    explicit PlayerSession(const PlayerRepository &repository) : m_repository(&repository) {}
+    // Where the play addresses come from; without one an item opens with no address.
+    void setRepository(const PlayerRepository &repository) { m_repository = &repository; }
 
     // Opens the movie or episode `id` of `items`. False (and nothing changes) when it is not among them.
     bool openMovie(const QList<ContentPtr> &movies, const QString &id);
@@ -73,7 +76,7 @@ private:
     void setMovie(ContentPtr movie);
     void setEpisod(EpisodPtr episod);
 
-    const PlayerRepository &m_repository;
+    const PlayerRepository *m_repository = nullptr;
     ContentPtr m_movie;
     EpisodPtr m_episod;
     double m_progress = 0;

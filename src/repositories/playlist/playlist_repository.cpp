@@ -59,9 +59,9 @@ bool isStartUpAnswer(const QJsonObject &answer)
 
 } // namespace
 
-PlaylistRepository::PlaylistRepository(StorageRepository &storage, UtilRepository &util,
+PlaylistRepository::PlaylistRepository(StorageRepository &storage,
                                        DataEncodeRepository &dataEncode, const InstallationSettings &settings)
-    : m_storage(storage), m_util(util), m_dataEncode(dataEncode), m_settings(settings)
+    : m_storage(storage), m_dataEncode(dataEncode), m_settings(settings)
 {
 }
 

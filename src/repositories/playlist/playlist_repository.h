@@ -14,7 +14,6 @@
 #include <optional>
 
 class StorageRepository;
-class UtilRepository;
 class DataEncodeRepository;
 
 // The device portal client: the start-up request with its offline fallback, the data it hands over, and the
@@ -22,7 +21,7 @@ class DataEncodeRepository;
 class PlaylistRepository : public QObject {
     Q_OBJECT
 public:
-    PlaylistRepository(StorageRepository &storage, UtilRepository &util, DataEncodeRepository &dataEncode,
+    PlaylistRepository(StorageRepository &storage, DataEncodeRepository &dataEncode,
                        const InstallationSettings &settings);
 
     // The bases the start-up request tries, in order: first, second, third, then the second again.
@@ -88,7 +87,6 @@ private:
 
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;
-    UtilRepository &m_util;
     DataEncodeRepository &m_dataEncode;
     InstallationSettings m_settings;
     PlaylistStateLink m_link;

@@ -6,7 +6,7 @@
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registry.h"
 #include "widgets/ui_util.h"
@@ -16,9 +16,10 @@
 #include <QStandardPaths>
 
 MyApp::MyApp(ServiceRegistry &registry)
-    : m_registry(registry), m_blocs(registry),
+    : m_registry(registry), m_context(registry), m_blocs(registry),
       m_guide(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
 {
+    m_context.attachTo(m_engine);
     connectGuide();
     // Texts on screen follow the word table whenever it is replaced.
     QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, &UiUtil::instance(),
@@ -57,10 +58,10 @@ void MyApp::connectGuide()
         m_guidePlaylistIds = ids;
     });
     auto &repository = m_registry.get<PlaylistRepository>();
-    const UtilRepository &util = m_registry.get<UtilRepository>();
-    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &repository, [&repository, &util] {
-        emit repository.toast(util.getText(QStringLiteral("guide_refresh_failed"),
-                                           QStringLiteral("The programme guide could not be refreshed")));
+    const WordTable &words = m_registry.get<WordTable>();
+    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &repository, [&repository, &words] {
+        emit repository.toast(words.getText(QStringLiteral("guide_refresh_failed"),
+                                            QStringLiteral("The programme guide could not be refreshed")));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/image_cache.h"
 #include "blocs/app_blocs.h"
 #include "repositories/guide/guide_keeper.h"
@@ -21,6 +22,7 @@ private:
     void connectGuide();
 
     ServiceRegistry &m_registry;
+    AppContext m_context;
     AppBlocs m_blocs;
     ImageCacheFactory m_imageCache;
     GuideKeeper m_guide;

@@ -1,20 +1,24 @@
 #include "channels/channel_list_model.h"
 
+#include "app/app_context.h"
 #include "app/picture_source.h"
 
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
-#include "repositories/util/util_repository.h"
-#include "shared/config/service_registry.h"
+#include "repositories/util/adult_rules.h"
+#include "repositories/util/base64_text.h"
 
 using namespace content_filter;
 
 ChannelListModel::ChannelListModel(QObject *parent) : CatalogueListModel(parent) {}
 
-StorageRepository &ChannelListModel::storage() const
+StorageRepository *ChannelListModel::storage() const
 {
-    return m_storage ? *m_storage : ServiceRegistry::instance().get<StorageRepository>();
+    if (m_storage)
+        return m_storage;
+    const AppContext *context = AppContext::of(this);
+    return context ? &context->storage() : nullptr;
 }
 
 void ChannelListModel::setStorage(StorageRepository *storage)
@@ -28,7 +32,7 @@ void ChannelListModel::watchMarks()
 {
     // "recent" follows the watched channels as the marks tell them; the rows move when the content state
     // reports the changed records.
-    UserMarks &marks = storage().marks();
+    UserMarks &marks = storage()->marks();
     m_marksChanged = connect(&marks, &UserMarks::changed, this,
                              [this, &marks](UserMarks::Mark mark, ContentsType kind, const QStringList &) {
                                  if (mark == UserMarks::Mark::watched && kind == ContentsType::channel)
@@ -48,10 +52,10 @@ void ChannelListModel::setCategoryId(const QString &id)
 void ChannelListModel::reload()
 {
     // Before a playlist is chosen there is no playlist store to read the watched list from.
-    if (contentBloc() && storage().dataHive()) {
-        StorageRepository &store = storage();
-        m_sortType = store.getCoreData(store_keys::sortChannelType);
-        m_watchedIds = store.marks().watched(ContentsType::channel);
+    StorageRepository *store = storage();
+    if (contentBloc() && store && store->dataHive()) {
+        m_sortType = store->getCoreData(store_keys::sortChannelType);
+        m_watchedIds = store->marks().watched(ContentsType::channel);
         if (!m_marksChanged)
             watchMarks();
     }
@@ -106,14 +110,14 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
     case LikedRole:
         return channel.liked;
     case AdultRole:
-        return UtilRepository::isAdult(channel.title);
+        return adult_rules::isAdult(channel.title);
     case CategoryAdultRole:
         return m_adultCategoryIds.contains(channel.categoryId);
     case ProviderNowRole:
         // The provider's own answer for the channel's programme on air (its titles are Base64).
         if (!channel.currentProgram)
             return QVariantMap();
-        return QVariantMap{{QStringLiteral("title"), UtilRepository::decodeBase64(channel.currentProgram->title)},
+        return QVariantMap{{QStringLiteral("title"), base64_text::decode(channel.currentProgram->title)},
                            {QStringLiteral("start"), channel.currentProgram->startTime.toLongLong()},
                            {QStringLiteral("stop"), channel.currentProgram->stopTime.toLongLong()}};
     default:

@@ -35,7 +35,7 @@ public:
     QString categoryId() const { return m_categoryId; }
     void setCategoryId(const QString &id);
 
-    // The storage service the stored lists are read through; the registry's when none is given.
+    // The storage service the stored lists are read through; the screen's when none is given.
     void setStorage(StorageRepository *storage);
 
     // Reads "sort-channel-type" and "watched-channels" again and works the list out again.
@@ -59,7 +59,8 @@ private:
     void onRecordsChanged(ContentsType kind, const QStringList &ids) override;
     void onHiddenIdsChanged() override { refresh(); }
 
-    StorageRepository &storage() const;
+    // Null outside a screen when none was given.
+    StorageRepository *storage() const;
     void watchMarks();
     QList<ChannelPtr> computeRows() const;
     void refresh();

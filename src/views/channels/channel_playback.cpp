@@ -1,9 +1,9 @@
 #include "channels/channel_playback.h"
 
+#include "app/app_context.h"
 #include "channels/channel_info.h"
 #include "repositories/player/player_repository.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registry.h"
 
 #include <QDateTime>
 
@@ -81,12 +81,11 @@ ChannelPtr ChannelPlayback::findChannel() const
     return nullptr;
 }
 
-QString ChannelPlayback::addressFor(const ChannelModel &channel, bool program,
+QString ChannelPlayback::addressFor(const PlayerRepository &player, const ChannelModel &channel, bool program,
                                     const QList<ProgramPtr> &programs, int programIndex)
 {
     if (appValues().isM3u)
         return channel.m3uUrl;
-    auto &player = ServiceRegistry::instance().get<PlayerRepository>();
     if (program) {
         if (programIndex < 0 || programIndex >= programs.size())
             return {};
@@ -117,12 +116,13 @@ void ChannelPlayback::refresh()
     if (!m_complete || !m_player || !m_player->core() || m_suspended)
         return;
     const ChannelPtr channel = findChannel();
-    if (!channel)
+    const AppContext *context = AppContext::of(this);
+    if (!channel || !context)
         return;
     const ContentState &state = m_contentBloc->state();
     m_programIndex = state.selectedProgramIndex;
-    const QString address =
-        addressFor(*channel, m_program, state.programs.value_or(QList<ProgramPtr>()), m_programIndex);
+    const QString address = addressFor(context->player(), *channel, m_program,
+                                       state.programs.value_or(QList<ProgramPtr>()), m_programIndex);
     const bool needsLicence = channel->needsLicence();
     if (address != m_address || channel->title != m_title || needsLicence != m_needsLicence) {
         m_address = address;

@@ -1,8 +1,10 @@
 #include "channels/channels_screen_controller.h"
 
+#include "app/app_context.h"
 #include "repositories/content/content_repository.h"
-#include "repositories/util/util_repository.h"
-#include "shared/config/service_registry.h"
+#include "repositories/util/adult_rules.h"
+#include "repositories/util/time_texts.h"
+#include "repositories/util/word_table.h"
 
 #include <QDateTime>
 
@@ -203,16 +205,16 @@ bool ChannelsScreenController::rowAsksPin(int row) const
     const QModelIndex channel = m_channels->index(row);
     const bool categoryAdult = m_categoryRow >= 0 && m_categoryRow < m_categories->count() &&
                                m_categories->index(m_categoryRow).data(CategoryListModel::AdultRole).toBool();
-    return UtilRepository::openingAsksPin(categoryAdult, channel.data(ChannelListModel::AdultRole).toBool(),
-                                          channel.data(ChannelListModel::CategoryAdultRole).toBool());
+    return adult_rules::openingAsksPin(categoryAdult, channel.data(ChannelListModel::AdultRole).toBool(),
+                                       channel.data(ChannelListModel::CategoryAdultRole).toBool());
 }
 
 int ChannelsScreenController::rowOfNumber(const QString &number)
 {
     const int row = m_channels ? m_channels->rowOfNumber(number) : -1;
-    if (row < 0)
-        emit toastRequested(ServiceRegistry::instance()
-                                .get<UtilRepository>()
+    const AppContext *context = AppContext::of(this);
+    if (row < 0 && context)
+        emit toastRequested(context->words()
                                 .getText(QStringLiteral("no_channel_number"), QStringLiteral("No channel %1"))
                                 .arg(number));
     return row;
@@ -318,13 +320,14 @@ void ChannelsScreenController::reportWatched()
 
 QCoro::Task<> ChannelsScreenController::getPrograms()
 {
-    if (m_programsLoaded || !m_selected)
+    const AppContext *context = AppContext::of(this);
+    if (m_programsLoaded || !m_selected || !context)
         co_return;
     const quint64 request = ++m_guideRequest;
     const ChannelPtr channel = m_selected;
     QPointer<ChannelsScreenController> self(this);
     const ContentRepository::ProgramGuide guide =
-        co_await ServiceRegistry::instance().get<ContentRepository>().getPrograms(channel->id);
+        co_await context->content().getPrograms(channel->id);
     // Gone, or another channel (or this one again) selected since: the answer is not ours any more.
     if (!self || request != m_guideRequest || m_selected != channel)
         co_return;
@@ -343,7 +346,8 @@ void ChannelsScreenController::showExcerpt()
 {
     const QList<ProgramPtr> programs = m_selected->programs.value_or(QList<ProgramPtr>());
     const ProgramPtr current = m_selected->currentProgram;
-    const QString format = ServiceRegistry::instance().get<UtilRepository>().getTimeFormat();
+    const AppContext *context = AppContext::of(this);
+    const QString format = context ? context->timeTexts().getTimeFormat() : QString();
     qsizetype from = -1;
     for (qsizetype i = 0; current && i < programs.size(); ++i) {
         if (programs[i]->id == current->id) {

@@ -1,9 +1,8 @@
 #include "contents/content_detail_controller.h"
 
 #include "contents/episod_list_model.h"
+#include "app/app_context.h"
 #include "repositories/content/content_repository.h"
-#include "shared/config/installation_settings.h"
-#include "shared/config/service_registry.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -113,8 +112,8 @@ QCoro::Task<> ContentDetailController::loadDetails()
     // A failed request shows no details and no message, as an empty answer would.
     DetailsInfo info;
     std::optional<Result<SeriesDetails>> series;
-    if (content) {
-        ContentRepository &repository = ServiceRegistry::instance().get<ContentRepository>();
+    if (const AppContext *context = AppContext::of(this); content && context) {
+        ContentRepository &repository = context->content();
         if (m_isSeries) {
             series = co_await repository.getSeriesDetails(*content);
             if (const auto *details = std::get_if<SeriesDetails>(&*series))
@@ -148,9 +147,10 @@ void ContentDetailController::onLike()
 
 QString ContentDetailController::trailerUrl() const
 {
-    if (m_details.trailer.isEmpty())
+    const AppContext *context = AppContext::of(this);
+    if (m_details.trailer.isEmpty() || !context)
         return {};
-    return InstallationSettings::load().trailerBaseUrl +
+    return context->settings().trailerBaseUrl +
            QString::fromLatin1(QUrl::toPercentEncoding(m_details.trailer));
 }
 

@@ -1,6 +1,6 @@
 #include "contents/content_list_model.h"
 
-#include "repositories/util/util_repository.h"
+#include "repositories/util/adult_rules.h"
 
 using namespace content_filter;
 
@@ -59,7 +59,7 @@ QVariant ContentListModel::data(const QModelIndex &index, int role) const
     case CategoryIdRole:
         return item.categoryId;
     case AdultRole:
-        return UtilRepository::isAdult(item.title);
+        return adult_rules::isAdult(item.title);
     case CategoryAdultRole:
         return m_adultCategoryIds.contains(item.categoryId);
     default:

@@ -1,7 +1,7 @@
 #include "contents/content_screen_controller.h"
 
 #include "blocs/content/content_filter.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/adult_rules.h"
 
 ContentScreenController::ContentScreenController(QObject *parent) : QObject(parent) {}
 
@@ -102,7 +102,7 @@ void ContentScreenController::setSort(int index)
 
 bool ContentScreenController::openingAsksPin(bool itemAdult, bool itemCategoryAdult) const
 {
-    return UtilRepository::openingAsksPin(m_effective.adult, itemAdult, itemCategoryAdult);
+    return adult_rules::openingAsksPin(m_effective.adult, itemAdult, itemCategoryAdult);
 }
 
 bool ContentScreenController::beginOpening()
@@ -149,11 +149,11 @@ void ContentScreenController::update()
         next.id = selection.categoryId;
         for (const CategoryPtr &category : categories)
             if (category->id == next.id)
-                next.adult = UtilRepository::isAdult(category->title);
+                next.adult = adult_rules::isAdult(category->title);
     } else if (const int position = content_filter::defaultCategoryPosition(categories.size());
                position >= 0) {
         next.id = categories[position]->id;
-        next.adult = UtilRepository::isAdult(categories[position]->title);
+        next.adult = adult_rules::isAdult(categories[position]->title);
     }
     if (next == m_effective)
         return;

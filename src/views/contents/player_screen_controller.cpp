@@ -1,22 +1,14 @@
 #include "contents/player_screen_controller.h"
 
+#include "app/app_context.h"
 #include "repositories/player/player_repository.h"
-#include "shared/config/service_registry.h"
+#include "repositories/player/subtitle_size.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPlayerScreen, "mirelo.player.screen")
 
-namespace {
-
-PlayerRepository &repository()
-{
-    return ServiceRegistry::instance().get<PlayerRepository>();
-}
-
-} // namespace
-
-PlayerScreenController::PlayerScreenController(QObject *parent) : QObject(parent), m_session(repository()) {}
+PlayerScreenController::PlayerScreenController(QObject *parent) : QObject(parent) {}
 
 void PlayerScreenController::setContentBloc(ContentBloc *bloc)
 {
@@ -96,9 +88,11 @@ int PlayerScreenController::selectedEpisodIndex() const
 
 bool PlayerScreenController::start()
 {
-    if (m_started || !m_player)
+    const AppContext *context = AppContext::of(this);
+    if (m_started || !m_player || !context)
         return false;
-    m_subtitleSize = repository().getSubtitleSize();
+    m_subtitleSize = context->subtitleSize().get();
+    m_session.setRepository(context->player());
     const bool opened =
         m_isEpisod ? m_episodsBloc && m_session.openEpisod(m_episodsBloc->state().episods, m_requestedId)
                    : m_contentBloc && m_session.openMovie(m_contentBloc->state().movies, m_requestedId);

@@ -3,29 +3,31 @@
 #include "player/mpv_player.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWindow>
 #include <QtQml/qqml.h>
 
-class PlayerRepository;
+class AppContext;
 
-// The player service's transport steps, track menus and window helpers, for the player screens.
+// The transport steps, the saved volume and the track menus, for the player screens.
 class PlayerService : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 public:
-    static PlayerService *create(QQmlEngine *, QJSEngine *) { return new PlayerService; }
+    // One per engine, with the engine's context.
+    static PlayerService *create(QQmlEngine *engine, QJSEngine *);
 
     Q_INVOKABLE void seekForward(MpvPlayer *player);
     Q_INVOKABLE void seekPreview(MpvPlayer *player);
     Q_INVOKABLE void volumUp(MpvPlayer *player);
     Q_INVOKABLE void volumDown(MpvPlayer *player);
-    // The saved volume for a new player, and each change of it saved (see PlayerRepository::keepVolume).
+    // The saved volume for a new player, and each change of it saved (see SavedVolume::keep).
     Q_INVOKABLE void keepVolume(MpvPlayer *player);
 
-    // The track dialog of a player: {rows: [{id, label}], selected, height, title}, or {empty: text} when
-    // the media has no real track to offer.
+    // The track dialog of a player: {rows: [{id, label}], selected, title}, or {empty: text} when the media
+    // has no real track to offer.
     Q_INVOKABLE QVariantMap trackMenu(MpvPlayer *player, bool subtitles) const;
 
     // Whether a programme from `start` to `stop` (seconds since the epoch) is on air now and began today.
@@ -34,6 +36,7 @@ public:
     Q_INVOKABLE void setFullScreen(QWindow *window, bool on);
 
 private:
-    explicit PlayerService(QObject *parent = nullptr) : QObject(parent) {}
-    static PlayerRepository &repository();
+    explicit PlayerService(AppContext *context);
+
+    QPointer<AppContext> m_context;
 };

@@ -1,9 +1,9 @@
 #include "setting_controller.h"
 
+#include "app/app_context.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/util/language_step.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registry.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -67,7 +67,8 @@ int SettingController::languageDialogHeightFor(int count)
 QVariantList SettingController::languages() const
 {
     QVariantList out;
-    const auto stored = language_step::stored(ServiceRegistry::instance().get<StorageRepository>());
+    const AppContext *context = AppContext::of(this);
+    const auto stored = context ? language_step::stored(context->storage()) : std::nullopt;
     if (!stored)
         return out;
     for (const QJsonValue &value : *stored) {

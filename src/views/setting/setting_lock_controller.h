@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QtQml/qqml.h>
 
+class AppContext;
+
 // The change-PIN form's work: the checks, then the portal, and only when the portal took the new PIN is it
 // stored. Validity flags drive the fields' red frames; the outcome comes back as signals for the toasts.
 class SettingLockController : public QObject {
@@ -24,7 +26,7 @@ public:
     bool newValid() const { return m_newValid; }
     bool confirmationValid() const { return m_confirmationValid; }
     bool busy() const { return m_busy; }
-    int currentPinLength() const { return m_currentPinLength; }
+    int currentPinLength() const;
 
     // Checks the three fields; when they pass, sends the new PIN to the portal. Ignored while busy.
     Q_INVOKABLE void changeLockCode(const QString &current, const QString &newPin,
@@ -41,12 +43,11 @@ signals:
     void failed(const QString &message);
 
 private:
-    QCoro::Task<> send(QString pin);
+    QCoro::Task<> send(const AppContext &context, QString pin);
     void setBusy(bool busy);
 
     bool m_currentValid = true;
     bool m_newValid = true;
     bool m_confirmationValid = true;
     bool m_busy = false;
-    int m_currentPinLength = 4;
 };

@@ -1,48 +1,43 @@
 #include "subtitle_size_controller.h"
 
-#include "repositories/player/player_repository.h"
-#include "repositories/storage/storage_repository.h"
-#include "repositories/storage/store_keys.h"
-#include "shared/config/service_registry.h"
+#include "app/app_context.h"
+#include "repositories/player/subtitle_size.h"
 
 #include <algorithm>
 #include <cmath>
 
-SubtitleSizeController::SubtitleSizeController(QObject *parent)
-    : QObject(parent), m_size(ServiceRegistry::instance().get<PlayerRepository>().getSubtitleSize())
+SubtitleSizeController::SubtitleSizeController(QObject *parent) : QObject(parent) {}
+
+double SubtitleSizeController::size() const
 {
+    if (!m_size) {
+        const AppContext *context = AppContext::of(this);
+        m_size = context ? context->subtitleSize().get() : 20.0;
+    }
+    return *m_size;
 }
 
 QString SubtitleSizeController::sizeText() const
 {
-    return QString::number(static_cast<long long>(std::trunc(m_size))) + QStringLiteral("px");
+    return QString::number(static_cast<long long>(std::trunc(size()))) + QStringLiteral("px");
 }
 
 bool SubtitleSizeController::canShrink() const
 {
-    return m_size > PlayerRepository::minSubtitleSize;
+    return size() > SubtitleSize::min;
 }
 
 bool SubtitleSizeController::canGrow() const
 {
-    return m_size < PlayerRepository::maxSubtitleSize;
+    return size() < SubtitleSize::max;
 }
 
 void SubtitleSizeController::setSubtile(bool grow)
 {
-    if (grow ? !canGrow() : !canShrink())
+    const AppContext *context = AppContext::of(this);
+    if (!context || (grow ? !canGrow() : !canShrink()))
         return;
-    m_size = std::clamp(m_size + (grow ? 1.0 : -1.0), PlayerRepository::minSubtitleSize,
-                        PlayerRepository::maxSubtitleSize);
+    m_size = std::clamp(size() + (grow ? 1.0 : -1.0), SubtitleSize::min, SubtitleSize::max);
     emit sizeChanged();
-    ServiceRegistry::instance().get<StorageRepository>().saveCoreData(store_keys::subtitleSize,
-                                                                      storedText(m_size));
-}
-
-QString SubtitleSizeController::storedText(double size)
-{
-    QString text = QString::number(size, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
+    context->subtitleSize().save(*m_size);
 }

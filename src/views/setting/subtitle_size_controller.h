@@ -4,7 +4,9 @@
 #include <QString>
 #include <QtQml/qqml.h>
 
-// The subtitle size control: the stored size (read once, when the control is made), one point per press
+#include <optional>
+
+// The subtitle size control: the stored size (read once, when the control first shows it), one point per press
 // within the bounds the player accepts, every press stored at once.
 class SubtitleSizeController : public QObject {
     Q_OBJECT
@@ -18,7 +20,7 @@ class SubtitleSizeController : public QObject {
 public:
     explicit SubtitleSizeController(QObject *parent = nullptr);
 
-    double size() const { return m_size; }
+    double size() const;
     QString sizeText() const;
     bool canShrink() const;
     bool canGrow() const;
@@ -26,12 +28,9 @@ public:
     // One point up when `grow`, else one down, stopping at the bounds; stores the new size.
     Q_INVOKABLE void setSubtile(bool grow);
 
-    // How the size is stored: a real number with at least one decimal (21 → "21.0").
-    static QString storedText(double size);
-
 signals:
     void sizeChanged();
 
 private:
-    double m_size;
+    mutable std::optional<double> m_size;
 };

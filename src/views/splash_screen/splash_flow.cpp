@@ -4,7 +4,7 @@
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/util_repository.h"
+#include "repositories/util/device_identity.h"
 #include "shared/config/service_registry.h"
 
 #include <QPointer>
@@ -15,7 +15,7 @@ QCoro::Task<> SplashFlow::run()
 {
     ServiceRegistry &registry = ServiceRegistry::instance();
     QPointer<SplashFlow> self(this);
-    if (!co_await registry.get<UtilRepository>().getDeviceId() || !self)
+    if (!co_await registry.get<DeviceIdentity>().getDeviceId() || !self)
         co_return;
     if (m_themeBloc)
         m_themeBloc->selectTheme(registry.get<StorageRepository>().getCoreData(store_keys::theme));

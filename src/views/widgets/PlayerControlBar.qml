@@ -67,7 +67,8 @@ FocusScope {
         trackDialog.preselected = menu.selected
         trackDialog.subtitles = subtitles
         const dialog = Ui.openDialog(bar, {
-            look: AppDialog.TitleBar, content: trackDialogBody, title: menu.title, dialogHeight: menu.height
+            look: AppDialog.TitleBar, content: trackDialogBody, title: menu.title,
+            dialogHeight: Ui.trackDialogHeight(menu.rows.length)
         })
         if (dialog)
             dialog.closed.connect(() => bar.forceActiveFocus())

@@ -32,6 +32,11 @@ QtObject {
         return item && item.Window.window ? item.Window.height > 720 : false
     }
 
+    // A track dialog's height for `rows` rows: 50 a row and 200 for the rest, at most 600.
+    function trackDialogHeight(rows) {
+        return Math.min(50 * rows + 200, 600)
+    }
+
     // Asks for the parental PIN; `action` runs once, after the right PIN. Asked on every call: nothing is
     // remembered.
     function showLockAlert(context, action) {

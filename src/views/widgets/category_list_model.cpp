@@ -1,6 +1,6 @@
 #include "widgets/category_list_model.h"
 
-#include "repositories/util/util_repository.h"
+#include "repositories/util/adult_rules.h"
 
 using namespace content_filter;
 
@@ -30,7 +30,7 @@ QVariant CategoryListModel::data(const QModelIndex &index, int role) const
     case CountRole:
         return m_counts.value(index.row());
     case AdultRole:
-        return UtilRepository::isAdult(category.title);
+        return adult_rules::isAdult(category.title);
     default:
         return {};
     }

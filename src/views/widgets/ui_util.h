@@ -2,10 +2,13 @@
 
 #include <QJSEngine>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqml.h>
 
-// The helpers of UtilRepository for the screens, and the word table as a property so that every text
+class AppContext;
+
+// Word, time and adult-title helpers for the screens, and the word table as a property so that every text
 // bound to it follows a language change.
 class UiUtil : public QObject {
     Q_OBJECT
@@ -14,11 +17,8 @@ class UiUtil : public QObject {
     Q_PROPERTY(QVariantMap words READ words NOTIFY wordsChanged)
 public:
     static UiUtil &instance();
-    static UiUtil *create(QQmlEngine *, QJSEngine *)
-    {
-        QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-        return &instance();
-    }
+    // The one instance, reading the clock format through the context of the engine that asks.
+    static UiUtil *create(QQmlEngine *engine, QJSEngine *);
 
     QVariantMap words() const;
     // The word table was replaced.
@@ -37,4 +37,6 @@ private:
     // Not default-constructible from outside: QML then takes the one instance from create() instead of
     // constructing a second object that no word-table change would reach.
     UiUtil() = default;
+
+    QPointer<AppContext> m_context;
 };
