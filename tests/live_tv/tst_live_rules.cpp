@@ -54,7 +54,6 @@ private slots:
     void catchUpStartOnTheProviderClock()
     {
         CatalogueFixture f;
-        const PlayerRepository &player = registry.get<PlayerRepository>();
         AppValues &v = appValues();
         v.serverUrl = QStringLiteral("http://h:1");
         v.xtreamUsername = QStringLiteral("u");
@@ -79,6 +78,7 @@ private slots:
         registry.keyValueStores().init(folders.path("data"));
         QVERIFY(bounded::waitFor(registry.get<StorageRepository>().initCoreStorage()));
         QVERIFY(bounded::waitFor(registry.get<StorageRepository>().initDataStroage(QStringLiteral("p1"))));
+        const PlayerRepository &player = registry.get<PlayerRepository>();
         AppValues &v = appValues();
         v.serverUrl = QStringLiteral("http://h:1");
         v.xtreamUsername = QStringLiteral("u");

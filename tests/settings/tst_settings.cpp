@@ -4,7 +4,7 @@
 #include "blocs/parental/locked_categories.h"
 #include "blocs/playlist/playlist_bloc.h"
 #include "contents/content_list_model.h"
-#include "repositories/player/player_repository.h"
+#include "repositories/player/subtitle_size.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/device_identity.h"
@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -485,8 +486,10 @@ private slots:
         QFETCH(bool, canShrink);
         QFETCH(bool, canGrow);
         storage().saveCoreData(store_keys::subtitleSize, stored);
-        QCOMPARE(ServiceRegistry::instance().get<PlayerRepository>().getSubtitleSize(), read);
+        QCOMPARE(ServiceRegistry::instance().get<SubtitleSize>().get(), read);
         SubtitleSizeController control;
+        // Made here rather than by a screen: it serves the window's services all the same.
+        QQmlEngine::setContextForObject(&control, qmlEngine(m_window)->rootContext());
         QCOMPARE(control.size(), read);
         QCOMPARE(control.canShrink(), canShrink);
         QCOMPARE(control.canGrow(), canGrow);

@@ -1,7 +1,7 @@
 #include "contents/content_detail_controller.h"
 
-#include "contents/episod_list_model.h"
 #include "app/app_context.h"
+#include "contents/episod_list_model.h"
 #include "repositories/content/content_repository.h"
 
 #include <QDesktopServices>
