@@ -120,7 +120,7 @@ private slots:
         // Still moving: the picture is not one frozen frame.
         const double seen = player->position();
         QVERIFY(waitUntil([&] { return player->position() > seen + 1.0; }));
-        key(Qt::Key_Escape);
+        navigator()->goBack();
         QVERIFY(waitUntil([&] { return atHome() && !player; }));
     }
 
