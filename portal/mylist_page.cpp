@@ -57,8 +57,12 @@ QString withoutControlCharacters(QString text)
 // What the add form shows again after a refusal: the entry as typed, but never the password.
 PlaylistRecord refill(const PlaylistRecord &record)
 {
-    return {0, withoutControlCharacters(record.name), withoutControlCharacters(record.url),
-            withoutControlCharacters(record.username), {}, record.type};
+    return {0,
+            withoutControlCharacters(record.name),
+            withoutControlCharacters(record.url),
+            withoutControlCharacters(record.username),
+            {},
+            record.type};
 }
 
 void setSecurityHeaders(httplib::Response &response)
@@ -122,20 +126,20 @@ QString header(const QString &signOutForm = {})
 // A page with only a failure, and the way back.
 QString failurePage(const QString &text)
 {
-    return header() + note(text, true) + QStringLiteral("<p><a href=\"/mylist\">Back to my playlists</a></p>");
+    return header() + note(text, true) +
+           QStringLiteral("<p><a href=\"/mylist\">Back to my playlists</a></p>");
 }
 
 QString signInForm(const QString &message, const QString &token, const QString &macAddress)
 {
-    return header() +
-           QStringLiteral(
-               R"(%1<section><h2>Sign in</h2>
+    return header() + QStringLiteral(
+                          R"(%1<section><h2>Sign in</h2>
 <p>Sign in with the MAC address and the device key that the program shows on its account screen (Settings, User Account).</p>
 <form method="post" action="/mylist/signin"><input type="hidden" name="signin_token" value="%3">
 <label>MAC address <input name="mac_address" required maxlength="17" value="%2" autocomplete="off" autocapitalize="off" spellcheck="false" placeholder="00:1a:2b:3c:4d:5e"></label>
 <label>Device key <input name="device_key" required maxlength="16" inputmode="numeric" autocomplete="off" type="password"></label>
 <button type="submit" class="primary">Sign in</button></form></section>)")
-               .arg(message, escape(macAddress), escape(token));
+                          .arg(message, escape(macAddress), escape(token));
 }
 
 QString selected(bool isSelected)
@@ -151,24 +155,28 @@ QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &play
         QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(escape(csrf));
     QString rows;
     for (const PlaylistRecord &playlist : playlists) {
-        rows += QStringLiteral(R"(<tr><td data-label="Name">%1</td><td data-label="Kind">%2</td><td data-label="Address" class="address">%3</td><td data-label="User name">%4</td><td>
+        rows +=
+            QStringLiteral(
+                R"(<tr><td data-label="Name">%1</td><td data-label="Kind">%2</td><td data-label="Address" class="address">%3</td><td data-label="User name">%4</td><td>
 <form class="inline" method="post" action="/mylist/delete">%5<input type="hidden" name="id" value="%6"><button type="submit" class="danger" aria-label="Delete %1">Delete</button></form></td></tr>
 )")
-                    .arg(escape(playlist.name),
-                         playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account")
-                                                              : QStringLiteral("General"),
-                         escape(displayAddress(playlist.url)), escape(playlist.username), csrfField,
-                         QString::number(playlist.id));
+                .arg(escape(playlist.name),
+                     playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account")
+                                                          : QStringLiteral("General"),
+                     escape(displayAddress(playlist.url)), escape(playlist.username), csrfField,
+                     QString::number(playlist.id));
     }
     if (rows.isEmpty())
         rows = QStringLiteral("<tr><td colspan=\"5\" class=\"empty\">No playlists yet.</td></tr>");
 
-    const QString signOut = QStringLiteral(
-                                R"(<form class="inline" method="post" action="/mylist/signout">%1<button type="submit">Sign out</button></form>)")
-                                .arg(csrfField);
+    const QString signOut =
+        QStringLiteral(
+            R"(<form class="inline" method="post" action="/mylist/signout">%1<button type="submit">Sign out</button></form>)")
+            .arg(csrfField);
     const bool isAccount = entered.type == QLatin1String("xc");
     return header(signOut) +
-           QStringLiteral(R"(%1<p class="device">Device <span class="value">%2</span> · parental PIN <span class="value">%3</span></p>
+           QStringLiteral(
+               R"(%1<p class="device">Device <span class="value">%2</span> · parental PIN <span class="value">%3</span></p>
 <section><h2>Playlists</h2>
 <table><tr class="head"><th>Name</th><th>Kind</th><th>Address</th><th>User name</th><th></th></tr>
 %5</table></section>
@@ -187,8 +195,8 @@ QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &play
 )")
                .arg(message.isEmpty() ? QString() : note(message, isError), escape(device.macAddress),
                     device.parentPin.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), csrfField,
-                    rows, escape(entered.name), escape(entered.url), selected(!isAccount), selected(isAccount),
-                    escape(entered.username));
+                    rows, escape(entered.name), escape(entered.url), selected(!isAccount),
+                    selected(isAccount), escape(entered.username));
 }
 
 struct SignedIn {
@@ -242,8 +250,9 @@ public:
             sendPage(response, 500, failurePage(QStringLiteral("The playlists cannot be read.")));
             return;
         }
-        sendPage(response, status,
-                 devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError, entered));
+        sendPage(
+            response, status,
+            devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError, entered));
     }
 
     void page(const httplib::Request &request, httplib::Response &response)
@@ -371,7 +380,8 @@ public:
         }
         QList<PlaylistRecord> records{record};
         if (!m_database.addPlaylists(visitor->device.rowId, records)) {
-            showDevice(response, *visitor, 500, QStringLiteral("The playlist cannot be saved."), true, refill(record));
+            showDevice(response, *visitor, 500, QStringLiteral("The playlist cannot be saved."), true,
+                       refill(record));
             return;
         }
         redirect(response, "/mylist?m=added");

@@ -101,9 +101,10 @@ private slots:
         const QStringList listed = QString::fromUtf8(keyFile.readAll()).split('\n', Qt::SkipEmptyParts);
 
         // A lookup by name in QML or C++, and the tables of key and default text that screens keep.
+        // (Written without raw strings, which moc misreads.)
         const QRegularExpression lookup(QStringLiteral(
-            R"re((?:Ui\.text\(|Util\.words\[|getText\(QStringLiteral\(|LanguageStrings::data\(\)\.value\(QStringLiteral\()"([a-z0-9_]+)")re"
-            R"re(|\{\s*(?:provider:\s*\w+,\s*)?key:\s*"([a-z0-9_]+)",\s*title:|\[\s*"([a-z0-9_]+)",\s*")re"));
+            "(?:Ui\\.text\\(|Util\\.words\\[|getText\\(QStringLiteral\\(|LanguageStrings::data\\(\\)\\.value\\(QStringLiteral\\()\"([a-z0-9_]+)\""
+            "|\\{\\s*(?:provider:\\s*\\w+,\\s*)?key:\\s*\"([a-z0-9_]+)\",\\s*title:|\\[\\s*\"([a-z0-9_]+)\",\\s*\""));
         QMap<QString, QString> missing; // key → a file that asks for it
         int found = 0;
         QDirIterator files(QStringLiteral(MIRELO_SOURCE_DIR),
