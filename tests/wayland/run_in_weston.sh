@@ -1,10 +1,12 @@
 #!/bin/sh
-# Runs a command as the only client of a headless weston of its own: a private runtime folder (mode 0700)
-# with its own socket, and no X display to fall back on.
+# Runs a command as the only client of a weston of its own: a private runtime folder (mode 0700) with its own
+# socket, and no X display for the command to fall back on. weston draws into the X server this script runs
+# in (Xvfb in the tests) rather than with its headless backend: that backend has no seat, and Qt 6.4's Wayland
+# client crashes creating a text field on a compositor without one; every desktop compositor has a seat.
 set -u
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/mirelo-wayland.XXXXXX") || exit 1
 socket=mirelo-wayland
-XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --width=1280 --height=720 \
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --width=1280 --height=720 \
     --socket=$socket --no-config --idle-time=0 --log="$runtime/weston.log" >/dev/null 2>&1 &
 weston=$!
 trap 'kill $weston 2>/dev/null; wait $weston 2>/dev/null; rm -rf "$runtime"' EXIT INT TERM

@@ -124,8 +124,8 @@ private slots:
         QVERIFY(waitUntil([&] { return atHome() && !player; }));
     }
 
-    // A second start asks the first window to come forward; without an activation token the compositor
-    // decides, and the program asks without complaint.
+    // A second start asks the first window to come forward; a compositor without xdg-activation ignores it,
+    // and nothing complains.
     void raisingIsQuiet()
     {
         m_window->showMinimized();
