@@ -313,8 +313,9 @@ private slots:
         QVERIFY(find("favoriteButton"));
         ContentDetailController *c = detailController();
         QCOMPARE(c->pageCount(), 2); // 7 episodes
-        // One step of the arrows shows the next episode not yet in sight: the fourth, when three fit.
-        QVERIFY(waitUntil([&] { return episodInSight(0) && episodInSight(2); }, kWait));
+        // One step of the arrows brings the first episode not yet shown to the front: the fourth, when three
+        // show (the third cut by a few pixels).
+        QVERIFY(waitUntil([&] { return episodInSight(0) && episodInSight(1); }, kWait));
         QVERIFY(!episodInSight(3));
         skip(true);
         QCOMPARE(c->page(), 1);

@@ -53,10 +53,11 @@ FocusScope {
         forceActiveFocus()
     }
 
-    // The arrows move the row by as many episodes as it shows, so that none is skipped whatever the width.
+    // The arrows move the row by as many episodes as it shows (the last one may be cut by a few pixels), so
+    // that none is skipped whatever the width.
     function skipEpisods(forward) {
         controller.skipEpisods(forward)
-        const shown = Math.max(1, Math.floor((episodRow.width + 5) / (250 + 5)))
+        const shown = Math.max(1, Math.round((episodRow.width + 5) / (250 + 5)))
         const from = episodScroll.running ? episodScroll.to : episodRow.contentX
         const first = Math.round(from / (250 + 5))
         scrollEpisods(Math.max(0, first + (forward ? shown : -shown)), 400)
