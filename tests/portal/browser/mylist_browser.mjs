@@ -6,7 +6,12 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+
+// Installed by npm ci at configure time; without it the test says so rather than failing on an import.
+const puppeteer = await import('puppeteer-core').then((module) => module.default).catch(() => {
+  console.error('mylist page: puppeteer-core is not installed here (npm ci failed at configure time?)');
+  process.exit(1);
+});
 
 const outputDir = process.argv[2] ?? path.resolve('mylist_browser');
 const portalBin = path.join(process.env.MIRELO_BIN_DIR ?? 'bin', 'mirelo-portal');
