@@ -1,5 +1,6 @@
 #include "window_test.h"
 
+#include "blocs/playlist/playlist_bloc.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "shared/config/app_values.h"
@@ -224,16 +225,26 @@ private slots:
         QVERIFY(atHome());
     }
 
-    // The add-playlist dialog opens with the keys on its first field; Escape closes it and gives the keys
-    // back to the tile that opened it.
-    void addPlaylistDialogByKeys()
+    // The arrows move the frame over the playlist tiles; the add-playlist dialog opens with the keys on its
+    // first field, and Escape closes it and gives the keys back to the tile that opened it.
+    void playlistTilesByKeys()
     {
+        // Two playlists as the portal hands them, before the add tile.
+        auto *playlists = m_window->property("playListBloc").value<PlayListBloc *>();
+        playlists->updatePlayList({PlayListModel{"k1", "http://127.0.0.1:9/a.m3u", "Alpha", "", "", "general"},
+                                   PlayListModel{"k2", "http://127.0.0.1:9/b.m3u", "Beta", "", "", "general"}});
         startOnLiveTv();
         if (QTest::currentTestFailed())
             return;
         press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return});
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playlistGrid")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playlistTile:Beta")), kWait);
         key(Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("playlistTile:Alpha"), kWait);
+        press({Qt::Key_Right, Qt::Key_Right});
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("addPlaylistTile"), kWait);
+        key(Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("playlistTile:Beta"), kWait);
+        key(Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("addPlaylistTile"), kWait);
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("nameInput")), kWait);
