@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "contents/episod_list_model.h"
 #include "repositories/content/content_repository.h"
+#include "shared/utils/language_strings.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -133,7 +134,8 @@ QCoro::Task<> ContentDetailController::loadDetails()
     m_loading = false;
     emit detailsChanged();
     if (!ok)
-        emit failed(QStringLiteral("Failed to load the details"));
+        emit failed(LanguageStrings::data().value(QStringLiteral("details_load_failed"),
+                                                  QStringLiteral("Failed to load the details")));
 }
 
 void ContentDetailController::onLike()
