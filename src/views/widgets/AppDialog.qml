@@ -31,7 +31,26 @@ Popup {
 
     // Set for a dialog opened through Ui, which exists only while it shows.
     property bool destroyOnClose: false
-    onClosed: if (destroyOnClose) destroy()
+    // Where the keys were before the dialog took them. The popup hands them back to the window, not to that
+    // item, which left the keys on no visible control after a dialog closed.
+    property Item returnFocus: null
+    onAboutToShow: returnFocus = contentItem.Window.activeFocusItem
+    onClosed: {
+        const back = returnFocus
+        returnFocus = null
+        // Unless they went on to another dialog (a PIN question followed by the dialog it guards).
+        const now = contentItem.Window.activeFocusItem
+        if (back && back.visible && !(now && now !== back && insideOverlay(now)))
+            back.forceActiveFocus()
+        if (destroyOnClose)
+            destroy()
+    }
+    function insideOverlay(item) {
+        for (let up = item; up; up = up.parent)
+            if (up === Overlay.overlay)
+                return true
+        return false
+    }
 
     // The keys start on the content's own choice (an item it focused), else on its default button (one with
     // "isDefault" set), else on its first field or button; Enter then accepts and Escape cancels.

@@ -1,0 +1,282 @@
+#include "demo_provider_process.h"
+#include "portal_process.h"
+#include "test_folders.h"
+#include "wait.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QTest>
+
+#include <chrono>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 30s;
+constexpr int kChannels = 12;
+
+// Runs a program to its end; its standard output, or an empty string when it failed.
+QString run(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The colour the simulator's live channel `n` is drawn in: hues spread round the wheel.
+QColor channelColour(int n)
+{
+    const int clip = (n - 1) % 50 + 1;
+    return QColor::fromHsvF(((clip * 137) % 360) / 360.0, 0.75, 0.8);
+}
+
+// The share of the pixels in `area` within a small distance of `colour`.
+double share(const QImage &image, const QColor &colour, const QRect &area)
+{
+    const QRect r = area.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    qint64 close = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                40)
+                ++close;
+        }
+    return double(close) / (double((r.width() + 1) / 2) * double((r.height() + 1) / 2));
+}
+
+// How much two pictures of the same area differ: the share of sampled pixels that changed.
+double changed(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    qint64 differ = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2, ++all)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++differ;
+    return all ? double(differ) / double(all) : 0;
+}
+
+} // namespace
+
+// A new user's evening with the real program, in a real window, driven by keys alone. The test reads only
+// what the program shows or saves: pictures of the screen, what the provider simulator was asked for, the
+// store files and the portal's database. Each step leaves a picture of the screen in the output folder
+// (MIRELO_SHOTS_DIR); a step that fails is named, and the steps after it are skipped.
+class TestJourney : public QObject {
+    Q_OBJECT
+
+    TestFolders m_folders;
+    PortalProcess m_portal;
+    DemoProviderProcess m_provider;
+    QProcess m_program;
+    QString m_database;
+    QString m_shots;
+    QString m_deviceId;
+    QString m_failedStep;
+    int m_shotNumber = 0;
+
+    // --- Driving ------------------------------------------------------------------------------------------
+
+    // Keys as X names them ("Down", "Return", "Escape", "5"), through the XTest extension as a keyboard
+    // would send them, one after the other.
+    void keys(const QStringList &names)
+    {
+        QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+        QProcess::execute(QStringLiteral("xdotool"), args + names);
+    }
+    void typeText(const QString &text)
+    {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+    }
+
+    bool startProgram()
+    {
+        m_program.setProgram(binPath(QStringLiteral("mirelo")));
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.setStandardOutputFile(QDir(m_shots).filePath(QStringLiteral("program.log")), QIODevice::Append);
+        m_program.start();
+        if (!m_program.waitForStarted(10000))
+            return false;
+        // The window takes the keyboard once it is mapped; there is no window manager to give it.
+        const QString window =
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                            QStringLiteral("--name"), QStringLiteral("^Mirelo")});
+        if (window.isEmpty())
+            return false;
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.section('\n', 0, 0)});
+        return true;
+    }
+    bool stopProgram()
+    {
+        if (m_program.state() == QProcess::NotRunning)
+            return true;
+        m_program.terminate();
+        return m_program.waitForFinished(30000) && m_program.exitCode() == 0;
+    }
+
+    // --- Reading what is shown ---------------------------------------------------------------------------
+
+    QImage screen() const { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+    QRect window() const { return QRect(0, 0, 1280, 720); }
+    // The preview's place on the Live TV page (its right-hand panel, upper part).
+    QRect previewArea() const { return QRect(700, 130, 540, 230); }
+
+    void shot(const QString &name)
+    {
+        screen().save(QDir(m_shots).filePath(QStringLiteral("%1-%2.png").arg(++m_shotNumber, 2, 10, QChar('0')).arg(name)));
+    }
+
+    // Channel `n` fills at least `least` of `area`, in a picture grabbed now.
+    bool showsChannel(int n, const QRect &area, double least)
+    {
+        return share(screen(), channelColour(n), area) >= least;
+    }
+    // The picture in `area` moves: two grabs a moment apart differ.
+    bool moving(const QRect &area)
+    {
+        const QImage first = screen();
+        return waitUntil([&] { return changed(first, screen(), area) > 0.01; }, 10s);
+    }
+
+    qint64 served(const QString &what) { return m_provider.stats().value(what).toInteger(); }
+
+    QStringList portalRows(const QString &query) const
+    {
+        return run(QStringLiteral("sqlite3"), {m_database, query}).split('\n', Qt::SkipEmptyParts);
+    }
+    QString storeDir() const { return m_folders.path(QStringLiteral("data/mirelo/localData")); }
+
+    // A step runs only while the journey is whole.
+    bool skipAfterFailure()
+    {
+        if (m_failedStep.isEmpty())
+            return false;
+        QTest::qSkip(qPrintable(QStringLiteral("the journey broke at %1").arg(m_failedStep)), __FILE__, __LINE__);
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        m_shots = qEnvironmentVariable("MIRELO_SHOTS_DIR", m_folders.path(QStringLiteral("shots")));
+        QDir(m_shots).removeRecursively();
+        QVERIFY(QDir().mkpath(m_shots));
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1280, 720));
+
+        m_database = m_folders.path(QStringLiteral("portal.db"));
+        QVERIFY(m_portal.start(m_database));
+        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
+                                  QStringLiteral("--channels"), QString::number(kChannels),
+                                  QStringLiteral("--movies"), QStringLiteral("8"), QStringLiteral("--series"),
+                                  QStringLiteral("2"), QStringLiteral("--seasons"), QStringLiteral("2"),
+                                  QStringLiteral("--episodes"), QStringLiteral("5")}));
+
+        QFile config(m_folders.path(QStringLiteral("mirelo.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[portal]\napiBases=%1\nwebUrl=%2\n").arg(m_portal.apiBase(), m_portal.webBase()).toUtf8());
+        config.close();
+        qputenv("MIRELO_CONFIG", config.fileName().toUtf8());
+
+        // The user's playlists, as the mylist page would have added them for this device before its first start.
+        m_deviceId = run(binPath(QStringLiteral("mirelo-cli")), {QStringLiteral("device-id")});
+        QVERIFY(!m_deviceId.isEmpty());
+        const QStringList add{QStringLiteral("add-playlist"), QStringLiteral("--db"), m_database,
+                              QStringLiteral("--device-id"), m_deviceId};
+        QVERIFY(!run(binPath(QStringLiteral("mirelo-portal")),
+                     add + QStringList{QStringLiteral("--name"), QStringLiteral("Demo provider"),
+                                       QStringLiteral("--url"), m_provider.base(), QStringLiteral("--type"),
+                                       QStringLiteral("xc"), QStringLiteral("--username"), QStringLiteral("demo"),
+                                       QStringLiteral("--password"), QStringLiteral("-")},
+                     "demo\n")
+                     .isNull());
+        QVERIFY(!run(binPath(QStringLiteral("mirelo-portal")),
+                     add + QStringList{QStringLiteral("--name"), QStringLiteral("Demo M3U file"),
+                                       QStringLiteral("--url"), m_provider.base() + QStringLiteral("/playlists/world.m3u"),
+                                       QStringLiteral("--type"), QStringLiteral("general")})
+                     .isNull());
+        QCOMPARE(portalRows(QStringLiteral("select count(*) from playlists")), QStringList{QStringLiteral("2")});
+
+        // The pointer is never used; it rests in a corner so that no hover highlight stands in for the focus.
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1279"),
+                                                      QStringLiteral("719")});
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_failedStep.isEmpty()) {
+            m_failedStep = QString::fromLatin1(QTest::currentTestFunction());
+            shot(QStringLiteral("FAILED-") + m_failedStep);
+        }
+    }
+
+    void cleanupTestCase() { stopProgram(); }
+
+    // First start: the splash screen, then the home page on Live TV with the first channel in its preview.
+    void firstStart()
+    {
+        QVERIFY(startProgram());
+        QVERIFY2(waitUntil([&] { return share(screen(), Qt::black, window()) < 0.9; }, kWait), "nothing drawn");
+        shot(QStringLiteral("splash"));
+        // The portal knows the device by now, with its MAC address and device key.
+        QVERIFY(waitUntil([&] {
+            return portalRows(QStringLiteral("select count(*) from devices where device_id = '%1' and mac_address != '' "
+                                             "and device_key != ''").arg(m_deviceId)) == QStringList{QStringLiteral("1")};
+        }, kWait));
+        QVERIFY2(waitUntil([&] { return showsChannel(1, previewArea(), 0.3); }, kWait), "no live preview");
+        shot(QStringLiteral("home"));
+    }
+
+    // Down the channel list: the preview follows; Enter fills the window; a typed number tunes channel 5;
+    // Backspace returns to the channel before; Escape leaves the full view.
+    void liveTv()
+    {
+        if (skipAfterFailure())
+            return;
+        m_provider.stats(true);
+        keys({QStringLiteral("Escape"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down")});
+        QVERIFY2(waitUntil([&] { return showsChannel(2, previewArea(), 0.3); }, kWait), "channel 2 not in the preview");
+        QVERIFY(moving(previewArea()));
+        QCOMPARE(served(QStringLiteral("live/2")), 1);
+        shot(QStringLiteral("live-tv"));
+
+        keys({QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return showsChannel(2, window(), 0.5); }, kWait), "no full view of channel 2");
+        shot(QStringLiteral("full-view"));
+
+        keys({QStringLiteral("5")});
+        QVERIFY2(waitUntil([&] { return showsChannel(5, window(), 0.5); }, kWait), "5 did not tune channel 5");
+        shot(QStringLiteral("channel-5"));
+        keys({QStringLiteral("BackSpace")});
+        QVERIFY2(waitUntil([&] { return showsChannel(2, window(), 0.5); }, kWait), "no way back to channel 2");
+
+        keys({QStringLiteral("Escape")});
+        QVERIFY2(waitUntil([&] { return showsChannel(2, previewArea(), 0.3) && !showsChannel(2, window(), 0.3); }, kWait),
+                 "the full view stayed");
+        QCOMPARE(served(QStringLiteral("live/3")), 0);
+        QCOMPARE(served(QStringLiteral("live/4")), 0);
+    }
+};
+
+QTEST_MAIN(TestJourney)
+#include "tst_journey.moc"
