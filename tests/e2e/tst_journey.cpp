@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QTest>
+#include <QTime>
 
 #include <chrono>
 #include <cmath>
@@ -72,6 +73,25 @@ double changed(const QImage &a, const QImage &b, const QRect &area)
             if (a.pixel(x, y) != b.pixel(x, y))
                 ++differ;
     return all ? double(differ) / double(all) : 0;
+}
+
+// The share of a player's seek bar (along the control bar, 20 to 1260 at y 584) drawn as played: white from
+// its left end.
+double played(const QImage &image)
+{
+    constexpr int left = 20, right = 1260;
+    int best = left;
+    for (int y = 580; y <= 588; ++y) {
+        int x = left;
+        while (x < right) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 215 || c.green() < 215 || c.blue() < 215)
+                break;
+            ++x;
+        }
+        best = std::max(best, x);
+    }
+    return double(best - left) / double(right - left);
 }
 
 } // namespace
@@ -165,6 +185,12 @@ class TestJourney : public QObject {
         return run(QStringLiteral("sqlite3"), {m_database, query}).split('\n', Qt::SkipEmptyParts);
     }
     QString storeDir() const { return m_folders.path(QStringLiteral("data/mirelo/localData")); }
+    // A value of the selected playlist's store (`store` "mirelo-<id>") or of the installation's, as saved.
+    QString storeValue(const QString &key, const QString &store = QStringLiteral("mirelo-1")) const
+    {
+        return run(binPath(QStringLiteral("mirelo-cli")),
+                   {QStringLiteral("store"), QStringLiteral("get"), storeDir(), store, key});
+    }
 
     // A step runs only while the journey is whole.
     bool skipAfterFailure()
@@ -275,6 +301,64 @@ private slots:
                  "the full view stayed");
         QCOMPARE(served(QStringLiteral("live/3")), 0);
         QCOMPARE(served(QStringLiteral("live/4")), 0);
+    }
+
+    // From channel 1's Catch Up button, a programme of this morning plays from the provider's recordings.
+    void catchUp()
+    {
+        if (skipAfterFailure())
+            return;
+        // The simulator records every hour but those of 1, 5, 9, ... o'clock: the last hour with a recording.
+        if (QTime::currentTime().minute() == 59 && QTime::currentTime().second() > 45)
+            QTest::qWait(16000); // the programme on air changes with the hour; start on one side of it
+        const int previous = (QTime::currentTime().hour() + 23) % 24;
+        const QStringList back = previous % 4 == 1 ? QStringList{QStringLiteral("Up"), QStringLiteral("Up")}
+                                                   : QStringList{QStringLiteral("Up")};
+        keys({QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return served(QStringLiteral("guide/1")) > 0; }, kWait), "no guide asked");
+        QVERIFY(waitUntil([&] { return share(screen(), Qt::black, QRect(340, 60, 600, 600)) > 0.3; }, kWait));
+        shot(QStringLiteral("catch-up-list"));
+        keys(back + QStringList{QStringLiteral("Return")});
+        const QColor recording(0x30, 0x30, 0x60);
+        QVERIFY2(waitUntil([&] { return share(screen(), recording, window()) > 0.5; }, kWait), "no recording shown");
+        QVERIFY(served(QStringLiteral("timeshift")) > 0);
+        QVERIFY(moving(window()));
+        shot(QStringLiteral("catch-up"));
+        keys({QStringLiteral("Escape")});
+        QVERIFY2(waitUntil([&] { return showsChannel(1, previewArea(), 0.3); }, kWait), "not back on Live TV");
+    }
+
+    // Movies: a category, a search, a title opened and played, left half-way; its card then carries the
+    // resume bar and "Continue Watching" counts it.
+    void movies()
+    {
+        if (skipAfterFailure())
+            return;
+        keys({QStringLiteral("Escape"), QStringLiteral("Right"), QStringLiteral("Return"), QStringLiteral("Down"),
+              QStringLiteral("Home"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+              QStringLiteral("Return"), QStringLiteral("Right"), QStringLiteral("Tab")});
+        typeText(QStringLiteral("Storm"));
+        keys({QStringLiteral("Return")});
+        shot(QStringLiteral("movie-search"));
+        const qint64 before = served(QStringLiteral("movie"));
+        keys({QStringLiteral("Return")});
+        QVERIFY(waitUntil([&] { return served(QStringLiteral("get_vod_info")) > 0; }, kWait));
+        shot(QStringLiteral("movie-detail"));
+        keys({QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return served(QStringLiteral("movie")) > before; }, kWait), "the movie was not opened");
+        QVERIFY2(moving(QRect(0, 100, 1280, 400)), "the movie does not play");
+        shot(QStringLiteral("movie-player"));
+        // Forward by half of its minute, then away.
+        keys({QStringLiteral("Right")});
+        QVERIFY2(waitUntil([&] { return played(screen()) > 0.45; }, kWait), "the seek did not happen");
+        keys({QStringLiteral("Escape")});
+        QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("continue-watch-movies")).isEmpty(); }, kWait),
+                 "no resume position saved");
+        const double fraction = storeValue(QStringLiteral("continue-watch-movies")).section('-', 1).toDouble();
+        QVERIFY2(fraction > 0.3 && fraction < 0.95, qPrintable(storeValue(QStringLiteral("continue-watch-movies"))));
+        keys({QStringLiteral("Escape")});
+        QTest::qWait(1000);
+        shot(QStringLiteral("continue-watching"));
     }
 };
 
