@@ -357,8 +357,44 @@ private slots:
         const double fraction = storeValue(QStringLiteral("continue-watch-movies")).section('-', 1).toDouble();
         QVERIFY2(fraction > 0.3 && fraction < 0.95, qPrintable(storeValue(QStringLiteral("continue-watch-movies"))));
         keys({QStringLiteral("Escape")});
-        QTest::qWait(1000);
+        QVERIFY(waitUntil([&] { return share(screen(), QColor(0x8b, 0xc3, 0x4a), QRect(20, 95, 200, 45)) > 0.02; }, kWait));
         shot(QStringLiteral("continue-watching"));
+    }
+
+    // Series: the second season chosen in its dialog, its 4th episode played to the end, which offers the 5th.
+    void series()
+    {
+        if (skipAfterFailure())
+            return;
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape"), QStringLiteral("Right"), QStringLiteral("Return"),
+              QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QVERIFY(waitUntil([&] { return served(QStringLiteral("get_series_info")) > 0; }, kWait));
+        QVERIFY(waitUntil([&] { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(200, 260, 120, 40)) > 0.3; }, kWait));
+        shot(QStringLiteral("series-detail"));
+        // Back, then backwards round the page's buttons to the season button; its dialog; the second season.
+        keys({QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return"),
+              QStringLiteral("Down")});
+        shot(QStringLiteral("season-dialog"));
+        keys({QStringLiteral("Return")});
+        // From the season button backwards to the last episode, then one to the left: the 4th.
+        keys({QStringLiteral("Up"), QStringLiteral("Left")});
+        shot(QStringLiteral("fourth-episode"));
+        const qint64 before = served(QStringLiteral("series"));
+        keys({QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return served(QStringLiteral("series")) > before; }, kWait), "no episode opened");
+        QVERIFY2(moving(QRect(0, 100, 1280, 400)), "the episode does not play");
+        shot(QStringLiteral("episode-player"));
+        keys({QStringLiteral("Right"), QStringLiteral("Right")});
+        // The end: the episode (series 1, season 2, episode 4) is marked watched and the next one offered.
+        QVERIFY2(waitUntil([&] { return storeValue(QStringLiteral("watched-episods")).contains(QLatin1String("1010204")); }, kWait),
+                 qPrintable(storeValue(QStringLiteral("watched-episods"))));
+        QVERIFY2(waitUntil([&] { return share(screen(), QColor(33, 33, 33), QRect(500, 240, 280, 240)) > 0.5; }, kWait),
+                 "no offer of the next episode");
+        QVERIFY(storeValue(QStringLiteral("continue-watch-episods")).isEmpty());
+        shot(QStringLiteral("next-episode-offer"));
+        // Back, out of the player and the detail page.
+        keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        keys({QStringLiteral("Escape")});
     }
 };
 
