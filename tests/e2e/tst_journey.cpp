@@ -111,6 +111,8 @@ class TestJourney : public QObject {
     QString m_shots;
     QString m_deviceId;
     QString m_failedStep;
+    // Never printed: the checks compare it without showing it.
+    const QString m_newPin = QStringLiteral("1357");
     int m_shotNumber = 0;
 
     // --- Driving ------------------------------------------------------------------------------------------
@@ -322,7 +324,8 @@ private slots:
         const QColor recording(0x30, 0x30, 0x60);
         QVERIFY2(waitUntil([&] { return share(screen(), recording, window()) > 0.5; }, kWait), "no recording shown");
         QVERIFY(served(QStringLiteral("timeshift")) > 0);
-        QVERIFY(moving(window()));
+        // The recording counts its frames in its lower left corner.
+        QVERIFY(moving(QRect(0, 560, 400, 160)));
         shot(QStringLiteral("catch-up"));
         keys({QStringLiteral("Escape")});
         QVERIFY2(waitUntil([&] { return showsChannel(1, previewArea(), 0.3); }, kWait), "not back on Live TV");
@@ -369,7 +372,7 @@ private slots:
         keys({QStringLiteral("Escape"), QStringLiteral("Escape"), QStringLiteral("Right"), QStringLiteral("Return"),
               QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
         QVERIFY(waitUntil([&] { return served(QStringLiteral("get_series_info")) > 0; }, kWait));
-        QVERIFY(waitUntil([&] { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(200, 260, 120, 40)) > 0.3; }, kWait));
+        QVERIFY(waitUntil([&] { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(420, 270, 150, 28)) > 0.3; }, kWait));
         shot(QStringLiteral("series-detail"));
         // Back, then backwards round the page's buttons to the season button; its dialog; the second season.
         keys({QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return"),
@@ -392,9 +395,102 @@ private slots:
                  "no offer of the next episode");
         QVERIFY(storeValue(QStringLiteral("continue-watch-episods")).isEmpty());
         shot(QStringLiteral("next-episode-offer"));
-        // Back, out of the player and the detail page.
-        keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        // "Back" is the offer's second button: out of the player, then out of the detail page.
+        keys({QStringLiteral("Tab"), QStringLiteral("Return")});
         keys({QStringLiteral("Escape")});
+    }
+
+    // Settings: German, a new PIN (stored by the portal), a hidden movie category, the movie history cleared.
+    void settings()
+    {
+        if (skipAfterFailure())
+            return;
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape"), QStringLiteral("Right"), QStringLiteral("Right"),
+              QStringLiteral("Return"), QStringLiteral("Down")});
+        shot(QStringLiteral("settings"));
+        // Change Language, the second tile of the second row; Deutsch follows English in the portal's list.
+        keys({QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return"), QStringLiteral("Down"),
+              QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return storeValue(QStringLiteral("language-code"), QStringLiteral("hive-mirelo-box")) == QLatin1String("de"); }, kWait),
+                 "German not chosen");
+        shot(QStringLiteral("settings-german"));
+
+        // Parent control: the PIN in use, then the new one twice.
+        keys({QStringLiteral("Left"), QStringLiteral("Up"), QStringLiteral("Return")});
+        typeText(QStringLiteral("2749"));
+        keys({QStringLiteral("Tab")});
+        typeText(m_newPin);
+        keys({QStringLiteral("Tab")});
+        typeText(m_newPin);
+        shot(QStringLiteral("parent-control"));
+        keys({QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] {
+            return portalRows(QStringLiteral("select parent_pin from devices where device_id = '%1'").arg(m_deviceId)) ==
+                   QStringList{m_newPin};
+        }, kWait), "the portal does not hold the new PIN");
+
+        // Hide Vod Categories asks for the PIN; the second movie category is ticked and kept.
+        keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")});
+        typeText(m_newPin);
+        keys({QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("space")});
+        shot(QStringLiteral("hide-categories"));
+        keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("locked-channels")).isEmpty(); }, kWait),
+                 "no category hidden");
+
+        // Clear History Movies, the last tile of the second row, after its question.
+        QVERIFY(!storeValue(QStringLiteral("continue-watch-movies")).isEmpty());
+        keys({QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        shot(QStringLiteral("clear-history"));
+        keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return storeValue(QStringLiteral("continue-watch-movies")).isEmpty(); }, kWait),
+                 "the history stayed");
+        QVERIFY(storeValue(QStringLiteral("watched-movies")).isEmpty());
+    }
+
+    // Playlists: the plain M3U file becomes the selected playlist; its first channel plays and is liked.
+    void playlists()
+    {
+        if (skipAfterFailure())
+            return;
+        keys({QStringLiteral("Escape"), QStringLiteral("Left"), QStringLiteral("Return"), QStringLiteral("Down"),
+              QStringLiteral("Right")});
+        shot(QStringLiteral("playlists"));
+        keys({QStringLiteral("Return"), QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return served(QStringLiteral("world.m3u")) > 0; }, kWait), "the M3U file was not read");
+        QVERIFY2(waitUntil([&] { return storeValue(QStringLiteral("recent-playlist-id"), QStringLiteral("hive-mirelo-box")) == QLatin1String("2"); }, kWait),
+                 "not selected");
+        // Busy while it switches; then Live TV of the new playlist.
+        QVERIFY(waitUntil([&] { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(430, 180, 400, 40)) > 0.02; }, kWait));
+        keys({QStringLiteral("Escape"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"),
+              QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Right")});
+        QVERIFY2(waitUntil([&] { return served(QStringLiteral("world/1")) > 0 && showsChannel(1, previewArea(), 0.3); }, kWait),
+                 "the M3U file's first channel does not play");
+        keys({QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("favorite-channels"), QStringLiteral("mirelo-2")).isEmpty(); }, kWait),
+                 "no favourite saved");
+        shot(QStringLiteral("m3u-favourite"));
+    }
+
+    // A second start: the splash shows the device, then the M3U file is still the playlist, with its favourite.
+    void restart()
+    {
+        if (skipAfterFailure())
+            return;
+        const QString favourite = storeValue(QStringLiteral("favorite-channels"), QStringLiteral("mirelo-2"));
+        QVERIFY(stopProgram());
+        QVERIFY(startProgram());
+        QVERIFY(waitUntil([&] { return share(screen(), Qt::black, window()) < 0.9; }, kWait));
+        shot(QStringLiteral("restart-splash"));
+        m_provider.stats(true);
+        QVERIFY2(waitUntil([&] { return served(QStringLiteral("world.m3u")) > 0 || served(QStringLiteral("world/1")) > 0; }, kWait),
+                 "the M3U file is not the playlist");
+        QCOMPARE(storeValue(QStringLiteral("recent-playlist-id"), QStringLiteral("hive-mirelo-box")), QStringLiteral("2"));
+        QCOMPARE(storeValue(QStringLiteral("favorite-channels"), QStringLiteral("mirelo-2")), favourite);
+        // The Favourites category (above the one open) holds the liked channel, which plays.
+        keys({QStringLiteral("Up"), QStringLiteral("Return"), QStringLiteral("Right")});
+        QVERIFY2(waitUntil([&] { return showsChannel(1, previewArea(), 0.3); }, kWait), "the favourite does not play");
+        shot(QStringLiteral("restart-favourites"));
     }
 };
 
