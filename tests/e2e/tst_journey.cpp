@@ -460,8 +460,10 @@ private slots:
         QVERIFY2(waitUntil([&] { return served(QStringLiteral("world.m3u")) > 0; }, kWait), "the M3U file was not read");
         QVERIFY2(waitUntil([&] { return storeValue(QStringLiteral("recent-playlist-id"), QStringLiteral("hive-mirelo-box")) == QLatin1String("2"); }, kWait),
                  "not selected");
-        // Busy while it switches; then Live TV of the new playlist.
-        QVERIFY(waitUntil([&] { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(430, 180, 400, 40)) > 0.02; }, kWait));
+        // Busy while it switches; then the second tile carries the green mark of the playlist in use.
+        QVERIFY2(waitUntil([&] { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(764, 194, 28, 22)) > 0.3; }, kWait),
+                 "the switch did not end");
+        shot(QStringLiteral("playlist-switched"));
         keys({QStringLiteral("Escape"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"),
               QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Right")});
         QVERIFY2(waitUntil([&] { return served(QStringLiteral("world/1")) > 0 && showsChannel(1, previewArea(), 0.3); }, kWait),
