@@ -331,8 +331,8 @@ private slots:
         QVERIFY2(waitUntil([&] { return showsChannel(1, previewArea(), 0.3); }, kWait), "not back on Live TV");
     }
 
-    // Movies: a category, a search, a title opened and played, left half-way; its card then carries the
-    // resume bar and "Continue Watching" counts it.
+    // Movies: a category, a search, a title opened, liked and played, left half-way; its card then carries
+    // the resume bar and "Continue Watching" counts it.
     void movies()
     {
         if (skipAfterFailure())
@@ -347,7 +347,13 @@ private slots:
         keys({QStringLiteral("Return")});
         QVERIFY(waitUntil([&] { return served(QStringLiteral("get_vod_info")) > 0; }, kWait));
         shot(QStringLiteral("movie-detail"));
-        keys({QStringLiteral("Return")});
+        // Round the page's buttons: back, Watch Movie, Watch Trailer, Add Favorite (liked), then back to Watch
+        // Movie (played).
+        keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
+              QStringLiteral("Return")});
+        QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("favorite-movies")).isEmpty(); }, kWait),
+                 "the film was not liked");
+        keys({QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Return")});
         QVERIFY2(waitUntil([&] { return served(QStringLiteral("movie")) > before; }, kWait), "the movie was not opened");
         QVERIFY2(moving(QRect(0, 100, 1280, 400)), "the movie does not play");
         shot(QStringLiteral("movie-player"));
@@ -400,7 +406,8 @@ private slots:
         keys({QStringLiteral("Escape")});
     }
 
-    // Settings: German, a new PIN (stored by the portal), a hidden movie category, the movie history cleared.
+    // Settings: German, a new PIN (stored by the portal), a hidden movie category, the movie history cleared
+    // (the favourite kept).
     void settings()
     {
         if (skipAfterFailure())
@@ -446,6 +453,7 @@ private slots:
         QVERIFY2(waitUntil([&] { return storeValue(QStringLiteral("continue-watch-movies")).isEmpty(); }, kWait),
                  "the history stayed");
         QVERIFY(storeValue(QStringLiteral("watched-movies")).isEmpty());
+        QVERIFY2(!storeValue(QStringLiteral("favorite-movies")).isEmpty(), "the favourite went with the history");
     }
 
     // Playlists: the plain M3U file becomes the selected playlist; its first channel plays and is liked.
