@@ -311,8 +311,9 @@ private slots:
         if (skipAfterFailure())
             return;
         // The simulator records every hour but those of 1, 5, 9, ... o'clock: the last hour with a recording.
-        if (QTime::currentTime().minute() == 59 && QTime::currentTime().second() > 45)
-            QTest::qWait(16000); // the programme on air changes with the hour; start on one side of it
+        // The programme on air changes with the hour: begin well on one side of it.
+        QVERIFY(waitUntil([] { return QTime::currentTime().minute() != 59 || QTime::currentTime().second() < 45; },
+                          20s));
         const int previous = (QTime::currentTime().hour() + 23) % 24;
         const QStringList back = previous % 4 == 1 ? QStringList{QStringLiteral("Up"), QStringLiteral("Up")}
                                                    : QStringList{QStringLiteral("Up")};
