@@ -31,21 +31,25 @@ Popup {
 
     // Set for a dialog opened through Ui, which exists only while it shows.
     property bool destroyOnClose: false
-    // Where the keys were before the dialog took them. The popup hands them back to the window, not to that
-    // item, which left the keys on no visible control after a dialog closed.
-    property Item returnFocus: null
-    onAboutToShow: returnFocus = contentItem.Window.activeFocusItem
+
+    // Closed, the popup hands the keys to the window at large, where no control takes them: they go back to
+    // the control that held them when it opened, unless what the dialog did moved on (another page or dialog).
+    property Item opener: null
+    property int openerDepth: -1
+    onAboutToShow: {
+        opener = dialog.contentItem.Window.activeFocusItem
+        openerDepth = Navigator.depth
+    }
     onClosed: {
-        const back = returnFocus
-        returnFocus = null
-        // Unless they went on to another dialog (a PIN question followed by the dialog it guards).
-        const now = contentItem.Window.activeFocusItem
-        if (back && back.visible && !(now && now !== back && insideOverlay(now)))
-            back.forceActiveFocus()
+        const window = opener ? opener.Window.window : null
+        if (window && opener.visible && opener.enabled && Navigator.depth === openerDepth
+                && !insidePopup(window.activeFocusItem))
+            opener.forceActiveFocus(Qt.PopupFocusReason)
+        opener = null
         if (destroyOnClose)
             destroy()
     }
-    function insideOverlay(item) {
+    function insidePopup(item) {
         for (let up = item; up; up = up.parent)
             if (up === Overlay.overlay)
                 return true
