@@ -18,6 +18,8 @@ ListView {
     section.delegate: Qt.createComponent("DayHeading.qml")
     delegate: ProgramItem {
         required property int index
+        required property bool hasArchive
+        playable: hasArchive
         width: list.width
         objectName: "programRow" + index
         onTapped: list.chosen(index)
