@@ -249,7 +249,9 @@ private slots:
         const QString before = GuideRows::instance()->now(QStringLiteral("0")).value("title").toString();
         QVERIFY(!before.isEmpty());
         openGuideWithG();
-        ui().click(ui().find(QStringLiteral("guideShiftLater")));
+        QQuickItem *later = ui().find(QStringLiteral("guideShiftLater"));
+        QVERIFY(later);
+        QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
         QCOMPARE(GuideRows::instance()->shiftHours(), 1.0);
         QCOMPARE(ui().find(QStringLiteral("guideShift"))->property("text").toString().right(5),
                  QStringLiteral("+1:00"));
@@ -257,7 +259,7 @@ private slots:
                  QStringLiteral("1"));
         QTRY_VERIFY_WITH_TIMEOUT(GuideRows::instance()->now(QStringLiteral("0")).value("title").toString() != before,
                                  kWait);
-        ui().click(ui().find(QStringLiteral("guideClose")));
+        QVERIFY(QMetaObject::invokeMethod(ui().find(QStringLiteral("guideClose")), "clicked"));
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
     }
 };
