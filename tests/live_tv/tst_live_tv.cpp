@@ -385,6 +385,18 @@ private slots:
         // Yesterday's 02:00 (provider clock) is recorded; 01:00 is not. Chosen twice in a row (the rows'
         // clicks are covered above): one catch-up view opens.
         QQuickItem *list = ui().find(QStringLiteral("programList"));
+        // The rows in sight carry the recording mark exactly where the provider keeps a recording.
+        QSet<bool> marks;
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("programRow%1").arg(controller()->guide()->currentRow())),
+                                 kWait);
+        for (int i = 0; i < controller()->guide()->count(); ++i) {
+            if (QQuickItem *row = ui().find(QStringLiteral("programRow%1").arg(i))) {
+                const bool archive = controller()->guide()->at(i)->hasArchive;
+                QCOMPARE(ui().find(QStringLiteral("programPlayableMark"), row) != nullptr, archive);
+                marks.insert(archive);
+            }
+        }
+        QCOMPARE(marks.size(), 2);
         const ProgramPtr chosen = controller()->guide()->at(2);
         QVERIFY(chosen->hasArchive);
         QVERIFY(!controller()->guide()->at(1)->hasArchive);

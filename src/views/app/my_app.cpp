@@ -38,9 +38,19 @@ void MyApp::connectGuide()
     });
     ContentBloc &content = m_blocs.contentBloc();
     PlayListBloc &playlists = m_blocs.playListBloc();
-    QObject::connect(&content, &ContentBloc::listsReplaced, &m_guide, [this, &content, &playlists] {
-        if (content.state().status == ContentProcessStatus::LOADED)
-            m_guide.select(guidePlaylistOfApp(playlists.selectedPlaylistId(), content.state()));
+    StorageRepository &storage = m_registry.get<StorageRepository>();
+    QObject::connect(&content, &ContentBloc::listsReplaced, &m_guide, [this, &content, &playlists, &storage] {
+        if (content.state().status != ContentProcessStatus::LOADED)
+            return;
+        GuidePlaylist playlist = guidePlaylistOfApp(playlists.selectedPlaylistId(), content.state());
+        playlist.shiftHours = GuideRows::shiftOf(storage.getStringData(store_keys::guideShift));
+        GuideRows::instance()->setShiftHours(playlist.shiftHours);
+        m_guide.select(std::move(playlist));
+    });
+    // Set on the guide screen: kept in the playlist's store, and its guide read again with it.
+    QObject::connect(GuideRows::instance(), &GuideRows::shiftChangeRequested, &m_guide, [this, &storage](double hours) {
+        storage.saveStringData(store_keys::guideShift, QString::number(hours));
+        m_guide.setShift(hours);
     });
     QObject::connect(&content, &ContentBloc::cacheCleared, &m_guide, &GuideKeeper::clearAll);
     // A playlist that leaves the list takes its guide along.

@@ -1,6 +1,8 @@
 #include "channels/channel_playback.h"
 
 #include "channels/channel_info.h"
+#include "guide/guide_rows.h"
+#include "repositories/guide/guide_recording.h"
 #include "repositories/player/player_repository.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registry.h"
@@ -85,8 +87,17 @@ ChannelPtr ChannelPlayback::findChannel() const
 QString ChannelPlayback::addressFor(const ChannelModel &channel, bool program,
                                     const QList<ProgramPtr> &programs, int programIndex)
 {
-    if (appValues().isM3u)
+    if (appValues().isM3u) {
+        // An entry with catch-up attributes plays the recording; any other its live address in either mode.
+        if (program && programIndex >= 0 && programIndex < programs.size()) {
+            const ProgramModel &chosen = *programs[programIndex];
+            if (const auto recording = guide_recording::address(
+                    ProviderAccount::m3u({}), channel, chosen.startTime.toLongLong(), chosen.stopTime.toLongLong(),
+                    QDateTime::currentSecsSinceEpoch(), GuideRows::instance()->shiftHours()))
+                return *recording;
+        }
         return channel.m3uUrl;
+    }
     auto &player = ServiceRegistry::instance().get<PlayerRepository>();
     if (program) {
         if (programIndex < 0 || programIndex >= programs.size())

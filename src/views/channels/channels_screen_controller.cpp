@@ -387,14 +387,21 @@ QString ChannelsScreenController::chooseProgram(int index)
                                                           QStringLiteral("Unavailable to play the program")));
         return QStringLiteral("unavailable");
     }
-    if (!m_screenActive || !m_contentBloc)
+    if (!m_contentBloc || !enterCatchUp())
         return {};
-    m_screenActive = false;
-    m_catchUpOpen = true;
-    emit viewChanged();
     [[maybe_unused]] auto update = m_contentBloc->updatePrograms(*m_selected->programs);
     [[maybe_unused]] auto select = m_contentBloc->selectProgram(index);
     return QStringLiteral("open");
+}
+
+bool ChannelsScreenController::enterCatchUp()
+{
+    if (!m_screenActive)
+        return false;
+    m_screenActive = false;
+    m_catchUpOpen = true;
+    emit viewChanged();
+    return true;
 }
 
 void ChannelsScreenController::catchUpClosed()
