@@ -165,7 +165,8 @@ int main(int argc, char **argv)
     QuickDriver ui(window);
     QMetaObject::invokeMethod(ui.find("homeScreen"), "onClick", Q_ARG(QVariant, 1));
     if (residentOnly) {
-        waitUntil([&] { return ui.find("contentScreen") != nullptr; }, std::chrono::seconds(60));
+        if (!waitUntil([&] { return ui.find("contentScreen") != nullptr; }, std::chrono::seconds(60)))
+            return 1;
         wait(1000);
         std::printf("resident-kib %ld\n", residentKiB());
         return 0;

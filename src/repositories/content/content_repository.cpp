@@ -20,6 +20,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcContent, "mirelo.content")
 Q_LOGGING_CATEGORY(lcM3u, "mirelo.m3u")
@@ -502,10 +503,11 @@ std::optional<QByteArray> encodeDownloadedPlaylist(const QByteArray &body)
 QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString address)
 {
     // A saved playlist runs to tens of megabytes: its JSON text is decoded and encoded on a worker.
-    const SavedData saved = lookupSaved(ContentsType::m3u, false);
+    SavedData saved = lookupSaved(ContentsType::m3u, false);
     QByteArray text;
     if (saved.data && !saved.data->isEmpty()) {
-        const QByteArray savedJson = *saved.data;
+        // Taken out, so that the JSON text is freed once decoded rather than held beside the records.
+        const QByteArray savedJson = *std::exchange(saved.data, std::nullopt);
         auto decoding = QtConcurrent::run([savedJson] { return decodeSavedPlaylist(savedJson); });
         std::optional<QByteArray> savedText = co_await decoding;
         if (savedText) {

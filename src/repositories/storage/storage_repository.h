@@ -53,6 +53,7 @@ public:
 
 private:
     QStringList commaList(const QString &key) const;
+    void warnUndecryptable(const KeyValueStore &store) const;
 
     KeyValueStores &m_stores;
     std::unique_ptr<ValueProtector> m_protector;
