@@ -117,10 +117,13 @@ int childOwnPath(const QString &dir)
     if (!own.open(dir))
         return 1;
     // Nothing answers there: a copy that could not be used fails the run rather than being downloaded.
+    QElapsedTimer clock;
+    clock.start();
     const std::optional<M3uCatalogue> catalogue = QCoro::waitFor(own.content->parseM3U("http://127.0.0.1:9/x"));
     if (!catalogue)
         return 1;
-    std::printf("%lld\n", qlonglong(catalogue->channels.size() + catalogue->movies.size() + catalogue->series.size()));
+    std::printf("%.0f %lld\n", clock.nsecsElapsed() / 1e6,
+                qlonglong(catalogue->channels.size() + catalogue->movies.size() + catalogue->series.size()));
     return 0;
 }
 
@@ -195,10 +198,14 @@ int main(int argc, char *argv[])
         }
         const ProcessFigures own =
             best(QCoreApplication::applicationFilePath(), {"--own-path", dir.path()}, dir.filePath("out.txt"));
+        QFile out(dir.filePath("out.txt"));
+        const QList<QByteArray> figures = out.open(QIODevice::ReadOnly) ? out.readAll().split(' ') : QList<QByteArray>();
         if (own.ok)
-            std::printf("program's own path:    %8.0f ms  peak %7.1f MiB   (whole process: open the stores, "
-                        "decrypt and decode the saved copy, parse to records)\n",
-                        own.ms, own.peakKiB / 1024.0);
+            std::printf("program's own path:    %8.0f ms  peak %7.1f MiB   (whole process: find the store key, "
+                        "open the stores, decrypt and decode the saved copy, parse to records)\n"
+                        "  of which copy->records: %5.0f ms  (the last run; the rest is mostly waiting for a "
+                        "keyring that does not answer here)\n",
+                        own.ms, own.peakKiB / 1024.0, figures.value(0).toDouble());
         else
             std::printf("program's own path: the run failed\n");
     }
