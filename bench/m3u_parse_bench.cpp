@@ -203,8 +203,8 @@ int main(int argc, char *argv[])
         if (own.ok)
             std::printf("program's own path:    %8.0f ms  peak %7.1f MiB   (whole process: find the store key, "
                         "open the stores, decrypt and decode the saved copy, parse to records)\n"
-                        "  of which copy->records: %5.0f ms  (the last run; the rest is mostly waiting for a "
-                        "keyring that does not answer here)\n",
+                        "  of which copy->records: %5.0f ms  (in-process, the last run: the stores already "
+                        "open)\n",
                         own.ms, own.peakKiB / 1024.0, figures.value(0).toDouble());
         else
             std::printf("program's own path: the run failed\n");
