@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <future>
+#include <optional>
 #include <utility>
 #include <sys/resource.h>
 
@@ -407,6 +409,56 @@ private slots:
         QCOMPARE(store->valueBytes("big-1"), largeValue(1));
         QCOMPARE(store->valueBytes("big-2"), largeValue(2));
         QCOMPARE(store->value("a"), QStringLiteral("hello"));
+    }
+
+    // A value's source, taken here, is read on another thread: from memory for a small value or one not
+    // yet written, from the file for a large one; once a compaction has replaced the file it fails with a
+    // reason and never gives other bytes, while the store itself still finds the value.
+    void aValueSourceIsReadOnAnotherThread_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("compactFirst");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("small") << "a" << false << true;
+        QTest::newRow("large, in the file") << "big" << false << true;
+        QTest::newRow("large, not yet written") << "fresh" << false << true;
+        QTest::newRow("large, file compacted since") << "big" << true << false;
+        QTest::newRow("absent") << "none" << false << true;
+    }
+
+    void aValueSourceIsReadOnAnotherThread()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, compactFirst);
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const QMap<QString, QByteArray> values{{"a", "hello"}, {"big", largeValue(1)}, {"fresh", largeValue(2)}};
+        auto store = openStore(dir.path());
+        store->put("a", "hello");
+        store->putBytes("big", values["big"]);
+        flush(*store);
+        const std::optional<FileSizeLimit> limit =
+            key == "fresh" ? std::make_optional<FileSizeLimit>(readFile(store->dataFilePath()).size()) : std::nullopt;
+        if (key == "fresh") {
+            store->putBytes("fresh", values["fresh"]); // held in memory: its write fails
+            flush(*store);
+        }
+        const StoredValueSource source = store->valueSource(key);
+        QCOMPARE(source.isInFile(), key == "big");
+        if (compactFirst) {
+            for (int i = 0; i <= 61; ++i)
+                store->put("churn", QString::number(i));
+            QCOMPARE(store->deadFrames(), 0);
+            flush(*store);
+        }
+        QString error;
+        const std::optional<QByteArray> read = std::async(std::launch::async, [&] { return source.read(&error); }).get();
+        QCOMPARE(read.has_value(), readable);
+        if (readable)
+            QCOMPARE(*read, values.value(key));
+        else
+            QVERIFY2(error.contains("\"big\"") && error.contains("replaced"), qPrintable(error));
+        QCOMPARE(store->valueBytes(key), values.value(key));
     }
 
     // Someone else changes the file while the store is open: a large value read from it then gives a clear

@@ -279,6 +279,21 @@ QByteArray KeyValueStore::valueBytes(const QString &key, QString *error) const
     return {};
 }
 
+StoredValueSource KeyValueStore::valueSource(const QString &key) const
+{
+    const QByteArray keyBytes = key.toUtf8();
+    const auto it = m_entries.constFind(keyBytes);
+    if (it == m_entries.cend())
+        return {};
+    if (!it->large)
+        return StoredValueSource::inMemory(it->value);
+    ValueFile::Place place = m_values->locate(*it->large);
+    if (place.frameOffset < 0)
+        return StoredValueSource::inMemory(std::move(place.bytes));
+    return StoredValueSource::inFile(m_dataPath, keyBytes, place.frameOffset, place.length, place.device,
+                                     place.inode);
+}
+
 bool KeyValueStore::isInMemory(const QString &key) const
 {
     const auto it = m_entries.constFind(key.toUtf8());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repositories/storage/store_frame.h"
+#include "repositories/storage/stored_value_source.h"
 #include "repositories/storage/value_file.h"
 
 #include <QByteArray>
@@ -59,6 +60,8 @@ public:
     // under the store): `error` then says why, and so does the log.
     QString value(const QString &key, QString *error = nullptr) const;
     QByteArray valueBytes(const QString &key, QString *error = nullptr) const; // the stored UTF-8
+    // The value to read on another thread (see StoredValueSource); empty when absent.
+    StoredValueSource valueSource(const QString &key) const;
     // Whether the value is held in memory now (small, or large and not yet in the file).
     bool isInMemory(const QString &key) const;
     QStringList keys() const;                 // in file order

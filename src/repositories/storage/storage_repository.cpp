@@ -109,6 +109,17 @@ QByteArray StorageRepository::getStringBytes(const QString &key) const
     return {};
 }
 
+StoredValueSource StorageRepository::getStringSource(const QString &key) const
+{
+    StoredValueSource source = m_dataHive->valueSource(key);
+    if (isProtectedKey(key)) {
+        // A copy, so that the worker never shares the protector with this thread.
+        auto protector = std::make_shared<const ValueProtector>(*m_protector);
+        source.setUnprotect([protector](const QByteArray &stored) { return protector->unprotectBytes(stored); });
+    }
+    return source;
+}
+
 void StorageRepository::saveStringBytes(const QString &key, const QByteArray &utf8Value)
 {
     if (isProtectedKey(key))

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct ValueFile::Descriptor {
@@ -83,6 +84,38 @@ bool ValueFile::isInMemory(const LargeValue &value) const
     return value.frameOffset < 0;
 }
 
+std::optional<QByteArray> readValueFrame(int fd, qint64 offset, QByteArrayView key, qsizetype length,
+                                         QString &why)
+{
+    const qint64 headerSize = store_frame::kOverhead - 4 + key.size();
+    const qint64 frameSize = headerSize + length + 4;
+    QByteArray header(headerSize, Qt::Uninitialized);
+    QByteArray bytes(length, Qt::Uninitialized);
+    char checksum[4];
+    const qint64 gotHeader = readAt(fd, header.data(), headerSize, offset);
+    const qint64 gotValue = gotHeader == headerSize ? readAt(fd, bytes.data(), length, offset + headerSize) : 0;
+    const qint64 gotChecksum = gotValue == length ? readAt(fd, checksum, 4, offset + headerSize + length) : 0;
+    if (gotHeader < 0 || gotValue < 0 || gotChecksum < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (gotHeader < headerSize || gotValue < length || gotChecksum < 4) {
+        why = QStringLiteral("the file was cut short under the program");
+        return std::nullopt;
+    }
+    const char *h = header.constData();
+    const bool sameFrame = readU32(h) == quint32(frameSize) && quint8(h[4]) == store_frame::kTextKey &&
+                           quint8(h[5]) == key.size() && std::memcmp(h + 6, key.data(), size_t(key.size())) == 0 &&
+                           quint8(h[6 + key.size()]) == store_frame::kTextValue &&
+                           readU32(h + 7 + key.size()) == quint32(length);
+    const uLong sum = crcOver(crcOver(crc32(0L, Z_NULL, 0), h, headerSize), bytes.constData(), length);
+    if (!sameFrame || quint32(sum) != readU32(checksum)) {
+        why = QStringLiteral("the file was changed under the program");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 std::optional<QByteArray> ValueFile::read(QByteArrayView key, const LargeValue &value, QString *error) const
 {
     std::shared_ptr<const Descriptor> file;
@@ -96,36 +129,32 @@ std::optional<QByteArray> ValueFile::read(QByteArrayView key, const LargeValue &
         offset = value.frameOffset;
         length = value.length;
     }
-    auto fail = [&](const QString &why) -> std::optional<QByteArray> {
-        if (error)
-            *error = QStringLiteral("the value of \"%1\" cannot be read from the store file: %2")
-                         .arg(QString::fromUtf8(key), why);
-        return std::nullopt;
-    };
-    if (!file || file->fd < 0)
-        return fail(QStringLiteral("the file is not open"));
-
-    const qint64 headerSize = store_frame::kOverhead - 4 + key.size();
-    const qint64 frameSize = headerSize + length + 4;
-    QByteArray header(headerSize, Qt::Uninitialized);
-    QByteArray bytes(length, Qt::Uninitialized);
-    char checksum[4];
-    const qint64 gotHeader = readAt(file->fd, header.data(), headerSize, offset);
-    const qint64 gotValue = gotHeader == headerSize ? readAt(file->fd, bytes.data(), length, offset + headerSize) : 0;
-    const qint64 gotChecksum = gotValue == length ? readAt(file->fd, checksum, 4, offset + headerSize + length) : 0;
-    if (gotHeader < 0 || gotValue < 0 || gotChecksum < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (gotHeader < headerSize || gotValue < length || gotChecksum < 4)
-        return fail(QStringLiteral("the file was cut short under the program"));
-    const char *h = header.constData();
-    const bool sameFrame = readU32(h) == quint32(frameSize) && quint8(h[4]) == store_frame::kTextKey &&
-                           quint8(h[5]) == key.size() && std::memcmp(h + 6, key.data(), size_t(key.size())) == 0 &&
-                           quint8(h[6 + key.size()]) == store_frame::kTextValue &&
-                           readU32(h + 7 + key.size()) == quint32(length);
-    const uLong sum = crcOver(crcOver(crc32(0L, Z_NULL, 0), h, headerSize), bytes.constData(), length);
-    if (!sameFrame || quint32(sum) != readU32(checksum))
-        return fail(QStringLiteral("the file was changed under the program"));
+    QString why = QStringLiteral("the file is not open");
+    std::optional<QByteArray> bytes;
+    if (file && file->fd >= 0)
+        bytes = readValueFrame(file->fd, offset, key, length, why);
+    if (!bytes && error)
+        *error = QStringLiteral("the value of \"%1\" cannot be read from the store file: %2")
+                     .arg(QString::fromUtf8(key), why);
     return bytes;
+}
+
+ValueFile::Place ValueFile::locate(const LargeValue &value) const
+{
+    std::lock_guard lock(m_mutex);
+    Place place;
+    if (value.frameOffset < 0) {
+        place.bytes = value.bytes;
+        return place;
+    }
+    place.frameOffset = value.frameOffset;
+    place.length = value.length;
+    struct stat st {};
+    if (m_file && m_file->fd >= 0 && ::fstat(m_file->fd, &st) == 0) {
+        place.device = quint64(st.st_dev);
+        place.inode = quint64(st.st_ino);
+    }
+    return place;
 }
 
 void ValueFile::placed(LargeValue &value, qint64 frameOffset)

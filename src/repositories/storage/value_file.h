@@ -20,6 +20,11 @@ struct LargeValue {
 };
 using LargeValuePtr = std::shared_ptr<LargeValue>;
 
+// Reads the frame of `key` whose value of `length` bytes starts at `offset` in `fd`, checked against the
+// key, the lengths and the checksum; nullopt with the reason in `why` when the file no longer holds it.
+std::optional<QByteArray> readValueFrame(int fd, qint64 offset, QByteArrayView key, qsizetype length,
+                                         QString &why);
+
 // The store's data file as the source of its large values, shared by the store (which reads them, on any
 // thread) and its writer (which places them and replaces the file when it compacts).
 class ValueFile {
@@ -38,6 +43,17 @@ public:
     // says why in `error`, never another value.
     std::optional<QByteArray> read(QByteArrayView key, const LargeValue &value, QString *error = nullptr) const;
     bool isInMemory(const LargeValue &value) const;
+
+    // Where the value can be read from without this object: its bytes while it is in memory, otherwise
+    // its frame's place in the file that is open now, and that file's identity (device 0 when unknown).
+    struct Place {
+        QByteArray bytes;
+        qint64 frameOffset = -1;
+        qsizetype length = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    Place locate(const LargeValue &value) const;
 
     // The writer wrote the value's frame at `frameOffset`: its bytes are dropped.
     void placed(LargeValue &value, qint64 frameOffset);
