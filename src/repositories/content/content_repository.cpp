@@ -20,6 +20,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcContent, "mirelo.content")
 Q_LOGGING_CATEGORY(lcM3u, "mirelo.m3u")
@@ -189,7 +190,8 @@ ContentRepository::SavedData ContentRepository::lookupSaved(ContentsType kind, b
     if (out.key.isEmpty())
         return out;
     const QString stamp = m_storage.getStringData(out.key + store_keys::updateDateSuffix);
-    QByteArray copy = m_storage.getStringBytes(out.key);
+    // Only where the copy lies: tens of megabytes are read by the worker that decodes them.
+    StoredValueSource copy = m_storage.getStringSource(out.key);
     out.data = QByteArray();
     if (stamp.isEmpty()) {
         renewRefreshTime(out.key);
@@ -202,20 +204,23 @@ ContentRepository::SavedData ContentRepository::lookupSaved(ContentsType kind, b
         return out;
     }
     const qint64 hours = refreshed.msecsTo(m_clock()) / 3600000;
-    if (hours >= 24 || copy.isEmpty()) {
+    if (hours >= 24 || copy.storedSize() == 0) {
         renewRefreshTime(out.key);
         return out;
     }
-    out.data = std::move(copy);
+    out.data = std::nullopt;
+    out.copy = std::move(copy);
     return out;
 }
 
 ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, bool isCategory)
 {
     SavedData out = lookupSaved(kind, isCategory);
-    if (kind != ContentsType::m3u || !out.data || out.data->isEmpty())
+    if (kind != ContentsType::m3u || !out.copy)
         return out;
-    const auto text = jsonStringDecode(*out.data);
+    const QByteArray json = m_storage.getStringBytes(out.key);
+    out.copy.reset();
+    const auto text = json.isEmpty() ? std::nullopt : jsonStringDecode(json);
     if (!text) {
         qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
         renewRefreshTime(out.key);
@@ -300,6 +305,17 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const S
                                                                          const QString &action,
                                                                          QDeadlineTimer until)
 {
+    if (saved.copy) {
+        const StoredValueSource copy = *saved.copy;
+        // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
+        auto reading = QtConcurrent::run([copy] { return copy.read(); });
+        std::optional<QByteArray> read = co_await reading;
+        if (!read) // the store replaced its file meanwhile: it knows where the copy lies now
+            read = m_storage.getStringBytes(saved.key);
+        if (!read->isEmpty())
+            co_return *read;
+        qCWarning(lcContent).noquote() << "the saved copy of" << action << "cannot be read - fetching again";
+    }
     if (saved.data && !saved.data->isEmpty())
         co_return *saved.data;
     co_return co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action,
@@ -309,7 +325,7 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const S
 bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
                                  bool recordsRead, const QString &action)
 {
-    const bool fromCopy = saved.data && !saved.data->isEmpty();
+    const bool fromCopy = saved.copy || (saved.data && !saved.data->isEmpty());
     if (!isList) {
         qCWarning(lcContent).noquote() << action << "did not answer a list";
         if (!fromCopy)
@@ -502,12 +518,28 @@ std::optional<QByteArray> encodeDownloadedPlaylist(const QByteArray &body)
 QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString address)
 {
     // A saved playlist runs to tens of megabytes: its JSON text is decoded and encoded on a worker.
-    const SavedData saved = lookupSaved(ContentsType::m3u, false);
+    SavedData saved = lookupSaved(ContentsType::m3u, false);
     QByteArray text;
-    if (saved.data && !saved.data->isEmpty()) {
-        const QByteArray savedJson = *saved.data;
-        auto decoding = QtConcurrent::run([savedJson] { return decodeSavedPlaylist(savedJson); });
-        std::optional<QByteArray> savedText = co_await decoding;
+    if (saved.copy) {
+        // Read, decrypted and decoded on the worker, so that its JSON text is freed there once decoded.
+        const StoredValueSource copy = *std::exchange(saved.copy, std::nullopt);
+        auto decoding = QtConcurrent::run([copy]() -> std::optional<std::optional<QByteArray>> {
+            std::optional<QByteArray> json = copy.read();
+            if (!json)
+                return std::nullopt;
+            return decodeSavedPlaylist(*json);
+        });
+        std::optional<std::optional<QByteArray>> decoded = co_await decoding;
+        if (!decoded) {
+            // The store replaced its file meanwhile: it knows where the copy lies now.
+            const QByteArray savedJson = m_storage.getStringBytes(saved.key);
+            decoded.emplace();
+            if (!savedJson.isEmpty()) {
+                auto again = QtConcurrent::run([savedJson] { return decodeSavedPlaylist(savedJson); });
+                decoded.emplace(co_await again);
+            }
+        }
+        std::optional<QByteArray> savedText = *std::move(decoded);
         if (savedText) {
             text = std::move(*savedText);
         } else {

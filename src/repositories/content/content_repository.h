@@ -8,6 +8,7 @@
 #include "models/program_model.h"
 #include "repositories/content/m3u_parser.h"
 #include "repositories/content/provider_details.h"
+#include "repositories/storage/stored_value_source.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -57,9 +58,11 @@ public:
     struct SavedData {
         QString key;                    // empty: the kind has no saved copy
         std::optional<QByteArray> data; // the copy (JSON text; for m3u the playlist text), "" to fetch again
+        // A copy still to be read, off the window's thread (data is then unset).
+        std::optional<StoredValueSource> copy;
     };
-    // Gives the saved copy of a list, or "" when it is empty or its own refresh time is 24 hours old (or
-    // missing); in that case the refresh time is renewed.
+    // Gives the saved copy of a list, not yet read, or "" when it is empty or its own refresh time is 24
+    // hours old (or missing); in that case the refresh time is renewed. The M3U copy comes read and decoded.
     SavedData getSavedData(ContentsType kind, bool isCategory);
 
     // `until` bounds the list's request besides its own deadline.
