@@ -96,14 +96,16 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loading.selectedChannelIndex = -1;
     loading.programs.reset();
     loading.selectedProgramIndex = -1;
+    loading.account = e.account;
     if (emitState(std::move(loading)))
         emit listsReplaced();
 
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     QList<ContentPtr> movies, series;
     QList<ChannelPtr> channels;
-    if (!e.m3uUrl.isEmpty()) {
-        auto catalogue = co_await m_content.parseM3U(e.m3uUrl);
+    const ProviderAccount &account = e.account;
+    if (account.isM3u()) {
+        auto catalogue = co_await m_content.parseM3U(account.playlistUrl());
         if (load != m_listsGeneration)
             co_return;
         if (catalogue) {
@@ -115,7 +117,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
             channels = std::move(catalogue->channels);
         }
     } else {
-        ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue();
+        ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue(account);
         if (load != m_listsGeneration)
             co_return;
         movieCategories = std::move(catalogue.movieCategories);
@@ -294,6 +296,7 @@ QCoro::Task<> ContentBloc::on(ClearContents)
     next.movies.clear();
     next.series.clear();
     next.channels.clear();
+    next.account = ProviderAccount();
     if (emitState(std::move(next)))
         emit listsReplaced();
     co_return;

@@ -1,7 +1,6 @@
 #include "app/my_app.h"
 
 #include "app/picture_access.h"
-#include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
@@ -15,7 +14,7 @@ MyApp::MyApp(ServiceRegistry &registry) : m_registry(registry), m_blocs(registry
     // Texts on screen follow the word table whenever it is replaced.
     QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, &UiUtil::instance(),
                      &UiUtil::refreshWords);
-    QObject::connect(&m_registry.get<PlaylistRepository>(), &PlaylistRepository::dataLoaded, &UiUtil::instance(),
+    QObject::connect(&m_blocs.playlistSession(), &PlaylistSession::dataLoaded, &UiUtil::instance(),
                      &UiUtil::refreshWords);
 }
 
@@ -35,7 +34,7 @@ QQuickWindow *MyApp::load()
         {QStringLiteral("userBloc"), QVariant::fromValue(&m_blocs.userBloc())},
         {QStringLiteral("contentBloc"), QVariant::fromValue(&m_blocs.contentBloc())},
         {QStringLiteral("lockedCategories"), QVariant::fromValue(&m_blocs.lockedCategories())},
-        {QStringLiteral("playlistRepository"), QVariant::fromValue(&m_registry.get<PlaylistRepository>())},
+        {QStringLiteral("playlistSession"), QVariant::fromValue(&m_blocs.playlistSession())},
         {QStringLiteral("macAddress"), appValues().macAddress},
         {QStringLiteral("deviceKey"), appValues().deviceKey},
     });

@@ -7,9 +7,13 @@ Item {
     id: screen
 
     required property PlayListBloc playListBloc
+    required property PlaylistSession playlistSession
     property bool busy: false
 
-    PlaylistActions { id: actions }
+    PlaylistActions {
+        id: actions
+        session: screen.playlistSession
+    }
 
     Timer {
         id: busyTimer
@@ -24,7 +28,7 @@ Item {
     function connect(playlist) {
         if (playlist.id === playListBloc.selectedPlaylistId)
             return
-        playListBloc.selectPlayList(playlist.id, false)
+        actions.selectPlaylist(playlist.id)
         busyFor(8000) // a switch loads the playlist's catalogues meanwhile
     }
 
@@ -37,7 +41,7 @@ Item {
     function onAdded() {
         const list = playListBloc.playlists
         if (list.length === 1)
-            playListBloc.selectPlayList(list[0].id, false)
+            actions.selectPlaylist(list[0].id)
     }
 
     AnimatedImage {
@@ -127,6 +131,7 @@ Item {
         AddPlaylistView {
             id: form
             property var dialog
+            playlistSession: screen.playlistSession
             onAdded: (ok) => {
                 screen.onAdded()
                 form.dialog.close()
