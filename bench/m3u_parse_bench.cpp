@@ -1,5 +1,6 @@
 // Parses a generated 100,000-entry M3U playlist with `mirelo-cli m3u parse --summary` and, in the same run,
-// with the npm package iptv-playlist-parser 0.15.2 under node; prints time and peak memory of both.
+// with the npm package iptv-playlist-parser 0.15.2 under node; prints time and peak memory of both. With
+// MIRELO_BENCH_BASELINE_CLI naming another mirelo-cli, that one is measured on the same file too.
 #include "bench_process.h"
 #include "repositories/content/m3u_parser.h"
 
@@ -99,6 +100,16 @@ int main(int argc, char *argv[])
     std::printf(
         "mirelo-cli m3u parse:  %8.0f ms  peak %7.1f MiB   (whole process: start, read, parse, exit)\n",
         ours.ms, ours.peakKiB / 1024.0);
+    // Another build of the program to set beside this one in the same run (an earlier commit, say).
+    const QString baselineCli = qEnvironmentVariable("MIRELO_BENCH_BASELINE_CLI");
+    if (!baselineCli.isEmpty()) {
+        const ProcessFigures before = best(baselineCli, {"m3u", "parse", "--summary", playlist});
+        if (before.ok)
+            std::printf("baseline m3u parse:    %8.0f ms  peak %7.1f MiB   (%s)\n", before.ms,
+                        before.peakKiB / 1024.0, qPrintable(baselineCli));
+        else
+            std::printf("baseline m3u parse: the run of %s failed\n", qPrintable(baselineCli));
+    }
     {
         QFile file(playlist);
         file.open(QIODevice::ReadOnly);

@@ -38,6 +38,7 @@ Window {
         width: 400
         ChannelItem {
             width: 400; number: 1; title: "Channel"; icon: root.logo
+            logoSource: root.logo !== "" ? "image://picture/" + encodeURIComponent(root.logo) : ""
             liked: false; adult: false; categoryAdult: false; selected: false; selectedCategoryAdult: false
         }
         ContentItem {

@@ -1,6 +1,7 @@
 #include "catalogue_command.h"
 #include "cli_command.h"
 #include "device_command.h"
+#include "guide_command.h"
 #include "m3u_command.h"
 #include "portal_command.h"
 #include "store_command.h"
@@ -48,9 +49,13 @@ int main(int argc, char *argv[])
         return runPortalCommand(args);
     if (command == QLatin1String("device-id"))
         return runDeviceCommand(args);
+    if (command == QLatin1String("guide"))
+        return runGuideCommand(args);
     return cli::usage("mirelo-cli store dump FILE | store get DIR NAME KEY | store set DIR NAME KEY VALUE|-\n"
                       "       mirelo-cli m3u parse FILE [--summary]\n"
                       "       mirelo-cli catalogue SERVER USER   (password on standard input)\n"
                       "       mirelo-cli portal encode TEXT|- | portal decode TEXT|-\n"
-                      "       mirelo-cli device-id");
+                      "       mirelo-cli device-id\n"
+                      "       mirelo-cli guide import SOURCE|- --channels PLAYLIST.m3u [--shift HOURS] [--database FILE] "
+                      "[--all] [--json]");
 }

@@ -37,5 +37,5 @@ set(MIRELO_FUZZ_SOURCES_provider_records ${fuzz_dir}/provider_records_fuzz.cpp
     ${src_dir}/repositories/content/provider_details.cpp ${mirelo_fuzz_models})
 set(MIRELO_FUZZ_SOURCES_portal_requests ${fuzz_dir}/portal_requests_fuzz.cpp ${mirelo_fuzz_portal}
     ${mirelo_fuzz_envelope})
-set(MIRELO_FUZZ_LIBS_portal_requests PkgConfig::HTTPLIB PkgConfig::SQLITE3 Threads::Threads)
+set(MIRELO_FUZZ_LIBS_portal_requests PkgConfig::HTTPLIB PkgConfig::SQLITE3 PkgConfig::LIBPQ Threads::Threads)
 set(MIRELO_FUZZ_LIBS_store_file ZLIB::ZLIB)

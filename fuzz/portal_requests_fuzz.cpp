@@ -1,12 +1,13 @@
 #include "fuzz_check.h"
 #include "fuzz_entries.h"
 
+#include "client_address.h"
 #include "guarded_server.h"
 #include "mylist_sessions.h"
 #include "portal_api.h"
-#include "portal_database.h"
 #include "portal_server.h"
 #include "request_stream.h"
+#include "sqlite_database.h"
 #include "word_tables.h"
 
 #include "repositories/data_encode/data_encode_repository.h"
@@ -33,7 +34,7 @@ public:
     {
         reset();
         // Each reset makes the objects anew in the same place, so the routes' references stay good.
-        registerPortalRoutes(*this, *m_api, *m_database, *m_sessions);
+        registerPortalRoutes(*this, *m_api, *m_database, *m_sessions, m_clients);
     }
 
     void reset()
@@ -44,7 +45,7 @@ public:
         m_database.emplace();
         QString error;
         FUZZ_CHECK(m_database->open(QStringLiteral(":memory:"), &error));
-        m_sessions.emplace();
+        m_sessions.emplace(*m_database);
         m_api.emplace(*m_database, m_words);
     }
 
@@ -70,7 +71,8 @@ public:
 
 private:
     const WordTables &m_words;
-    std::optional<PortalDatabase> m_database;
+    const ClientAddress m_clients;
+    std::optional<SqliteDatabase> m_database;
     std::optional<MylistSessions> m_sessions;
     std::optional<PortalApi> m_api;
 };

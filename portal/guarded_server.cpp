@@ -1,5 +1,6 @@
 #include "guarded_server.h"
 
+#include "client_address.h"
 #include "client_key.h"
 #include "request_stream.h"
 
@@ -127,6 +128,18 @@ void GuardedServer::setErrorPage(Handler page)
     m_errorPage = std::move(page);
 }
 
+void GuardedServer::widenBacklog(int connections)
+{
+    // Listening again on a listening socket only changes its backlog.
+    if (svr_sock_ != INVALID_SOCKET)
+        ::listen(svr_sock_, connections);
+}
+
+void GuardedServer::exemptFromConnectionCap(const std::string &address)
+{
+    m_uncappedPeer = canonicalAddress(address);
+}
+
 httplib::Server::HandlerResponse GuardedServer::screen(const httplib::Request &request,
                                                        httplib::Response &response)
 {
@@ -197,10 +210,11 @@ bool GuardedServer::process_and_close_socket(socket_t socket)
     int port = 0;
     stream.get_remote_ip_and_port(address, port);
     const std::string client = clientKey(address);
+    const bool capped = m_uncappedPeer.empty() || canonicalAddress(address) != m_uncappedPeer;
 
     bool ok = false;
     bool refused = false;
-    if (!enter(client)) {
+    if (capped && !enter(client)) {
         // No lingering here: a flood of connections must not hold the workers. What the client already
         // sent is dropped first, so that closing does not reset the connection before it reads the answer.
         char sink[16384];
@@ -233,7 +247,8 @@ bool GuardedServer::process_and_close_socket(socket_t socket)
                 break;
         }
         t_stream = nullptr;
-        leave(client);
+        if (capped)
+            leave(client);
     }
     if (refused)
         closeGently(socket);

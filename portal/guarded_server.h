@@ -34,6 +34,11 @@ public:
     GuardedServer &Post(const std::string &pattern, Handler handler);
     // Fills in every answer of status 400 and above, once a refusal has set its status.
     void setErrorPage(Handler page);
+    // After binding: room for more connections waiting to be accepted than the library's default of 5,
+    // past which a burst of clients sees its connections dropped and retried a second later.
+    void widenBacklog(int connections = 1024);
+    // A peer whose connections are not capped: the load balancer in front, which carries every client's.
+    void exemptFromConnectionCap(const std::string &address);
 
 private:
     bool process_and_close_socket(socket_t socket) override;
@@ -43,6 +48,7 @@ private:
 
     const Limits m_limits;
     Handler m_errorPage;
+    std::string m_uncappedPeer;
     std::mutex m_mutex;
     std::unordered_map<std::string, int> m_connections;
 };

@@ -1,5 +1,8 @@
+#include "client_address.h"
 #include "portal_database.h"
 #include "portal_server.h"
+#include "postgres_database.h"
+#include "sqlite_snapshot.h"
 #include "word_tables.h"
 
 #include <QCoreApplication>
@@ -13,11 +16,16 @@
 namespace {
 
 constexpr const char *kUsage =
-    "usage: mirelo-portal serve --db FILE [--listen HOST:PORT] [--languages DIR]\n"
-    "       mirelo-portal add-playlist --db FILE --device-id ID --name NAME --url URL|-\n"
+    "usage: mirelo-portal serve --db DB [--listen HOST:PORT] [--languages DIR]\n"
+    "                     [--trusted-proxy ADDR] [--db-connections N]\n"
+    "       mirelo-portal add-playlist --db DB --device-id ID --name NAME --url URL|-\n"
     "                     [--type general|xc] [--username USER --password -]\n"
     "                     (\"-\" reads the value from standard input: first the address, then the password)\n"
-    "       mirelo-portal show --db FILE --device-id ID\n";
+    "       mirelo-portal show --db DB --device-id ID\n"
+    "       mirelo-portal migrate --from FILE --to postgresql://USER@HOST:PORT/NAME\n"
+    "DB is a SQLite file (created when missing) or a PostgreSQL connection string postgresql://...\n"
+    "without a password: libpq reads it from PGPASSFILE (~/.pgpass) or PGPASSWORD.\n"
+    "--trusted-proxy: take the client address from X-Forwarded-For on requests from ADDR only.\n";
 
 int usage()
 {
@@ -52,26 +60,40 @@ std::optional<QHash<QString, QString>> options(const QStringList &args, const QS
     return values;
 }
 
-bool openDatabase(PortalDatabase &database, const QHash<QString, QString> &values, int *exitCode)
+constexpr int kDefaultConnections = 8;
+
+std::unique_ptr<PortalDatabase> openDatabase(const QHash<QString, QString> &values, int *exitCode,
+                                             int connections = kDefaultConnections)
 {
     if (values.value(QStringLiteral("db")).isEmpty()) {
         *exitCode = usage();
-        return false;
+        return nullptr;
     }
     QString error;
-    if (!database.open(values.value(QStringLiteral("db")), &error)) {
+    auto database = openPortalDatabase(values.value(QStringLiteral("db")), connections, &error);
+    if (!database)
         *exitCode = fail(error);
-        return false;
-    }
-    return true;
+    return database;
 }
 
 int serve(const QStringList &args)
 {
     const auto values =
-        options(args, {QStringLiteral("db"), QStringLiteral("listen"), QStringLiteral("languages")});
+        options(args, {QStringLiteral("db"), QStringLiteral("listen"), QStringLiteral("languages"),
+                       QStringLiteral("trusted-proxy"), QStringLiteral("db-connections")});
     if (!values)
         return usage();
+    ServeOptions serveOptions;
+    serveOptions.trustedProxy = values->value(QStringLiteral("trusted-proxy"));
+    if (values->contains(QStringLiteral("trusted-proxy")) &&
+        canonicalAddress(serveOptions.trustedProxy.toStdString()).empty())
+        return fail(QStringLiteral("--trusted-proxy wants an IP address, for example 127.0.0.1"));
+    bool connectionsOk = true;
+    const int connections =
+        values->value(QStringLiteral("db-connections"), QString::number(kDefaultConnections))
+            .toInt(&connectionsOk);
+    if (!connectionsOk || connections < 1 || connections > 256)
+        return fail(QStringLiteral("--db-connections wants a number from 1 to 256"));
     const QString listen = values->value(QStringLiteral("listen"), QStringLiteral("127.0.0.1:8470"));
     const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
     bool portOk = false;
@@ -86,11 +108,13 @@ int serve(const QStringList &args)
         if (!words.loadDirectory(values->value(QStringLiteral("languages")), &error))
             return fail(error);
     }
-    PortalDatabase database;
     int exitCode = 0;
-    if (!openDatabase(database, *values, &exitCode))
+    const auto database = openDatabase(*values, &exitCode, connections);
+    if (!database)
         return exitCode;
-    return servePortal(listen.left(colon), port, database, words);
+    serveOptions.host = listen.left(colon);
+    serveOptions.port = port;
+    return servePortal(serveOptions, *database, words);
 }
 
 int addPlaylist(const QStringList &args)
@@ -127,16 +151,16 @@ int addPlaylist(const QStringList &args)
     if (record.type == QLatin1String("xc") && (record.username.isEmpty() || record.password.isEmpty()))
         return fail(QStringLiteral("a provider account (--type xc) needs --username and --password -"));
 
-    PortalDatabase database;
     int exitCode = 0;
-    if (!openDatabase(database, *values, &exitCode))
+    const auto database = openDatabase(*values, &exitCode, 1);
+    if (!database)
         return exitCode;
     QString error;
-    const auto device = database.deviceFor(deviceId, &error);
+    const auto device = database->deviceFor(deviceId, &error);
     if (!device)
         return fail(QStringLiteral("cannot register the device: %1").arg(error));
     QList<PlaylistRecord> records{record};
-    if (!database.addPlaylists(device->rowId, records))
+    if (!database->addPlaylists(device->rowId, records))
         return fail(QStringLiteral("cannot save the playlist"));
     print(QString::number(records.first().id));
     return 0;
@@ -147,17 +171,50 @@ int show(const QStringList &args)
     const auto values = options(args, {QStringLiteral("db"), QStringLiteral("device-id")});
     if (!values || values->value(QStringLiteral("device-id")).isEmpty())
         return usage();
-    PortalDatabase database;
     int exitCode = 0;
-    if (!openDatabase(database, *values, &exitCode))
+    const auto database = openDatabase(*values, &exitCode, 1);
+    if (!database)
         return exitCode;
-    const auto device = database.findDevice(values->value(QStringLiteral("device-id")));
+    const auto device = database->findDevice(values->value(QStringLiteral("device-id")));
     if (!device)
         return fail(
             QStringLiteral("no device %1 is registered").arg(values->value(QStringLiteral("device-id"))));
     print(QStringLiteral("mac_address=") + device->macAddress);
     print(QStringLiteral("device_key=") + device->deviceKey);
     return 0;
+}
+
+int migrate(const QStringList &args)
+{
+    const auto values = options(args, {QStringLiteral("from"), QStringLiteral("to")});
+    if (!values || values->value(QStringLiteral("from")).isEmpty() ||
+        values->value(QStringLiteral("to")).isEmpty())
+        return usage();
+    const QString target = values->value(QStringLiteral("to"));
+    if (!isPostgresLocation(target))
+        return fail(QStringLiteral("--to wants a PostgreSQL connection string, postgresql://..."));
+    PortalSnapshot snapshot;
+    QString error;
+    if (!readSqliteSnapshot(values->value(QStringLiteral("from")), &snapshot, &error))
+        return fail(error);
+    PostgresDatabase database;
+    if (!database.open(target, 1, &error) || !database.import(snapshot, &error))
+        return fail(QStringLiteral("nothing was copied: %1").arg(error));
+    print(QStringLiteral("copied %1 devices and %2 playlists; the next playlist id is %3")
+              .arg(snapshot.devices.size())
+              .arg(snapshot.playlists.size())
+              .arg(snapshot.nextPlaylistId));
+    return 0;
+}
+
+// A database that went away while an admin command ran.
+template <typename Command> int guarded(Command command, const QStringList &args)
+{
+    try {
+        return command(args);
+    } catch (const DatabaseUnavailable &unavailable) {
+        return fail(QString::fromUtf8(unavailable.what()).trimmed());
+    }
 }
 
 } // namespace
@@ -170,10 +227,13 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("serve"))
         return serve(args);
     if (command == QLatin1String("add-playlist"))
-        return addPlaylist(args);
+        return guarded(addPlaylist, args);
     if (command == QLatin1String("show"))
-        return show(args);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        return guarded(show, args);
+    if (command == QLatin1String("migrate"))
+        return guarded(migrate, args);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
         std::fputs(kUsage, stdout);
         return 0;
     }

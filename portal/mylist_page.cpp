@@ -1,5 +1,6 @@
 #include "mylist_page.h"
 
+#include "client_address.h"
 #include "client_key.h"
 #include "display_address.h"
 #include "guarded_server.h"
@@ -150,8 +151,8 @@ struct SignedIn {
 
 class MylistHandlers {
 public:
-    MylistHandlers(PortalDatabase &database, MylistSessions &sessions)
-        : m_database(database), m_sessions(sessions)
+    MylistHandlers(PortalDatabase &database, MylistSessions &sessions, const ClientAddress &clients)
+        : m_database(database), m_sessions(sessions), m_clients(clients)
     {
     }
 
@@ -244,7 +245,7 @@ public:
         }
         // An unknown MAC address and a wrong key are answered alike and counted alike, so that the
         // answers do not tell which MAC addresses exist.
-        const QString client = QString::fromStdString(clientKey(request.remote_addr));
+        const QString client = QString::fromStdString(clientKey(m_clients.of(request)));
         if (!m_sessions.signInAllowed(client, macAddress)) {
             sendSignIn(request, response, 429,
                        note(QStringLiteral("Too many wrong device keys. Please wait a few minutes."), true),
@@ -261,6 +262,10 @@ public:
         }
         m_sessions.signInSucceeded(client, macAddress);
         const QString session = m_sessions.create(device->rowId);
+        if (session.isEmpty()) {
+            sendPage(response, 500, note(QStringLiteral("You cannot be signed in just now."), true));
+            return;
+        }
         response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Strict")
                                               .arg(QLatin1String(kCookie), session)
                                               .toStdString());
@@ -357,13 +362,15 @@ public:
 private:
     PortalDatabase &m_database;
     MylistSessions &m_sessions;
+    const ClientAddress &m_clients;
 };
 
 } // namespace
 
-void registerMylistPage(GuardedServer &server, PortalDatabase &database, MylistSessions &sessions)
+void registerMylistPage(GuardedServer &server, PortalDatabase &database, MylistSessions &sessions,
+                        const ClientAddress &clients)
 {
-    auto handlers = std::make_shared<MylistHandlers>(database, sessions);
+    auto handlers = std::make_shared<MylistHandlers>(database, sessions, clients);
     server.Get("/",
                [](const httplib::Request &, httplib::Response &response) { redirect(response, "/mylist"); });
     server.Get("/mylist",

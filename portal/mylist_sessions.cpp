@@ -1,5 +1,7 @@
 #include "mylist_sessions.h"
 
+#include "portal_database.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
@@ -24,10 +26,18 @@ QByteArray randomBytes(qsizetype count)
 
 } // namespace
 
-MylistSessions::MylistSessions()
-    : m_pairFailures(kPairBurst, kPairRefill), m_clientFailures(kClientBurst, kClientRefill),
-      m_secret(randomBytes(32))
+MylistSessions::MylistSessions(PortalDatabase &database)
+    : m_database(database), m_pairFailures(database, QStringLiteral("signin-pair"), kPairBurst, kPairRefill),
+      m_clientFailures(database, QStringLiteral("signin-client"), kClientBurst, kClientRefill),
+      m_secret(
+          QByteArray::fromHex(database.sharedSetting(QStringLiteral("form-secret"), randomBytes(32).toHex())))
 {
+}
+
+// Only a hash of a session's token is stored: whoever reads the database cannot take over a session.
+QByteArray MylistSessions::tokenHash(const QString &token)
+{
+    return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex();
 }
 
 QString MylistSessions::randomToken()
@@ -48,28 +58,30 @@ bool MylistSessions::sameText(const QString &a, const QString &b)
 
 QString MylistSessions::create(qint64 device)
 {
-    std::lock_guard lock(m_mutex);
-    const auto now = Clock::now();
-    for (auto it = m_sessions.begin(); it != m_sessions.end();)
-        it = it->expires < now ? m_sessions.erase(it) : std::next(it);
+    const qint64 now = RateLimiter::now();
+    m_database.pruneExpired(now);
     const QString token = randomToken();
-    m_sessions.insert(token, Session{device, randomToken(), now + kSessionLifetime});
+    const SessionRecord session{
+        device, randomToken(),
+        now + std::chrono::duration_cast<std::chrono::milliseconds>(kSessionLifetime).count()};
+    if (!m_database.createSession(tokenHash(token), session))
+        return {};
     return token;
 }
 
 std::optional<MylistSessions::Session> MylistSessions::find(const QString &token)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_sessions.constFind(token);
-    if (it == m_sessions.cend() || it->expires < Clock::now())
+    if (token.size() > 128)
         return std::nullopt;
-    return *it;
+    const auto session = m_database.findSession(tokenHash(token), RateLimiter::now());
+    if (!session)
+        return std::nullopt;
+    return Session{session->device, session->csrfToken, session->expiresAt};
 }
 
 void MylistSessions::remove(const QString &token)
 {
-    std::lock_guard lock(m_mutex);
-    m_sessions.remove(token);
+    m_database.removeSession(tokenHash(token));
 }
 
 bool MylistSessions::signInAllowed(const QString &client, const QString &macAddress)

@@ -3,19 +3,17 @@
 #include "rate_limiter.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <chrono>
-#include <mutex>
 #include <optional>
 
-// Signed-in visitors of the "mylist" page, the sign-in form's tokens and the brake on guessing device keys.
-// Thread-safe.
+class PortalDatabase;
+
+// Signed-in visitors of the "mylist" page, the sign-in form's tokens and the brake on guessing device keys,
+// all kept in the database, so that a visitor may reach any portal process on it. Thread-safe.
 class MylistSessions {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // A six-digit key is guessable. Wrong keys are counted per client address and MAC address together,
     // so that a guesser elsewhere never locks the owner out: a few at once, then one more each refill
     // period. Per client address over all MAC addresses, a larger burst keeps one client from trying a
@@ -29,11 +27,11 @@ public:
 
     struct Session {
         qint64 device = 0;
-        QString csrfToken; // must come back with every form
-        Clock::time_point expires;
+        QString csrfToken;    // must come back with every form
+        qint64 expiresAt = 0; // milliseconds since the epoch
     };
 
-    MylistSessions();
+    explicit MylistSessions(PortalDatabase &database);
 
     QString create(qint64 device); // the new session's token
     std::optional<Session> find(const QString &token);
@@ -46,7 +44,8 @@ public:
 
     // The sign-in form's token, given both in the form and in a cookie: a form sent from another site
     // lacks the cookie, so nobody can sign a visitor in to a device of theirs. It carries its expiry and
-    // a signature, so the server keeps nothing for it.
+    // a signature (with a secret shared by the processes through the database), so the server keeps nothing
+    // for it.
     QString newSignInToken() const;
     bool validSignInToken(const QString &token) const;
 
@@ -55,9 +54,9 @@ public:
 
 private:
     QByteArray signature(const QByteArray &payload) const;
+    static QByteArray tokenHash(const QString &token);
 
-    std::mutex m_mutex;
-    QHash<QString, Session> m_sessions;
+    PortalDatabase &m_database;
     RateLimiter m_pairFailures;
     RateLimiter m_clientFailures;
     QByteArray m_secret;

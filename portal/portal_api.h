@@ -30,7 +30,8 @@ public:
     static constexpr std::chrono::seconds kNewDeviceRefill{30};
 
     PortalApi(PortalDatabase &database, const WordTables &words)
-        : m_database(database), m_words(words), m_newDevices(kNewDevicesBurst, kNewDeviceRefill)
+        : m_database(database), m_words(words),
+          m_newDevices(database, QStringLiteral("new-device"), kNewDevicesBurst, kNewDeviceRefill)
     {
     }
 

@@ -1,12 +1,15 @@
 #include "portal_server.h"
 
+#include "client_address.h"
 #include "guarded_server.h"
 #include "mylist_page.h"
 #include "mylist_sessions.h"
 #include "portal_api.h"
+#include "portal_database.h"
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -43,19 +46,20 @@ QString errorText(int status)
 } // namespace
 
 void registerPortalRoutes(GuardedServer &server, PortalApi &api, PortalDatabase &database,
-                          MylistSessions &sessions)
+                          MylistSessions &sessions, const ClientAddress &clients)
 {
-    server.Post("/api/playlist_info", [&api](const httplib::Request &request, httplib::Response &response) {
-        answer(response, api.playlistInfo(QByteArray::fromStdString(request.body),
-                                          QString::fromStdString(request.remote_addr)));
-    });
+    server.Post("/api/playlist_info",
+                [&api, &clients](const httplib::Request &request, httplib::Response &response) {
+                    answer(response, api.playlistInfo(QByteArray::fromStdString(request.body),
+                                                      QString::fromStdString(clients.of(request))));
+                });
     server.Post("/api/update_playlist", [&api](const httplib::Request &request, httplib::Response &response) {
         answer(response, api.updatePlaylist(QByteArray::fromStdString(request.body)));
     });
     server.Post("/api/changeParentPin", [&api](const httplib::Request &request, httplib::Response &response) {
         answer(response, api.changeParentPin(QByteArray::fromStdString(request.body)));
     });
-    registerMylistPage(server, database, sessions);
+    registerMylistPage(server, database, sessions, clients);
     server.setErrorPage([](const httplib::Request &request, httplib::Response &response) {
         if (!response.body.empty())
             return;
@@ -65,13 +69,33 @@ void registerPortalRoutes(GuardedServer &server, PortalApi &api, PortalDatabase 
             response.set_content(errorText(response.status).toStdString() + "\n",
                                  "text/plain; charset=utf-8");
     });
-    server.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
-            answer(response, PortalApi::error(500, QStringLiteral("internal error")));
-        });
+    server.set_exception_handler([](const httplib::Request &request, httplib::Response &response,
+                                    std::exception_ptr failure) {
+        response.headers.clear();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DatabaseUnavailable &) {
+            // Whatever the request began was rolled back with its connection; trying again is safe.
+            PortalApi::Answer unavailable =
+                PortalApi::error(503, QStringLiteral("the portal is unavailable just now; please try again"));
+            unavailable.retryAfter = std::chrono::seconds(2);
+            if (request.path.rfind("/api/", 0) == 0) {
+                answer(response, unavailable);
+            } else {
+                response.status = 503;
+                response.set_header("Retry-After", "2");
+                response.set_header("Cache-Control", "no-store");
+                response.set_content("The portal is unavailable just now. Please try again in a moment.\n",
+                                     "text/plain; charset=utf-8");
+            }
+            return;
+        } catch (...) {
+        }
+        answer(response, PortalApi::error(500, QStringLiteral("internal error")));
+    });
 }
 
-int servePortal(const QString &host, int port, PortalDatabase &database, const WordTables &words)
+int servePortal(const ServeOptions &options, PortalDatabase &database, const WordTables &words)
 {
     // Only the waiting thread below receives SIGINT and SIGTERM; the server's threads inherit the mask.
     sigset_t stopSignals;
@@ -81,19 +105,31 @@ int servePortal(const QString &host, int port, PortalDatabase &database, const W
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     PortalApi api(database, words);
-    MylistSessions sessions;
+    std::optional<MylistSessions> sessions;
+    try {
+        sessions.emplace(database);
+    } catch (const DatabaseUnavailable &unavailable) {
+        std::fprintf(stderr, "mirelo-portal: %s\n", unavailable.what());
+        return 1;
+    }
+    const ClientAddress clients(options.trustedProxy.toStdString());
     GuardedServer server{GuardedServer::Limits{}};
     server.set_keep_alive_timeout(2);
+    if (!options.trustedProxy.isEmpty())
+        server.exemptFromConnectionCap(options.trustedProxy.toStdString());
 
-    registerPortalRoutes(server, api, database, sessions);
+    registerPortalRoutes(server, api, database, *sessions, clients);
 
-    const std::string hostName = host.toStdString();
+    const std::string hostName = options.host.toStdString();
+    const int port = options.port;
     const int bound =
         port == 0 ? server.bind_to_any_port(hostName) : (server.bind_to_port(hostName, port) ? port : -1);
     if (bound < 0) {
         std::fprintf(stderr, "mirelo-portal: cannot listen on %s:%d\n", hostName.c_str(), port);
         return 1;
     }
+
+    server.widenBacklog();
 
     std::thread stopper([&server, stopSignals]() {
         int signal = 0;

@@ -1,58 +1,58 @@
 #include "rate_limiter.h"
 
-#include <algorithm>
+#include "portal_database.h"
 
-RateLimiter::Clock::time_point RateLimiter::fullAt(const QString &key, Clock::time_point now) const
+#include <QDateTime>
+
+namespace {
+
+// Expired rows are dropped after this many actions of one limiter.
+constexpr unsigned kPruneEvery = 512;
+
+} // namespace
+
+qint64 RateLimiter::now()
 {
-    const auto it = m_fullAt.constFind(key);
-    return it == m_fullAt.cend() ? now : std::max(*it, now);
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
-void RateLimiter::store(const QString &key, Clock::time_point fullAt, Clock::time_point now)
+QString RateLimiter::rowKey(const QString &key) const
 {
-    m_fullAt.insert(key, fullAt);
-    if (m_fullAt.size() < m_pruneAt)
-        return;
-    for (auto it = m_fullAt.begin(); it != m_fullAt.end();)
-        it = *it <= now ? m_fullAt.erase(it) : std::next(it);
-    m_pruneAt = std::max<qsizetype>(1024, m_fullAt.size() * 2);
+    return m_bucket + QLatin1Char('|') + key;
+}
+
+void RateLimiter::pruneNowAndThen(qint64 now)
+{
+    if (++m_actions % kPruneEvery == 0)
+        m_database.pruneExpired(now);
 }
 
 bool RateLimiter::take(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    const auto now = Clock::now();
-    const auto full = fullAt(key, now);
-    if (full - now > (m_burst - 1) * m_refill)
-        return false;
-    store(key, full + m_refill, now);
-    return true;
+    const qint64 at = now();
+    pruneNowAndThen(at);
+    return m_database.limitTake(rowKey(key), at, m_refill, (m_burst - 1) * m_refill);
 }
 
 bool RateLimiter::allowed(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    const auto now = Clock::now();
-    return fullAt(key, now) - now <= (m_burst - 1) * m_refill;
+    return m_database.limitFullAt(rowKey(key)) - now() <= (m_burst - 1) * m_refill;
 }
 
 void RateLimiter::spend(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    const auto now = Clock::now();
-    store(key, std::min(fullAt(key, now) + m_refill, now + m_burst * m_refill), now);
+    const qint64 at = now();
+    pruneNowAndThen(at);
+    m_database.limitSpend(rowKey(key), at, m_refill, m_burst * m_refill);
 }
 
 void RateLimiter::forget(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    m_fullAt.remove(key);
+    m_database.limitForget(rowKey(key));
 }
 
 std::chrono::seconds RateLimiter::waitTime(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    const auto now = Clock::now();
-    const auto wait = fullAt(key, now) - now - (m_burst - 1) * m_refill;
-    return wait.count() <= 0 ? std::chrono::seconds(0) : std::chrono::ceil<std::chrono::seconds>(wait);
+    const qint64 wait = m_database.limitFullAt(rowKey(key)) - now() - (m_burst - 1) * m_refill;
+    return std::chrono::seconds(wait <= 0 ? 0 : (wait + 999) / 1000);
 }

@@ -1,19 +1,22 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
-#include <mutex>
+
+class PortalDatabase;
 
 // Per key, `burst` actions at once and then one more every `refill` (a token bucket kept as the time at
-// which it is full again). Keys whose bucket is full are dropped now and then, so the table holds only
-// keys that acted lately. Thread-safe.
+// which it is full again). The buckets live in the database, so that every portal process on it counts
+// the same actions; a bucket that is full again is an expired row, dropped now and then by whichever
+// process comes by. Thread-safe.
 class RateLimiter {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    RateLimiter(int burst, Clock::duration refill) : m_burst(burst), m_refill(refill) {}
+    RateLimiter(PortalDatabase &database, QString bucket, int burst, std::chrono::milliseconds refill)
+        : m_database(database), m_bucket(std::move(bucket)), m_burst(burst), m_refill(refill.count())
+    {
+    }
 
     // Takes one action's token; false (and nothing taken) when none is left.
     bool take(const QString &key);
@@ -26,13 +29,15 @@ public:
     // How long until the next action is allowed (zero when it is now).
     std::chrono::seconds waitTime(const QString &key);
 
-private:
-    Clock::time_point fullAt(const QString &key, Clock::time_point now) const;
-    void store(const QString &key, Clock::time_point fullAt, Clock::time_point now);
+    static qint64 now(); // milliseconds since the epoch, the same clock in every process
 
+private:
+    QString rowKey(const QString &key) const;
+    void pruneNowAndThen(qint64 now);
+
+    PortalDatabase &m_database;
+    const QString m_bucket;
     const int m_burst;
-    const Clock::duration m_refill;
-    std::mutex m_mutex;
-    QHash<QString, Clock::time_point> m_fullAt;
-    qsizetype m_pruneAt = 1024;
+    const qint64 m_refill;
+    std::atomic<unsigned> m_actions{0};
 };

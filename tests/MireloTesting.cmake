@@ -35,3 +35,24 @@ function(mirelo_xvfb out size)
     math(EXPR first_display "100 + ${count} * 10")
     set(${out} xvfb-run -a -n ${first_display} -s "-screen 0 ${size}x24 -nolisten tcp" PARENT_SCOPE)
 endfunction()
+
+# mirelo_add_window_test(NAME SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT SECONDS] [LABELS ...]): a test of
+# the program's real window with real GL, in an X server of its own, against the provider simulator and the
+# demo media (DEPENDS adds other programs it starts, such as mirelo-portal).
+function(mirelo_add_window_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 400)
+    endif()
+    mirelo_xvfb(xvfb 1280x720)
+    mirelo_add_qtest(${name}
+        SOURCES ${T_SOURCES}
+        LIBS mirelo_ui mirelo_uiplugin mirelo_player_qmlplugin Qt6::Quick ${T_LIBS}
+        ENVIRONMENT MIRELO_MEDIA_DIR=${MIRELO_MEDIA_DIR} QT_QPA_PLATFORM=xcb
+        COMMAND_PREFIX ${xvfb})
+    add_dependencies(${name} mirelo-demo-provider demo-media ${T_DEPENDS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()

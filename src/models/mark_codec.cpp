@@ -87,6 +87,12 @@ QStringList withResume(QStringList entries, const QString &key, double fraction)
     return entries;
 }
 
+QStringList withoutResume(QStringList entries, const QString &key)
+{
+    entries.removeIf([&key](const QString &entry) { return entry.section(QLatin1Char('-'), 0, 0) == key; });
+    return entries;
+}
+
 namespace {
 
 EpisodeKey split(const QString &text, QChar separator)

@@ -34,6 +34,8 @@ std::optional<ResumeEntry> readResume(const QString &entry);
 QHash<QString, double> progressIndex(const QStringList &entries);
 // `entries` with `key`'s first entry taken out and the new one put at the front.
 QStringList withResume(QStringList entries, const QString &key, double fraction);
+// `entries` without any entry of `key` (an older duplicate would otherwise count in its place).
+QStringList withoutResume(QStringList entries, const QString &key);
 
 // One episode of one series, and the two texts it is stored under.
 struct EpisodeKey {

@@ -136,6 +136,11 @@ void MpvPlayer::start()
     mpv_observe_property(h, kSeekable, "seekable", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     applySubtitleStyle();
+    // A volume chosen before the engine started (the saved one) holds against the engine's own 100.
+    if (m_volume != 100) {
+        double volume = m_volume;
+        setOwnedProperty("volume", MPV_FORMAT_DOUBLE, &volume, kReplyVolume, m_volumeSetsInFlight);
+    }
     if (char *agent = mpv_get_property_string(h, "user-agent")) {
         m_defaultUserAgent = agent;
         mpv_free(agent);
@@ -184,6 +189,7 @@ void MpvPlayer::open(const QString &address, const PlayerLoadOptions &options)
     m_address = address;
     m_loadOptions = options;
     m_recoveryUsed = false;
+    emit opened();
     if (m_error.isError()) {
         m_error = {};
         emit errorChanged();
@@ -802,3 +808,7 @@ void MpvPlayer::setTrackList(const QVariant &list)
         emit tracksChanged();
     }
 }
+
+// Its meta-object lives here, not in the library's shared moc unit, so that a program using other objects of
+// the library (the command line) does not link the player and libmpv.
+#include "moc_mpv_player.cpp"

@@ -156,6 +156,8 @@ signals:
     void currentSubtitleTrackChanged();
     void errorChanged();
     void errorOccurred(const PlayerError &error);
+    // open() was called: whatever the picture shows now belongs to the previous item.
+    void opened();
     void fileLoaded();
     // The item played to its end (not sent for a live stream that broke off).
     void endReached();

@@ -23,11 +23,18 @@ void MpvVideoItem::setPlayer(MpvPlayer *player)
 {
     if (player == m_player)
         return;
-    disconnect(m_coreConnection);
+    for (const QMetaObject::Connection &c : std::as_const(m_playerConnections))
+        disconnect(c);
+    m_playerConnections.clear();
     m_player = player;
     if (m_player) {
-        m_coreConnection = connect(m_player, &MpvPlayer::coreChanged, this, &MpvVideoItem::takeCore);
-        connect(m_player, &QObject::destroyed, this, &MpvVideoItem::takeCore);
+        m_playerConnections << connect(m_player, &MpvPlayer::coreChanged, this, &MpvVideoItem::takeCore)
+                            << connect(m_player, &QObject::destroyed, this, &MpvVideoItem::takeCore)
+                            << connect(m_player, &MpvPlayer::opened, this, [this] {
+                                   m_newItemLoaded = false;
+                                   setBlank(true);
+                               })
+                            << connect(m_player, &MpvPlayer::fileLoaded, this, [this] { m_newItemLoaded = true; });
     }
     takeCore();
     emit playerChanged();
@@ -43,5 +50,17 @@ void MpvVideoItem::takeCore()
 void MpvVideoItem::noteFrameDrawn()
 {
     ++m_framesDrawn;
+    // A frame drawn before the new item loaded may still be the previous item's.
+    if (m_newItemLoaded)
+        setBlank(false);
     emit frameDrawn();
+}
+
+void MpvVideoItem::setBlank(bool blank)
+{
+    if (blank == m_blank)
+        return;
+    m_blank = blank;
+    update();
+    emit blankChanged();
 }

@@ -22,6 +22,7 @@ void MpvVideoRenderer::synchronize(QQuickFramebufferObject *item)
     auto *video = static_cast<MpvVideoItem *>(item);
     if (!m_relay)
         m_relay = video->relay();
+    m_blank = video->blank();
     std::shared_ptr<MpvCore> core = video->core();
     if (core != m_core) {
         m_gl.reset();
@@ -57,6 +58,14 @@ void MpvVideoRenderer::render()
         return;
     }
     const bool newFrame = m_gl->render(fbo->handle(), fbo->size());
+    if (m_blank) {
+        // libmpv is still drawn, so that it moves on to the new item's first frame; what it drew (the
+        // previous item's last picture) is painted over.
+        fbo->bind();
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
     QQuickOpenGLUtils::resetOpenGLState();
     if (newFrame && m_relay)
         m_relay->post("noteFrameDrawn");

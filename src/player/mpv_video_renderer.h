@@ -25,4 +25,5 @@ private:
     std::shared_ptr<VideoItemRelay> m_relay;
     std::shared_ptr<MpvCore> m_core;
     std::unique_ptr<MpvGlRenderer> m_gl;
+    bool m_blank = false;
 };

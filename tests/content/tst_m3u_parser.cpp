@@ -283,6 +283,10 @@ private slots:
                                     << "Mixed" << QStringList{"VlcAgent/2.0", "http://suffix.example/", ""};
         QTest::newRow("rtsp") << "18" << "channel" << "Twenty Cam" << "rtsp://camera.example:554/stream" << "Mixed"
                               << fromHeader;
+        // Keys in any case, a quoted value, an encoded origin that wins over the entry's attribute.
+        QTest::newRow("suffix origin over attribute")
+            << "19" << "channel" << "Twenty One" << "http://live.example/twentyone.m3u8" << "Mixed"
+            << QStringList{"Quoted Agent", headerReferrer, "http://suffix-origin.example"};
     }
     void realWorldLineShapes()
     {
@@ -324,7 +328,8 @@ private slots:
     {
         const QList<QPair<QString, QString>> before = {
             {"0", "channel"}, {"1", "channel"}, {"2", "channel"}, {"7", "channel"}, {"9", "channel"},
-            {"15", "channel"}, {"5", "movie"}, {"10", "movie"}, {"11", "movie"}, {"12", "episode"}};
+            {"15", "channel"}, {"19", "channel"}, {"5", "movie"}, {"10", "movie"}, {"11", "movie"},
+            {"12", "episode"}};
         const M3uCatalogue c = parseFile("m3u/wild.m3u");
         QMap<QString, QString> after;
         for (const auto &r : c.channels)

@@ -131,6 +131,18 @@ private slots:
         ui.click(ui.find("playlistTile:Demo M3U"));
         QTRY_VERIFY(ui.find("deleteButton"));
         ui.click(ui.find("deleteButton"));
+        // Nothing is deleted before the question is answered; Cancel keeps the playlist.
+        QTRY_VERIFY(ui.find("confirmCancel"));
+        ui.click(ui.find("confirmCancel"));
+        QTRY_VERIFY(!ui.find("confirmCancel"));
+        QCOMPARE(portalRows(database, "select name from playlists order by name"),
+                 (QStringList{"Demo M3U", "Demo account"}));
+        ui.click(ui.find("playlistTile:Demo M3U"));
+        QTRY_VERIFY(ui.find("deleteButton"));
+        ui.click(ui.find("deleteButton"));
+        QTRY_VERIFY(ui.find("confirmAccept"));
+        QVERIFY(ui.find("confirmMessage")->property("text").toString().contains("Demo M3U"));
+        ui.click(ui.find("confirmAccept"));
         QTRY_COMPARE_WITH_TIMEOUT(portalRows(database, "select name from playlists"), QStringList{"Demo account"},
                                   30000);
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistTile:Demo account"), 20000);

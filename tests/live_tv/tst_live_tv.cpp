@@ -13,11 +13,13 @@
 #include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
+#include "stream_fault_switch.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -237,6 +239,25 @@ private slots:
         controller()->onSkip(true);
         QCOMPARE(controller()->channelId(), channelAt(last));
         QCOMPARE(player()->queue(), QStringList{liveAddress(channelAt(last))});
+    }
+
+    // Zapping to a channel that sends nothing yet: black with the spinner, not the previous channel's last
+    // picture; the new channel's own picture once it sends. (Channels no other test needs without a guide.)
+    void zapShowsBlackUntilTheFirstFrame()
+    {
+        preview(8);
+        const QString from = channelAt(8), to = channelAt(9);
+        QTRY_VERIFY_WITH_TIMEOUT(near(previewColour(), clipColour(from.toInt())), kWait);
+        QVERIFY(setStreamFault(m_provider, "live/" + to, "stall"));
+        const auto heal = qScopeGuard([this] { QVERIFY(healStreams(m_provider)); });
+        controller()->onSkip(true);
+        QCOMPARE(controller()->channelId(), to);
+        QTRY_VERIFY_WITH_TIMEOUT(near(previewColour(), Qt::black) && ui().find(QStringLiteral("bufferingSpinner")),
+                                 kWait);
+        QVERIFY(ui().find(QStringLiteral("channelVideo"))->property("blank").toBool());
+        shot(QStringLiteral("live-zap-waiting"));
+        QVERIFY(healStreams(m_provider));
+        QTRY_VERIFY_WITH_TIMEOUT(near(previewColour(), clipColour(to.toInt())), kWait);
     }
 
     // Liked from the preview: the row gets the star and the button says so.

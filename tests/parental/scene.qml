@@ -58,6 +58,7 @@ Window {
         CategoryItem {
             objectName: "adultRow"
             width: parent.width
+            categoryId: "adult-movies"
             title: "Adult Movies"
             count: 3
             adult: Util.isAdult(title)
@@ -68,6 +69,7 @@ Window {
         CategoryItem {
             objectName: "sportsRow"
             width: parent.width
+            categoryId: "sports"
             title: "Sports"
             count: 12
             adult: Util.isAdult(title)

@@ -24,11 +24,14 @@ Window {
                 number: "1"
                 title: "Channel"
                 icon: scene.logo
+                logoSource: scene.logo !== "" ? "image://picture/" + encodeURIComponent(scene.logo) : ""
                 liked: false
                 adult: false
                 categoryAdult: false
                 selected: false
                 selectedCategoryAdult: false
+                channelId: "1"
+                providerNow: ({})
             }
             ContentItem {
                 width: 200

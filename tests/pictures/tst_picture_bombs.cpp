@@ -3,6 +3,7 @@
 
 #include "app/image_cache.h"
 #include "app/picture_access.h"
+#include "app/picture_source.h"
 
 #include <QFile>
 #include <QNetworkDiskCache>
@@ -76,6 +77,33 @@ class TestPictureBombs : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(load({})); }
+
+    // The provider reads back the very address and request headers a source was made of, after the engine
+    // turned the source into an id as Qt Quick does (the URL's path and query, as text).
+    void sourceRoundTrip_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("plain") << "http://h.example/logo.png" << QStringList{"", "", ""};
+        QTest::newRow("query, fragment, spaces, non-ASCII")
+            << "http://h.example/a b/logo.png?id=1&x=%20y#frag" << QStringList{"", "", ""};
+        QTest::newRow("headers") << "https://h.example/l.png?h=1"
+                                 << QStringList{"Agent/1.0 (X11; ü)", "http://ref.example/?a=1&b=2", ""};
+        QTest::newRow("origin alone") << "http://h.example/?h=x" << QStringList{"", "", "http://o.example"};
+    }
+    void sourceRoundTrip()
+    {
+        QFETCH(QString, address);
+        QFETCH(QStringList, headers);
+        const QUrl source(pictureSource(address, StreamHeaders(headers[0], headers[1], headers[2])));
+        QCOMPARE(source.scheme(), QStringLiteral("image"));
+        QCOMPARE(source.host(), QStringLiteral("picture"));
+        const PictureRequestId read =
+            readPictureId(source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1));
+        QCOMPARE(read.address, QUrl(address));
+        QCOMPARE(QStringList({read.headers.userAgent(), read.headers.referrer(), read.headers.origin()}), headers);
+        QVERIFY(pictureSource(QString()).isEmpty());
+    }
 
     // The control: a whole picture shows, logo and cover, and is kept for the next time.
     void wholePicturesShowAndAreKept()

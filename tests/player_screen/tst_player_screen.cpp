@@ -4,6 +4,7 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "contents/player_screen_controller.h"
+#include "player/mpv_core.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "repositories/content/content_repository.h"
@@ -26,6 +27,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+
+#include <mpv/client.h>
 
 Q_IMPORT_QML_PLUGIN(MireloPlugin)
 Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
@@ -258,7 +261,9 @@ private slots:
         storage().saveCoreData(store_keys::subtitleSize, QStringLiteral("32"));
         open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id);
         storage().saveCoreData(store_keys::subtitleSize, QString());
-        // The subtitle look: the chosen size, on translucent black, 20 from the edges.
+        // The subtitle look: the chosen size, on translucent black, 20 from the edges (the controls,
+        // perhaps shown by the window appearing under the pointer, lift them while they show).
+        QTRY_VERIFY_WITH_TIMEOUT(!QuickDriver(m_window).find("playerControls"), 15000);
         QCOMPARE(player()->subtitleFontSize(), 32.0);
         QCOMPARE(player()->subtitleBackground().alphaF(), 0.45f);
         QCOMPARE(player()->subtitleMarginX(), 20);
@@ -270,16 +275,17 @@ private slots:
         // The seek bar shows how far the data has come.
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("bufferedPart")->width() > ui.find("seekBar")->width() / 10, kWait);
         ui.click(ui.find("subtitles"));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.find("trackRow:GER"), kWait);
+        const QString german = QStringLiteral("trackRow:GER");
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find(german), kWait);
         QStringList rows;
         for (const char *label : {"AUTO", "OFF", "ENG", "GER"})
-            if (ui.find(QStringLiteral("trackRow:") + label))
+            if (ui.find(QStringLiteral("trackRow:") + QString::fromUtf8(label)))
                 rows << label;
         QCOMPARE(rows.size(), 4);
-        ui.click(ui.find("trackRow:GER"));
+        ui.click(ui.find(german));
         ui.click(ui.find("trackOk"));
         QTRY_COMPARE_WITH_TIMEOUT(player()->currentSubtitleTrack(), QStringLiteral("2"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("trackRow:GER"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find(german), kWait);
     }
 
     // Controls come with pointer movement and go 7 s later; keys step 30 s and the volume.
@@ -320,6 +326,53 @@ private slots:
             ui.click(ui.find(step.button));
             QCOMPARE(player()->volume(), step.to);
         }
+    }
+
+    // The volume set in one player is where the next one starts, in the engine too (core key
+    // "player-volume", 100 when unset); each change shows the overlay, a player's start does not. While
+    // the controls show, the subtitles sit above the bottom panel, and go back down when they hide.
+    void volumeKeptAndSubtitlesClearOfTheControls()
+    {
+        const auto engineDouble = [this](const char *name) {
+            double value = -1;
+            mpv_get_property(player()->core()->handle(), name, MPV_FORMAT_DOUBLE, &value);
+            return value;
+        };
+        const auto engineVolume = [&] { return engineDouble("volume"); };
+        storage().saveCoreData(store_keys::playerVolume, QString());
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(5)->id);
+        QuickDriver ui(m_window);
+        QCOMPARE(player()->volume(), 100.0);
+        QVERIFY(!ui.find("volumeOverlay"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("volumeOverlay"), kWait);
+        QCOMPARE(text(ui.find("volumeOverlayText")), QStringLiteral("80 %"));
+        QCOMPARE(storage().getCoreData(store_keys::playerVolume), QStringLiteral("80"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("volumeOverlay"), kWait);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(6)->id);
+        QCOMPARE(player()->volume(), 80.0);
+        QTRY_COMPARE_WITH_TIMEOUT(engineVolume(), 80.0, kWait);
+        QVERIFY(!ui.find("volumeOverlay"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
+        QCOMPARE(player()->subtitleMarginY(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), 20.0, kWait);
+        showControls();
+        QQuickItem *bar = ui.find("playerControlBar");
+        QQuickItem *panel = ui.find("controlPanel");
+        QVERIFY(panel);
+        // The margin counts pixels of a 720-line picture; the window is 720 high.
+        QCOMPARE(bar->height(), 720.0);
+        QVERIFY(player()->subtitleMarginY() > panel->height());
+        QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), double(player()->subtitleMarginY()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
+        QCOMPARE(player()->subtitleMarginY(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), 20.0, kWait);
+        storage().saveCoreData(store_keys::playerVolume, QString());
     }
 
     // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.

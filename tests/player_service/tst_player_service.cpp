@@ -82,17 +82,17 @@ private slots:
         QTest::addColumn<int>("height");
         const QList<PlayerTrack> usual{track("auto"), track("no"), track("1", "eng"), track("2", "eng"),
                                        track("3", "ger")};
-        QTest::newRow("one row per language")
-            << usual << "2" << QStringList{"AUTO", "OFF", "ENG", "GER"} << -1 << 400;
-        QTest::newRow("preselected") << usual << "3" << QStringList{"AUTO", "OFF", "ENG", "GER"} << 3 << 400;
-        QTest::newRow("off preselected")
-            << usual << "no" << QStringList{"AUTO", "OFF", "ENG", "GER"} << 1 << 400;
+        const QStringList usualLabels{"AUTO", "OFF", "ENG", "ENG 2", "GER"};
+        QTest::newRow("two tracks in one language") << usual << "2" << usualLabels << 3 << 450;
+        QTest::newRow("preselected") << usual << "3" << usualLabels << 4 << 450;
+        QTest::newRow("off preselected") << usual << "no" << usualLabels << 1 << 450;
         QTest::newRow("pseudo-tracks once")
             << QList<PlayerTrack>{track("auto"), track("no"), track("auto"), track("1", "fre")} << "auto"
             << QStringList{"AUTO", "OFF", "FRE"} << 0 << 350;
-        QTest::newRow("no language counts as one")
-            << QList<PlayerTrack>{track("auto"), track("no"), track("1", "", "Commentary"), track("2")} << "2"
-            << QStringList{"AUTO", "OFF", "COMMENTARY"} << -1 << 350;
+        QTest::newRow("language and title, either, or the number")
+            << QList<PlayerTrack>{track("auto"), track("no"), track("1", "eng", "English Commentary"),
+                                  track("2", "", "Director"), track("3")}
+            << "3" << QStringList{"AUTO", "OFF", "ENG · English Commentary", "Director", "3"} << 4 << 450;
         QList<PlayerTrack> many{track("auto"), track("no")};
         for (int i = 0; i < 10; ++i)
             many << track(QString::number(i + 1), QStringLiteral("l%1").arg(i));
@@ -114,10 +114,7 @@ private slots:
         QFETCH(int, height);
         CatalogueFixture f;
         const TrackMenu menu = PlayerRepository::trackMenu(tracks, current);
-        QStringList shown;
-        for (const PlayerTrack &t : menu.tracks)
-            shown << f.player->trackLabel(t);
-        QCOMPARE(shown, labels);
+        QCOMPARE(f.player->trackLabels(menu.tracks), labels);
         QCOMPARE(menu.selected, selected);
         if (!labels.isEmpty())
             QCOMPARE(PlayerRepository::trackDialogHeight(int(menu.tracks.size())), height);
@@ -137,10 +134,8 @@ private slots:
 
         const TrackMenu audio =
             PlayerRepository::trackMenu(player->audioTrackList(), player->currentAudioTrack());
-        QStringList labels;
-        for (const PlayerTrack &t : audio.tracks)
-            labels << f.player->trackLabel(t);
-        QCOMPARE(labels, QStringList({"AUTO", "OFF", "ENG", "GER"}));
+        // The file's tracks name no titles to the engine: the second English one is told by its count.
+        QCOMPARE(f.player->trackLabels(audio.tracks), QStringList({"AUTO", "OFF", "ENG", "ENG 2", "GER"}));
         QCOMPARE(audio.selected, 2);
 
         const struct {

@@ -1,4 +1,5 @@
 #include "client_fixture.h"
+#include "portal_backend.h"
 #include "portal_process.h"
 #include "portal_scrambler.h"
 #include "repositories/playlist/playlist_deletion.h"
@@ -67,6 +68,8 @@ class TestPortalClient : public QObject {
 
 private:
     TestFolders m_folders;
+    PortalBackend m_backend;
+    QString m_db;
     PortalProcess m_portal;
     int m_installations = 0;
 
@@ -91,10 +94,15 @@ private:
             f->storage->saveCoreData(store_keys::windowsDeviceId, installation.deviceId);
         return f;
     }
-    QString portalDb() const { return m_folders.path("portal.db"); }
+    QString portalDb() const { return m_db; }
 
 private slots:
-    void initTestCase() { QVERIFY(m_portal.start(portalDb())); }
+    void initTestCase()
+    {
+        m_db = m_backend.newDatabase(m_folders, "portal");
+        QVERIFY(!m_db.isEmpty());
+        QVERIFY(m_portal.start(portalDb()));
+    }
 
     void firstStartRegistersTheDeviceAndLaterStartsKeepIt()
     {

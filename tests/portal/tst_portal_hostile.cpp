@@ -1,4 +1,6 @@
 #include "display_address.h"
+#include "portal_backend.h"
+#include "portal_bodies.h"
 #include "portal_process.h"
 #include "raw_client.h"
 #include "repositories/data_encode/data_encode_repository.h"
@@ -19,26 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray envelope(const QJsonObject &payload)
-{
-    const QString data = DataEncodeRepository().customEncode(QString::fromUtf8(json_text::compact(payload)));
-    return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
-}
-
-QByteArray playlistInfoBody(const QString &deviceId)
-{
-    return envelope({{"app_device_id", deviceId}, {"app_type", "windows"}, {"version", "1.0.0"}});
-}
-
-QByteArray formBody(const QList<QPair<QString, QString>> &fields)
-{
-    QByteArray body;
-    for (const auto &[key, value] : fields)
-        body +=
-            (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    return body;
-}
-
 // The peak resident memory of a process, in KiB.
 qint64 peakMemory(qint64 pid)
 {
@@ -57,6 +39,7 @@ class TestPortalHostile : public QObject {
 
 private:
     TestFolders m_folders;
+    PortalBackend m_backend;
     PortalProcess m_portal;
 
     int port() const { return m_portal.port(); }
@@ -100,7 +83,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_portal.start(m_folders.path("portal.db"))); }
+    void initTestCase()
+    {
+        const QString db = m_backend.newDatabase(m_folders, "portal");
+        QVERIFY(!db.isEmpty());
+        QVERIFY(m_portal.start(db));
+    }
 
     void oversizedBodiesAreRefusedWhileTheyArrive_data()
     {

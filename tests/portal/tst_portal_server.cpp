@@ -1,4 +1,5 @@
 #include "http_helper.h"
+#include "portal_backend.h"
 #include "portal_process.h"
 #include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/data_encode/json_text.h"
@@ -43,11 +44,13 @@ class TestPortalServer : public QObject {
 
 private:
     TestFolders m_folders;
+    PortalBackend m_backend;
+    QString m_db;
     PortalProcess m_portal;
     QNetworkAccessManager m_http;
     QString m_mac;
 
-    QString db() const { return m_folders.path("portal.db"); }
+    QString db() const { return m_db; }
 
     HttpResult api(const QString &path, const QByteArray &body)
     {
@@ -96,6 +99,8 @@ private:
 private slots:
     void initTestCase()
     {
+        m_db = m_backend.newDatabase(m_folders, "portal");
+        QVERIFY(!m_db.isEmpty());
         QVERIFY(m_portal.start(db()));
         m_mac = playlistInfo("WINDOWS-SERVER-TEST").value("mac_address").toString();
         QVERIFY(!m_mac.isEmpty());

@@ -6,6 +6,7 @@
 // One request as a scripted test server sees it.
 struct HttpRequest {
     QByteArray target;
+    QByteArray head; // the request line and header lines
     QByteArray body;
 };
 
@@ -24,6 +25,7 @@ inline bool takeHttpRequest(QByteArray &buffer, HttpRequest &request)
     if (buffer.size() < headerEnd + 4 + length)
         return false;
     request.target = buffer.left(buffer.indexOf('\n')).split(' ').value(1);
+    request.head = buffer.left(headerEnd);
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.remove(0, headerEnd + 4 + length);
     return true;

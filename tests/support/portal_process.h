@@ -14,11 +14,14 @@ class PortalProcess {
 public:
     ~PortalProcess() { stop(); }
 
-    bool start(const QString &databasePath)
+    // `extra`: further serve options.
+    bool start(const QString &databasePath, const QStringList &extra = {})
     {
         m_process.setProgram(binPath(QStringLiteral("mirelo-portal")));
-        m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--listen"),
-                                QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), databasePath});
+        m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
+                                           QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                                           databasePath} +
+                               extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         // Should the test itself die, the portal goes with it.
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

@@ -87,6 +87,8 @@ public:
     int requests() const { return m_targets.size(); }
     // Every request's target, in order of arrival.
     QList<QByteArray> targets() const { return m_targets; }
+    // Every request's head (request line and header lines), in order of arrival.
+    QList<QByteArray> heads() const { return m_heads; }
 
     // How many requests wait for answerHeld().
     int heldCount() const
@@ -115,6 +117,7 @@ private:
             return;
         m_buffers.remove(socket);
         m_targets.append(request.target);
+        m_heads.append(request.head);
         if (m_log)
             m_log->append(m_name + QLatin1Char(' ') + QString::fromLatin1(request.target));
         const QByteArray path = request.target.left(request.target.indexOf('?'));
@@ -180,6 +183,7 @@ private:
     QHash<QByteArray, Answer> m_routes;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QByteArray> m_targets;
+    QList<QByteArray> m_heads;
     QList<QPointer<QTcpSocket>> m_held;
 };
 

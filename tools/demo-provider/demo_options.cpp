@@ -6,6 +6,7 @@ const char *DemoOptions::usage()
            "           [--user U --password P] [--seed N] [--channels N --movies N --series N --seasons N\n"
            "           --episodes N] [--expired] [--vod-variety] [--clock-offset SECONDS] [--zone-offset SECONDS]\n"
            "           [--stall ACTION]... [--name-markup TEXT] [--parent-watch]   (stop when standard input closes)\n"
+           "           [--guide-channels N --guide-days D]   (a generated guide at /epg/generated.xml)\n"
            "Serves a provider's player API, its M3U export, a programme guide and media on 127.0.0.1.\n"
            "Prints the base address (http://HOST:PORT) as the first line of standard output.\n"
            "--name-markup puts TEXT before every name, title and plot of the lists, details and guide, as a\n"
@@ -91,6 +92,8 @@ std::optional<DemoOptions> DemoOptions::parse(const QStringList &args, QString *
                           : a == QLatin1String("--series")   ? &o.series
                           : a == QLatin1String("--seasons")  ? &o.seasons
                           : a == QLatin1String("--episodes") ? &o.episodes
+                          : a == QLatin1String("--guide-channels") ? &o.guideChannels
+                          : a == QLatin1String("--guide-days")     ? &o.guideDays
                                                              : nullptr;
             if (!target) {
                 *error = QStringLiteral("unknown option %1").arg(a);

@@ -24,6 +24,8 @@ struct DemoOptions {
     qint64 zoneOffset = 0;    // seconds its wall clock is ahead of ours (another time zone), instants unchanged
     bool parentWatch = false; // stop when standard input closes (the parent process is gone)
     QStringList stallActions; // player_api actions that answer headers, then never any data
+    int guideChannels = 0;    // > 0: /epg/generated.xml, a guide of this many channels
+    int guideDays = 8;        // and days
     QString nameMarkup;       // put before every name, title and plot of the lists, details and guide (hostile text)
 
     // Parses "serve ..." arguments; on failure sets `error`.

@@ -5,6 +5,7 @@
 #include "demo_guide.h"
 #include "demo_live.h"
 #include "demo_world.h"
+#include "demo_xmltv.h"
 
 #include <httplib.h>
 
@@ -207,6 +208,11 @@ void DemoServer::routes()
     using httplib::Request;
     using httplib::Response;
     auto &s = *m_server;
+    demo_xmltv::addRoutes(s, m_options,
+                          {[this](const std::string &u, const std::string &p) { return credentialsOk(u, p); },
+                           [this](const QString &what) { count(what); },
+                           [this] { return QDateTime::currentDateTime().addSecs(m_options.clockOffset + m_options.zoneOffset); },
+                           [this] { return m_catalogue->channels(); }});
 
     s.Get("/player_api.php", [this](const Request &req, Response &res) {
         const QString action = param(req, "action");
@@ -275,12 +281,14 @@ void DemoServer::routes()
     });
 
     // Its channels: endless live clips; a guarded one answers 403 without its entry's request headers.
-    s.Get(R"(/world/(guarded/)?(\d+)\.ts)", [this](const Request &req, Response &res) {
+    const auto worldHeadersOk = [this](const Request &req) {
+        return req.get_header_value("User-Agent") == demo_world::kGuardedAgent &&
+               QString::fromStdString(req.get_header_value("Referer")) == demo_world::guardedReferrer(baseOf(req));
+    };
+    s.Get(R"(/world/(guarded/)?(\d+)\.ts)", [this, worldHeadersOk](const Request &req, Response &res) {
         const bool guarded = req.matches[1].length() > 0;
         const qint64 stream = QString::fromStdString(req.matches[2]).toLongLong();
-        if (guarded && (req.get_header_value("User-Agent") != demo_world::kGuardedAgent ||
-                        QString::fromStdString(req.get_header_value("Referer")) !=
-                            demo_world::guardedReferrer(baseOf(req)))) {
+        if (guarded && !worldHeadersOk(req)) {
             count(QStringLiteral("world/denied"));
             res.status = 403;
             return;
@@ -431,6 +439,17 @@ void DemoServer::routes()
         if (hour.size() == 2 && mediaFile(QStringLiteral("timeshift/h%1.ts").arg(hour)))
             return serveFile(res, QStringLiteral("timeshift/h%1.ts").arg(hour), "video/mp2t");
         serveFile(res, QStringLiteral("live.ts"), "video/mp2t");
+    });
+
+    // The guarded channel's logo, behind the same headers as its stream.
+    s.Get("/world/guarded/logo.png", [this, serveFile, worldHeadersOk](const Request &req, Response &res) {
+        if (!worldHeadersOk(req)) {
+            count(QStringLiteral("world/logo-denied"));
+            res.status = 403;
+            return;
+        }
+        count(QStringLiteral("world/logo"));
+        serveFile(res, QStringLiteral("logo.png"), "image/png");
     });
 
     s.Get(R"(/images/(logo\.png|cover\.jpg))", [serveFile, this](const Request &req, Response &res) {

@@ -33,8 +33,9 @@ QByteArray playlist(const QString &base)
     t += QStringLiteral("#EXTINF:-1 tvg-id=\"Meadow.world\" tvg-chno=\"4\"") + logo(104) +
          QStringLiteral(" group-title=\"World Culture\",Meadow Channel\n  ") + base +
          QStringLiteral("/world/4.ts|User-Agent=Mozilla%2F5.0%20(X11)&Referer=") + base + QStringLiteral("/  \n");
-    // Plays only with the user agent and referrer its #EXTVLCOPT lines name.
-    t += QStringLiteral("#EXTINF:-1 tvg-id=\"Guarded.world\" tvg-chno=\"5\"") + logo(105) +
+    // Plays, and shows its logo, only with the user agent and referrer its #EXTVLCOPT lines name.
+    t += QStringLiteral("#EXTINF:-1 tvg-id=\"Guarded.world\" tvg-chno=\"5\" tvg-logo=\"") + base +
+         QStringLiteral("/world/guarded/logo.png\"") +
          QStringLiteral(" group-title=\"World Sport\",Guarded Sport\n#EXTVLCOPT:http-user-agent=") +
          QLatin1String(kGuardedAgent) + QStringLiteral("\n#EXTVLCOPT:http-referrer=") + guardedReferrer(base) +
          QStringLiteral("\n") + base + QStringLiteral("/world/guarded/5.ts\n");

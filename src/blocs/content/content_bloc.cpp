@@ -91,6 +91,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loading.movies.clear();
     loading.series.clear();
     loading.channels.clear();
+    loading.guideAddresses.clear();
     loading.searchTitle.clear();
     loading.selectedChannelCategoryIndex = -1;
     loading.selectedChannelIndex = -1;
@@ -103,9 +104,11 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     QList<ContentPtr> movies, series;
     QList<ChannelPtr> channels;
+    QStringList guideAddresses;
     const ProviderAccount &account = e.account;
     if (account.isM3u()) {
-        auto catalogue = co_await m_content.parseM3U(account.playlistUrl());
+        const QString playlistUrl = account.playlistUrl();
+        auto catalogue = co_await m_content.parseM3U(playlistUrl);
         if (load != m_listsGeneration)
             co_return;
         if (catalogue) {
@@ -115,6 +118,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
             movies = std::move(catalogue->movies);
             series = std::move(catalogue->series);
             channels = std::move(catalogue->channels);
+            guideAddresses = std::move(catalogue->guideAddresses);
         }
     } else {
         ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue(account);
@@ -134,6 +138,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loaded.movies = std::move(movies);
     loaded.series = std::move(series);
     loaded.channels = std::move(channels);
+    loaded.guideAddresses = std::move(guideAddresses);
     if (emitState(std::move(loaded)))
         emit listsReplaced();
 }
@@ -247,6 +252,7 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
     } else {
         for (const ContentsType kind : {ContentsType::movie, ContentsType::series, ContentsType::channel})
             emit recordsChanged(kind, {});
+        emit cacheCleared();
     }
 }
 

@@ -65,6 +65,8 @@ signals:
     // channel). An empty `ids` means every record of that kind. Sent even when the snapshot came out equal to
     // the current one (two overlapping changes), since the records changed all the same.
     void recordsChanged(ContentsType kind, const QStringList &ids);
+    // After "Clear Cache" emptied every playlist's store: caches kept beside them go as well.
+    void cacheCleared();
 
 private:
     // False when `next` equals the current state and nothing was published.

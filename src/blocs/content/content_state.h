@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +43,7 @@ struct ContentState {
     QList<ContentPtr> movies;
     QList<ContentPtr> series;
     QList<ChannelPtr> channels;
+    QStringList guideAddresses; // an M3U playlist's guide addresses (its header's); set with the lists
     QString searchTitle;
     int selectedChannelCategoryIndex = -1;
     int selectedChannelIndex = -1;

@@ -18,8 +18,31 @@ using View = std::string_view;
 
 constexpr View kMarker = "#EXTINF:-";
 
+// Position of the first of `chars` at or after `from`, or npos. (std::string_view::find_first_of runs
+// memchr over `chars` for every byte of the text: most of a whole parse's time went there.)
+size_t findAny(View text, View chars, size_t from)
+{
+    for (size_t i = from; i < text.size(); ++i)
+        for (const char c : chars)
+            if (text[i] == c)
+                return i;
+    return View::npos;
+}
+
 // Position of the next line end at or after `from` ("\r\n", "\n" or a lone "\r"), or npos.
-size_t lineEnd(View text, size_t from) { return text.find_first_of("\r\n", from); }
+size_t lineEnd(View text, size_t from)
+{
+    for (size_t i = from; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r')
+            return i;
+    return View::npos;
+}
+
+// ASCII only, without the C library's locale-aware call per byte.
+bool isAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Position just past the line end at `at`.
 size_t afterLineEnd(View text, size_t at)
@@ -58,7 +81,7 @@ bool startsWithNoCase(View v, View prefix)
 
 bool isKeyChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    return isAsciiAlnum(c) || c == '-' || c == '_';
 }
 
 // The request-header values an entry names in one place (its attributes, its #EXTVLCOPT lines, its
@@ -199,7 +222,7 @@ View pathOf(View address)
     const size_t scheme = address.find("://");
     if (scheme == View::npos)
         return address;
-    const size_t path = address.find_first_of("/?#", scheme + 3);
+    const size_t path = findAny(address, "/?#", scheme + 3);
     return path == View::npos ? View() : address.substr(path);
 }
 
@@ -208,7 +231,7 @@ bool hasMovieParameter(View path)
 {
     for (size_t at = path.find("=movie"); at != View::npos; at = path.find("=movie", at + 1)) {
         const size_t after = at + 6;
-        if (after == path.size() || !std::isalnum(static_cast<unsigned char>(path[after])))
+        if (after == path.size() || !isAsciiAlnum(path[after]))
             return true;
     }
     return false;
@@ -219,7 +242,7 @@ bool isMovieAddress(View address)
     const View path = pathOf(address);
     if (path.find("/movie/") != View::npos || path.find("/vod/") != View::npos || hasMovieParameter(path))
         return true;
-    const View beforeQuery = path.substr(0, path.find_first_of("?#"));
+    const View beforeQuery = path.substr(0, findAny(path, "?#", 0));
     return beforeQuery.size() >= 4 && beforeQuery.substr(beforeQuery.size() - 4) == "/vod";
 }
 

@@ -115,6 +115,9 @@ BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
         record->categoryId = shared.get(record->categoryId);
         record->extension = shared.get(record->extension);
         record->addedAt = shared.get(record->addedAt);
+        // The provider's key of the channel in its guide.
+        if (record->tvgId.isEmpty())
+            record->tvgId = src.value(QLatin1String("epg_channel_id")).toVariant().toString();
         record->liked = marks.liked.contains(record->id);
         record->watched = marks.watched.contains(record->id);
         out.channels.append(std::move(record));

@@ -6,6 +6,7 @@
 #include "repositories/util/util_repository.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -55,6 +56,23 @@ void PlayerRepository::volumDown(MpvPlayer &player)
     player.setVolume(player.volume() - kVolumeStep);
 }
 
+double PlayerRepository::savedVolume() const
+{
+    bool ok = false;
+    const double volume = m_storage.getCoreData(store_keys::playerVolume).toDouble(&ok);
+    return ok && std::isfinite(volume) ? std::clamp(volume, 0.0, 200.0) : 100.0;
+}
+
+void PlayerRepository::keepVolume(MpvPlayer &player)
+{
+    player.setVolume(savedVolume());
+    QObject::connect(&player, &MpvPlayer::volumeChanged, &player, [this](double volume) {
+        const QString text = QString::number(qRound(volume));
+        if (m_storage.getCoreData(store_keys::playerVolume) != text)
+            m_storage.saveCoreData(store_keys::playerVolume, text);
+    });
+}
+
 TrackMenu PlayerRepository::trackMenu(const QList<PlayerTrack> &tracks, const QString &currentId)
 {
     TrackMenu menu;
@@ -62,17 +80,11 @@ TrackMenu PlayerRepository::trackMenu(const QList<PlayerTrack> &tracks, const QS
         std::any_of(tracks.begin(), tracks.end(), [](const PlayerTrack &t) { return !t.isPseudo(); });
     if (!anyReal)
         return menu;
+    // Every real track is listed: a second track in one language (a commentary) is a real choice.
     QStringList ids;
-    QStringList languages;
     for (const PlayerTrack &track : tracks) {
-        if (track.isPseudo()) {
-            if (ids.contains(track.id))
-                continue;
-        } else {
-            if (languages.contains(track.language))
-                continue;
-            languages << track.language;
-        }
+        if (ids.contains(track.id))
+            continue;
         ids << track.id;
         menu.tracks << track;
     }
@@ -86,10 +98,24 @@ QString PlayerRepository::trackLabel(const PlayerTrack &track) const
         return m_util.getText(QStringLiteral("off"), QStringLiteral("Off")).toUpper();
     if (track.id == QLatin1String("auto"))
         return m_util.getText(QStringLiteral("auto"), QStringLiteral("Auto")).toUpper();
+    // Language and title, so that two tracks in one language tell apart; either alone, else the number.
+    if (!track.language.isEmpty() && !track.title.isEmpty())
+        return track.language.toUpper() + QStringLiteral(" · ") + track.title;
     if (!track.language.isEmpty())
         return track.language.toUpper();
-    // A track that names no language: its title, else its number.
-    return (track.title.isEmpty() ? track.id : track.title).toUpper();
+    return track.title.isEmpty() ? track.id : track.title;
+}
+
+QStringList PlayerRepository::trackLabels(const QList<PlayerTrack> &tracks) const
+{
+    QStringList labels;
+    QHash<QString, int> seen;
+    for (const PlayerTrack &track : tracks) {
+        const QString label = trackLabel(track);
+        const int count = ++seen[label];
+        labels << (count == 1 ? label : label + QLatin1Char(' ') + QString::number(count));
+    }
+    return labels;
 }
 
 double PlayerRepository::getSubtitleSize() const

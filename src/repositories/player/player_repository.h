@@ -36,12 +36,20 @@ public:
     // Volume by 10; the player keeps it within what the engine accepts.
     static void volumUp(MpvPlayer &player);
     static void volumDown(MpvPlayer &player);
+    // Core key "player-volume": the volume every player starts at, 100 when unset or unreadable.
+    double savedVolume() const;
+    // Gives `player` the saved volume and saves each change of it, for the next player and the next run.
+    void keepVolume(MpvPlayer &player);
 
-    // One row per language (tracks without one count as one language), "no" and "auto" once each, in the
-    // player's order. Empty when there is no real track to offer.
+    // Every track once ("no" and "auto" too), in the player's order. Empty when there is no real track to
+    // offer.
     static TrackMenu trackMenu(const QList<PlayerTrack> &tracks, const QString &currentId);
-    // The row text: "OFF", "AUTO" or the language, upper case.
+    // The row text: "OFF", "AUTO", else the language in upper case and the track's title ("ENG · English
+    // Commentary"), either alone when the media names only one, else the track's number.
     QString trackLabel(const PlayerTrack &track) const;
+    // The labels of a menu's rows; a label that repeats (two English tracks without titles) takes its
+    // count from the second on: "ENG", "ENG 2".
+    QStringList trackLabels(const QList<PlayerTrack> &tracks) const;
     // The track dialog's height for `rows` rows.
     static int trackDialogHeight(int rows) { return qMin(50 * rows + 200, 600); }
 

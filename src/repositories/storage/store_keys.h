@@ -21,6 +21,7 @@ inline const QString playlists = QStringLiteral("playlists"); // protected
 inline const QString recentPlaylistId = QStringLiteral("recent-playlist-id");
 inline const QString theme = QStringLiteral("theme");
 inline const QString subtitleSize = QStringLiteral("subtitle-size");
+inline const QString playerVolume = QStringLiteral("player-volume");
 inline const QString savedContentUpdateDate = QStringLiteral("saved-content-update-date");
 // Read but never written by the program.
 inline const QString streamFormat = QStringLiteral("stream-format");

@@ -124,7 +124,8 @@ bool UserMarks::saveProgress(ContentsType kind, const QString &key, double fract
     if (!m_storage.dataHive())
         return false;
     const QString storeKey = progressKey(kind);
-    save(storeKey, mark_codec::withResume(list(storeKey), key, fraction));
+    save(storeKey, fraction > 0 ? mark_codec::withResume(list(storeKey), key, fraction)
+                                : mark_codec::withoutResume(list(storeKey), key));
     emit changed(Mark::progress, kind == ContentsType::episod ? kind : ContentsType::movie, {key});
     return true;
 }

@@ -39,7 +39,8 @@ public:
     // Adds `id` at the end of the kind's favourites, or removes it when listed.
     bool toggleLiked(ContentsType kind, const QString &id);
     // Stores the key's fraction first in the kind's resume list, replacing the key's older entry (episodes:
-    // "continue-watch-episods", everything else "continue-watch-movies").
+    // "continue-watch-episods", everything else "continue-watch-movies"). A fraction of 0 (an item played
+    // to its end) removes the entry.
     bool saveProgress(ContentsType kind, const QString &key, double fraction);
 
     // Empties the watch history and resume positions of movies or of series (with their episodes) in

@@ -133,5 +133,13 @@ Window {
         Component.onCompleted: Qt.callLater(() => root.playlistSession.reportRecoveredStores())
     }
 
+    KeyHelp { id: keyHelp }
+    // The key list, from any page; a text field keeps the "?" typed into it.
+    Shortcut {
+        sequences: ["F1", "?"]
+        context: Qt.WindowShortcut
+        onActivated: keyHelp.toggle()
+    }
+
     ToastHost {}
 }

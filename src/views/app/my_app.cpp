@@ -1,21 +1,66 @@
 #include "app/my_app.h"
 
 #include "app/picture_access.h"
+#include "guide/guide_playlist_of_app.h"
+#include "guide/guide_rows.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "repositories/util/util_repository.h"
 #include "shared/config/app_values.h"
 #include "shared/config/service_registry.h"
 #include "widgets/ui_util.h"
 
+#include <QFileInfo>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
-MyApp::MyApp(ServiceRegistry &registry) : m_registry(registry), m_blocs(registry)
+MyApp::MyApp(ServiceRegistry &registry)
+    : m_registry(registry), m_blocs(registry),
+      m_guide(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
 {
+    connectGuide();
     // Texts on screen follow the word table whenever it is replaced.
     QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, &UiUtil::instance(),
                      &UiUtil::refreshWords);
     QObject::connect(&m_blocs.playlistSession(), &PlaylistSession::dataLoaded, &UiUtil::instance(),
                      &UiUtil::refreshWords);
+}
+
+void MyApp::connectGuide()
+{
+    GuideRows::instance()->setSource(m_guide.nowNext());
+    QObject::connect(&m_guide, &GuideKeeper::guideChanged, GuideRows::instance(), [this] {
+        // Set anew after each import, so that the guide screen reads the replaced guide.
+        GuideRows::instance()->setDatabasePath({});
+        if (QFileInfo::exists(m_guide.databasePath()))
+            GuideRows::instance()->setDatabasePath(m_guide.databasePath());
+    });
+    ContentBloc &content = m_blocs.contentBloc();
+    PlayListBloc &playlists = m_blocs.playListBloc();
+    QObject::connect(&content, &ContentBloc::listsReplaced, &m_guide, [this, &content, &playlists] {
+        if (content.state().status == ContentProcessStatus::LOADED)
+            m_guide.select(guidePlaylistOfApp(playlists.selectedPlaylistId(), content.state()));
+    });
+    QObject::connect(&content, &ContentBloc::cacheCleared, &m_guide, &GuideKeeper::clearAll);
+    // A playlist that leaves the list takes its guide along.
+    QObject::connect(&playlists, &PlayListBloc::stateChanged, &m_guide, [this](const PlayListState &state) {
+        if (!state.playlists)
+            return;
+        QStringList ids;
+        for (const PlayListModel &playlist : *state.playlists)
+            ids.append(playlist.id);
+        for (const QString &id : std::as_const(m_guidePlaylistIds)) {
+            if (!ids.contains(id))
+                m_guide.removePlaylist(id);
+        }
+        m_guidePlaylistIds = ids;
+    });
+    PlaylistSession &session = m_blocs.playlistSession();
+    const UtilRepository &util = m_registry.get<UtilRepository>();
+    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &session, [&session, &util] {
+        emit session.toast(util.getText(QStringLiteral("guide_refresh_failed"),
+                                        QStringLiteral("The programme guide could not be refreshed")));
+    });
 }
 
 QQuickWindow *MyApp::load()

@@ -2,6 +2,7 @@
 
 #include "app/image_cache.h"
 #include "app/app_blocs.h"
+#include "repositories/guide/guide_keeper.h"
 
 #include <QQmlApplicationEngine>
 
@@ -17,8 +18,12 @@ public:
     QQuickWindow *load();
 
 private:
+    void connectGuide();
+
     ServiceRegistry &m_registry;
     AppBlocs m_blocs;
     ImageCacheFactory m_imageCache;
+    GuideKeeper m_guide;
+    QStringList m_guidePlaylistIds; // the playlists last listed, to see which ones were deleted
     QQmlApplicationEngine m_engine;
 };

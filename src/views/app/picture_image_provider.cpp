@@ -1,9 +1,11 @@
 #include "app/picture_image_provider.h"
 
 #include "app/picture_response.h"
+#include "app/picture_source.h"
 
 QQuickImageResponse *PictureImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    const QUrl address(QUrl::fromPercentEncoding(id.toUtf8()));
-    return new PictureResponse(network(), address, requestedSize, PictureFit::Fit, limits().maxPixels);
+    const PictureRequestId request = readPictureId(id);
+    return new PictureResponse(network(), request.address, requestedSize, PictureFit::Fit, limits().maxPixels, {},
+                               request.headers);
 }

@@ -8,7 +8,8 @@
 #include <QQuickTextureFactory>
 
 PictureResponse::PictureResponse(QNetworkAccessManager &network, const QUrl &address, QSize target,
-                                 PictureFit fit, qint64 maxPixels, std::function<QImage(const QImage &)> finish)
+                                 PictureFit fit, qint64 maxPixels, std::function<QImage(const QImage &)> finish,
+                                 const StreamHeaders &headers)
     : m_network(network), m_target(target), m_fit(fit), m_maxPixels(maxPixels), m_finish(std::move(finish))
 {
     if (address.isEmpty()) {
@@ -19,7 +20,14 @@ PictureResponse::PictureResponse(QNetworkAccessManager &network, const QUrl &add
         failSoon(QStringLiteral("Only web addresses are shown as pictures"));
         return;
     }
-    m_reply = network.get(QNetworkRequest(address));
+    QNetworkRequest request(address);
+    if (!headers.userAgent().isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, headers.userAgent());
+    if (!headers.referrer().isEmpty())
+        request.setRawHeader("Referer", headers.referrer().toUtf8());
+    if (!headers.origin().isEmpty())
+        request.setRawHeader("Origin", headers.origin().toUtf8());
+    m_reply = network.get(request);
     connect(m_reply, &QNetworkReply::finished, this, &PictureResponse::onReplyFinished);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/picture_decode.h"
+#include "models/stream_headers.h"
 
 #include <QImage>
 #include <QPointer>
@@ -14,11 +15,13 @@ class QNetworkReply;
 
 // One provider picture for the screens, through a manager made by ImageCacheFactory (which holds every
 // reply to the picture limits): only web addresses, decoded within the pixel cap, and kept in the disk
-// cache only once it arrived whole and decoded. `finish` shapes the decoded picture (rounded corners).
+// cache only once it arrived whole and decoded. `finish` shapes the decoded picture (rounded corners);
+// `headers` go with the request, for servers that answer only the player their playlist names.
 class PictureResponse : public QQuickImageResponse {
 public:
     PictureResponse(QNetworkAccessManager &network, const QUrl &address, QSize target, PictureFit fit,
-                    qint64 maxPixels, std::function<QImage(const QImage &)> finish = {});
+                    qint64 maxPixels, std::function<QImage(const QImage &)> finish = {},
+                    const StreamHeaders &headers = {});
     // The reply stays the manager's child: whichever of the two goes first takes it along.
     ~PictureResponse() override;
 

@@ -21,6 +21,7 @@ FocusScope {
 
     MpvPlayer {
         id: player
+        Component.onCompleted: PlayerService.keepVolume(player)
         subtitleFont: AppFonts.titleMedium.family
         subtitleBackground: PlayerTheme.subtitleBackground
         subtitleMarginX: 16

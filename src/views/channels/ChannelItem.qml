@@ -11,12 +11,20 @@ Item {
     required property string number
     required property string title
     required property string icon
+    required property string logoSource
     required property bool liked
     required property bool adult
     required property bool categoryAdult
     required property bool selected
+    // The keys are on this row.
+    property bool keyFocus: false
     // Whether the category the list shows is an adult one (its PIN was asked to open it).
     required property bool selectedCategoryAdult
+    required property string channelId
+    // The provider's own programme on air, a map the list model's role gives (or nothing): no QML type describes it.
+    required property var providerNow
+    // The programme on air: its title and how far it has run.
+    readonly property var onAir: GuideRows.revision >= 0 ? GuideRows.now(channelId, providerNow) : ({})
 
     signal tapped()
 
@@ -63,7 +71,7 @@ Item {
                     id: logo
                     anchors.fill: parent
                     objectName: "channelLogo"
-                    source: row.icon !== "" ? "image://picture/" + encodeURIComponent(row.icon) : ""
+                    source: row.logoSource
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     sourceSize.width: 50
@@ -78,10 +86,24 @@ Item {
                 objectName: "channelTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - x - (star.visible ? star.width + 10 : 0)
+                       - (nowTitle.visible ? nowTitle.width + 10 : 0)
                 text: row.title
                 textFormat: Text.PlainText
                 font: AppFonts.bodyMedium
                 color: "white"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                id: nowTitle
+                objectName: "channelNowTitle"
+                visible: text !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, parent.width * 0.4)
+                text: row.onAir.title ?? ""
+                textFormat: Text.PlainText
+                font: AppFonts.bodySmall
+                color: Qt.rgba(1, 1, 1, 0.7)
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -97,6 +119,21 @@ Item {
                 color: AppColors.orangeAccent
             }
         }
+    }
+
+    Rectangle {
+        objectName: "channelNowProgress"
+        visible: row.onAir.progress !== undefined
+        x: 8
+        y: parent.height - 6
+        width: (parent.width - 16) * (row.onAir.progress ?? 0)
+        height: 2
+        color: AppColors.orangeAccent
+    }
+
+    FocusFrame {
+        anchors.margins: 1
+        shown: row.keyFocus
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }

@@ -17,6 +17,8 @@ Item {
     required property string mode
     // While set the stream is let go (another view plays over this one).
     property bool suspended: false
+    // The channel's number in the list it was chosen from.
+    property string number
     // For the desktop's media keys: whether the picture covers the window, and whether it is in sight.
     property bool fullWindow: false
     property bool inSight: true
@@ -33,6 +35,14 @@ Item {
             playback.onProgramSkip(next)
         else
             view.skipRequested(next)
+    }
+
+    // The info panel's now and next move on with the clock.
+    Timer {
+        interval: 30000
+        repeat: true
+        running: view.visible && view.channelId !== ""
+        onTriggered: playback.refreshInfo()
     }
 
     ChannelPlayback {
@@ -73,6 +83,17 @@ Item {
         player: view.player
         kind: view.mode
         title: playback.title
+        // The list's number where the playlist gives the channel none.
+        channelInfo: {
+            const info = playback.info
+            if (!info || !info.title)
+                return null
+            if (info.number || !view.number)
+                return info
+            const shown = Object.assign({}, info)
+            shown.number = view.number
+            return shown
+        }
         onBackRequested: view.backRequested()
         onSkipRequested: (next) => view.skip(next)
     }

@@ -36,12 +36,102 @@ FocusScope {
         Ui.openDialog(screen, { content: catchUpBody, dialogWidth: 600, dialogHeight: 600 })
     }
 
+    function openGuide() {
+        if (!controller.fullView && !controller.loading)
+            guideLoader.active = true
+    }
+
+    // Down from the section bar.
+    function enterFromTop() { categoryList.forceActiveFocus() }
+
+    // A typed number or the previous channel: an adult channel asks for the PIN first.
+    function tune(row) {
+        if (row < 0)
+            return
+        if (controller.rowAsksPin(row))
+            Ui.showLockAlert(screen, () => controller.tuneRow(row))
+        else
+            controller.tuneRow(row)
+    }
+    // The keys move the selection; the preview follows once it rests.
+    function moveTo(row) {
+        if (row < 0 || row >= channelList.count || row === controller.channelRow)
+            return
+        if (controller.rowAsksPin(row))
+            Ui.showLockAlert(screen, () => controller.tuneRow(row))
+        else
+            controller.moveSelectionTo(row)
+        channelList.positionViewAtIndex(row, ListView.Contain)
+    }
+
     focus: true
-    // Escape leaves the full view, or on the lists resets them (when the control bar does not have it).
-    Keys.onEscapePressed: onPlayerBack()
+    // The preview's control bar takes the keys when it is made; they belong to the lists until the full view.
+    Component.onCompleted: Qt.callLater(() => {
+        if (!controller.fullView)
+            categoryList.focus = true
+    })
+    // What the lists and the control bar leave: typed numbers, the previous channel, the channel keys and,
+    // in the full view, Page Up/Down. Escape leaves the full view; on the lists it goes on to the home page.
+    Keys.onPressed: (event) => {
+        // The guide, while open, has the keys; what it leaves stops here.
+        if (guideLoader.active) {
+            event.accepted = true
+            return
+        }
+        // G opens the guide; the search box, when it has the focus, takes the letter first.
+        if (event.key === Qt.Key_G && event.modifiers === Qt.NoModifier) {
+            screen.openGuide()
+            return
+        }
+        const digit = ListKeys.digitOf(event.key)
+        if (digit >= 0 && !controller.loading) {
+            event.accepted = numberEntry.addDigit(digit)
+            return
+        }
+        switch (event.key) {
+        case Qt.Key_Escape:
+            if (numberEntry.digits !== "")
+                numberEntry.cancel()
+            else if (controller.fullView)
+                controller.closeFullView()
+            else
+                event.accepted = false
+            return
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            if (numberEntry.digits === "") {
+                event.accepted = false
+                return
+            }
+            numberEntry.commit()
+            return
+        case Qt.Key_Backspace:
+            screen.tune(controller.previousRow())
+            return
+        case Qt.Key_ChannelUp:
+            controller.onSkip(false)
+            return
+        case Qt.Key_ChannelDown:
+            controller.onSkip(true)
+            return
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
+            if (controller.fullView) {
+                controller.onSkip(event.key === Qt.Key_PageDown)
+                return
+            }
+        }
+        event.accepted = false
+    }
+
+    ChannelNumberEntry {
+        id: numberEntry
+        onNumberEntered: (number) => screen.tune(controller.rowOfNumber(number))
+    }
 
     MpvPlayer {
         id: player
+        Component.onCompleted: PlayerService.keepVolume(player)
         subtitleFont: AppFonts.titleMedium.family
         subtitleBackground: PlayerTheme.subtitleBackground
         subtitleMarginX: 16
@@ -69,9 +159,11 @@ FocusScope {
         onChannelListReset: channelList.positionViewAtBeginning()
         onViewChanged: {
             screen.fullScreenRequested(fullView)
-            // The player keys follow the picture into the full view.
+            // The player keys follow the picture into the full view, and come back to the channel list.
             if (fullView)
                 channelPlayer.controlBar.forceActiveFocus()
+            else if (screenActive)
+                channelList.forceActiveFocus()
         }
         // The preview's first channel counts as watched once; later selections for the preview alone do not.
         property bool previewRecorded: false
@@ -86,6 +178,16 @@ FocusScope {
     Connections {
         target: Navigator
         function onDepthChanged() { if (Navigator.depth === 1) controller.catchUpClosed() }
+    }
+    // The guide of the playing channel arrived: the info panel shows its now and next.
+    Connections {
+        target: controller
+        function onProgramsChanged() { channelPlayer.playback.refreshInfo() }
+        // A zap in the full view shows the info panel for a while.
+        function onPlayingChanged() {
+            if (controller.fullView)
+                channelPlayer.controlBar.onHover()
+        }
     }
 
     // Opens the catch-up view a moment after the choice, once the dialog has had its close.
@@ -119,7 +221,21 @@ FocusScope {
         readonly property real listsWidth: (width - 60) * 3 / 5
         readonly property real listWidth: (listsWidth - 10) / 2
 
+        NormalBtn {
+            objectName: "guideButton"
+            width: 120
+            height: 36
+            radius: 6
+            anchors.right: channelSearch.left
+            anchors.rightMargin: 12
+            y: 7
+            title: Ui.text("guide", "Guide")
+            trailingIcon: "grid_view"
+            onClicked: screen.openGuide()
+        }
+
         SearchView {
+            id: channelSearch
             objectName: "channelSearch"
             kind: "channel"
             contentBloc: screen.contentBloc
@@ -140,12 +256,52 @@ FocusScope {
             model: categoryModel
             currentIndex: controller.categoryRow
             boundsBehavior: Flickable.StopAtBounds
+            focus: true
+            highlightMoveDuration: 0
+            // Up and Down move the frame; Enter opens the framed category.
+            Keys.onPressed: (event) => {
+                switch (event.key) {
+                case Qt.Key_Up:
+                    if (currentIndex <= 0) {
+                        event.accepted = false
+                        return
+                    }
+                    currentIndex = currentIndex - 1
+                    break
+                case Qt.Key_Down:
+                    currentIndex = Math.min(count - 1, currentIndex + 1)
+                    break
+                case Qt.Key_Right:
+                    channelList.forceActiveFocus()
+                    break
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    if (currentItem)
+                        currentItem.activate()
+                    break
+                default:
+                    const row = ListKeys.target(event.key, currentIndex, count, Math.floor(height / 56))
+                    if (row < 0) {
+                        event.accepted = false
+                        return
+                    }
+                    currentIndex = row
+                }
+                event.accepted = true
+            }
+            // Left, the frame goes back to the open category.
+            onActiveFocusChanged: if (!activeFocus) currentIndex = controller.categoryRow
+            Connections {
+                target: controller
+                function onCategoryRowChanged() { categoryList.currentIndex = controller.categoryRow }
+            }
             delegate: CategoryItem {
                 required property int index
                 objectName: "categoryRow" + index
                 width: categoryList.width
                 kind: "channel"
                 selected: index === controller.categoryRow
+                keyFocus: categoryList.activeFocus && index === categoryList.currentIndex
                 onTapped: controller.selectCategory(index)
             }
         }
@@ -162,12 +318,48 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
             readonly property bool categoryAdult: categoryList.currentItem ? categoryList.currentItem.adult : false
+            // Up and Down move the selection (the preview follows once it rests); Enter opens the full view.
+            Keys.onPressed: (event) => {
+                const row = controller.channelRow
+                switch (event.key) {
+                case Qt.Key_Up:
+                    if (row <= 0) {
+                        event.accepted = false
+                        return
+                    }
+                    screen.moveTo(row - 1)
+                    break
+                case Qt.Key_Down:
+                    screen.moveTo(row < 0 ? 0 : row + 1)
+                    break
+                case Qt.Key_Left:
+                    categoryList.forceActiveFocus()
+                    break
+                case Qt.Key_Right:
+                    if (rightPanel.visible)
+                        catchUpButton.forceActiveFocus()
+                    break
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    if (row >= 0)
+                        controller.selectChannel(row)
+                    break
+                default:
+                    const target = ListKeys.target(event.key, row, count, Math.floor(height / 56))
+                    if (target < 0) {
+                        event.accepted = false
+                        return
+                    }
+                    screen.moveTo(target)
+                }
+                event.accepted = true
+            }
             delegate: ChannelItem {
                 required property int index
-                required property string channelId
                 objectName: "channelRow" + index
                 width: channelList.width
                 selected: channelId === controller.channelId
+                keyFocus: selected && channelList.activeFocus
                 selectedCategoryAdult: channelList.categoryAdult
                 onTapped: controller.selectChannel(index)
             }
@@ -189,7 +381,10 @@ FocusScope {
                 spacing: 10
 
                 NormalBtn {
+                    id: catchUpButton
                     objectName: "catchUpButton"
+                    KeyNavigation.down: favoriteButton
+                    KeyNavigation.left: channelList
                     anchors.right: parent.right
                     width: 180
                     height: 40
@@ -223,14 +418,22 @@ FocusScope {
                     }
                 }
                 NormalBtn {
+                    id: favoriteButton
                     objectName: "favoriteButton"
+                    KeyNavigation.up: catchUpButton
+                    KeyNavigation.left: channelList
                     anchors.right: parent.right
                     width: 180
                     height: 40
                     radius: 6
                     title: controller.channelLiked ? Ui.text("remove_favorites", "Remove Favorite")
                                                    : Ui.text("add_to_favorite", "Add Favorite")
-                    onClicked: controller.toggleLike()
+                    onClicked: {
+                        const adding = !controller.channelLiked
+                        controller.toggleLike()
+                        Ui.showToast(adding ? (Util.words["added_to_favorites"] ?? "Added to favorites")
+                                            : (Util.words["removed_from_favorites"] ?? "Removed from favorites"))
+                    }
                 }
             }
         }
@@ -256,12 +459,19 @@ FocusScope {
         height: controller.fullView ? screen.height : rightPanel.previewHeight
         player: player
         contentBloc: screen.contentBloc
-        channelId: controller.channelId
+        channelId: controller.playingChannelId
+        number: controller.channelNumber
         mode: "channel"
         suspended: controller.catchUpOpen
         fullWindow: controller.fullView
         inSight: screen.visible
-        onBackRequested: screen.onPlayerBack()
+        // Escape reaches the control bar first: a number being typed is dropped before the view is left.
+        onBackRequested: {
+            if (numberEntry.digits !== "")
+                numberEntry.cancel()
+            else
+                screen.onPlayerBack()
+        }
         onSkipRequested: (next) => controller.onSkip(next)
 
         ClickArea {
@@ -309,6 +519,47 @@ FocusScope {
                         catchUpDelay.start()
                     }
                 }
+            }
+        }
+    }
+
+    NumberEntryBadge {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 24
+        digits: numberEntry.digits
+    }
+
+    ComponentHost {
+        id: guideLoader
+        objectName: "guideLoader"
+        anchors.fill: parent
+        active: false
+        z: 10
+        sourceComponent: guideView
+    }
+    Component {
+        id: guideView
+        GuideScreen {
+            channels: channelModel
+            startRow: Math.max(controller.channelRow, 0)
+            onClosed: {
+                guideLoader.active = false
+                screen.forceActiveFocus()
+            }
+            Component.onCompleted: forceActiveFocus()
+            onLiveRequested: (row) => {
+                guideLoader.active = false
+                controller.selectChannel(row)
+                controller.openFullView()
+                screen.forceActiveFocus()
+            }
+            onCatchUpRequested: (row, url) => {
+                guideLoader.active = false
+                controller.selectChannel(row)
+                controller.openFullView()
+                screen.forceActiveFocus()
+                Qt.callLater(() => player.open(url))
             }
         }
     }

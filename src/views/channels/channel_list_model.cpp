@@ -1,5 +1,7 @@
 #include "channels/channel_list_model.h"
 
+#include "app/picture_source.h"
+
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
@@ -56,6 +58,33 @@ void ChannelListModel::reload()
     refresh();
 }
 
+namespace {
+
+QStringView withoutLeadingZeros(QStringView number)
+{
+    number = number.trimmed();
+    while (number.size() > 1 && number.front() == u'0')
+        number = number.mid(1);
+    return number;
+}
+
+} // namespace
+
+int ChannelListModel::rowOfNumber(const QString &number) const
+{
+    const QStringView wanted = withoutLeadingZeros(number);
+    if (wanted.isEmpty())
+        return -1;
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (!m_rows[row]->number.isEmpty() && withoutLeadingZeros(m_rows[row]->number) == wanted)
+            return int(row);
+    bool ok = false;
+    const qsizetype position = wanted.toLongLong(&ok);
+    if (!ok || position < 1 || position > m_rows.size() || !m_rows[position - 1]->number.isEmpty())
+        return -1;
+    return int(position - 1);
+}
+
 QVariant ChannelListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -72,12 +101,21 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
         return channel.title;
     case IconRole:
         return channel.icon;
+    case LogoSourceRole:
+        return pictureSource(channel.icon, channel.headers);
     case LikedRole:
         return channel.liked;
     case AdultRole:
         return UtilRepository::isAdult(channel.title);
     case CategoryAdultRole:
         return m_adultCategoryIds.contains(channel.categoryId);
+    case ProviderNowRole:
+        // The provider's own answer for the channel's programme on air (its titles are Base64).
+        if (!channel.currentProgram)
+            return QVariantMap();
+        return QVariantMap{{QStringLiteral("title"), UtilRepository::decodeBase64(channel.currentProgram->title)},
+                           {QStringLiteral("start"), channel.currentProgram->startTime.toLongLong()},
+                           {QStringLiteral("stop"), channel.currentProgram->stopTime.toLongLong()}};
     default:
         return {};
     }
@@ -89,9 +127,11 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const
             {NumberRole, "number"},
             {TitleRole, "title"},
             {IconRole, "icon"},
+            {LogoSourceRole, "logoSource"},
             {LikedRole, "liked"},
             {AdultRole, "adult"},
-            {CategoryAdultRole, "categoryAdult"}};
+            {CategoryAdultRole, "categoryAdult"},
+            {ProviderNowRole, "providerNow"}};
 }
 
 QList<ChannelPtr> ChannelListModel::computeRows() const

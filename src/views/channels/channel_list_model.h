@@ -22,9 +22,11 @@ public:
         NumberRole,
         TitleRole,
         IconRole,
+        LogoSourceRole, // the logo for an Image, fetched with the channel's request headers
         LikedRole,
         AdultRole,
-        CategoryAdultRole
+        CategoryAdultRole,
+        ProviderNowRole
     };
     Q_ENUM(Role)
 
@@ -39,6 +41,9 @@ public:
     // Reads "sort-channel-type" and "watched-channels" again and works the list out again.
     Q_INVOKABLE void reload();
     ChannelPtr recordAt(int row) const { return m_rows.value(row); }
+    // The row shown with channel number `number` (leading zeros aside): a number the playlist gives wins over
+    // a row's position; -1 when no row has it.
+    Q_INVOKABLE int rowOfNumber(const QString &number) const;
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -1,8 +1,11 @@
 #include "channels/channel_playback.h"
 
+#include "channels/channel_info.h"
 #include "models/play_address.h"
 #include "repositories/player/player_repository.h"
 #include "shared/config/service_registry.h"
+
+#include <QDateTime>
 
 ChannelPlayback::ChannelPlayback(QObject *parent) : QObject(parent) {}
 
@@ -92,8 +95,24 @@ QString ChannelPlayback::addressFor(const ProviderAccount &account, const QStrin
     return play_address::live(account, channel, liveFormatChoice);
 }
 
+void ChannelPlayback::refreshInfo()
+{
+    const ChannelPtr channel = findChannel();
+    QVariantMap info;
+    if (channel && m_program)
+        info = channel_info::recording(*channel, m_contentBloc->state().programs.value_or(QList<ProgramPtr>()),
+                                       m_contentBloc->state().selectedProgramIndex);
+    else if (channel)
+        info = channel_info::live(*channel, QDateTime::currentSecsSinceEpoch());
+    if (info != m_info) {
+        m_info = info;
+        emit infoChanged();
+    }
+}
+
 void ChannelPlayback::refresh()
 {
+    refreshInfo();
     // A player without its engine yet opens nothing; its coreChanged brings us back.
     if (!m_complete || !m_player || !m_player->core() || m_suspended)
         return;

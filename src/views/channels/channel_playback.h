@@ -27,6 +27,8 @@ class ChannelPlayback : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool suspended READ suspended WRITE setSuspended NOTIFY suspendedChanged)
     Q_PROPERTY(QString address READ address NOTIFY addressChanged)
     Q_PROPERTY(QString title READ title NOTIFY addressChanged)
+    // The info panel's channel and programmes (see channel_info).
+    Q_PROPERTY(QVariantMap info READ info NOTIFY infoChanged)
     // The channel is encrypted with a licence the player cannot use: nothing is opened, the screen says why.
     Q_PROPERTY(bool needsLicence READ needsLicence NOTIFY addressChanged)
 
@@ -45,6 +47,9 @@ public:
     void setSuspended(bool suspended);
     QString address() const { return m_address; }
     QString title() const { return m_title; }
+    QVariantMap info() const { return m_info; }
+    // Works the info panel out again (the channel's guide arrived, or time went on).
+    Q_INVOKABLE void refreshInfo();
     bool needsLicence() const { return m_needsLicence; }
 
     // The address for `channel` of `account`: in catch-up mode the recording of `programs[programIndex]`
@@ -70,6 +75,7 @@ signals:
     void modeChanged();
     void suspendedChanged();
     void addressChanged();
+    void infoChanged();
     void toastRequested(const QString &text);
 
 private:
@@ -85,6 +91,7 @@ private:
     bool m_complete = false;
     QString m_address;
     QString m_title;
+    QVariantMap m_info;
     bool m_needsLicence = false;
     int m_programIndex = -1;
 };

@@ -9,6 +9,25 @@
 ChannelsScreenController::ChannelsScreenController(QObject *parent)
     : QObject(parent), m_excerpt(new ProgramListModel(this)), m_guide(new ProgramListModel(this))
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(400);
+    connect(&m_settle, &QTimer::timeout, this, &ChannelsScreenController::previewSettled);
+}
+
+void ChannelsScreenController::previewSettled()
+{
+    m_settle.stop();
+    setPlaying(channelId());
+    [[maybe_unused]] auto loading = getPrograms();
+}
+
+QString ChannelsScreenController::channelNumber() const
+{
+    if (!m_selected)
+        return {};
+    if (!m_selected->number.isEmpty())
+        return m_selected->number;
+    return m_channelRow >= 0 ? QString::number(m_channelRow + 1) : QString();
 }
 
 void ChannelsScreenController::setContentBloc(ContentBloc *bloc)
@@ -25,6 +44,7 @@ void ChannelsScreenController::setContentBloc(ContentBloc *bloc)
             // Another playlist or a reload: the old selection means nothing in the new lists.
             m_firstRedraw = true;
             setSelected(nullptr);
+            m_previousId.clear();
             redraw();
         });
         m_watches << connect(bloc, &ContentBloc::recordsChanged, this,
@@ -126,7 +146,7 @@ void ChannelsScreenController::updateChannelRow()
     }
 }
 
-void ChannelsScreenController::setSelected(const ChannelPtr &channel)
+void ChannelsScreenController::setSelected(const ChannelPtr &channel, bool playNow)
 {
     if (m_selected != channel) {
         m_selected = channel;
@@ -139,6 +159,77 @@ void ChannelsScreenController::setSelected(const ChannelPtr &channel)
     m_guide->clear();
     emit programsChanged();
     updateChannelRow();
+    if (playNow) {
+        m_settle.stop();
+        setPlaying(channelId());
+    } else {
+        m_settle.start();
+    }
+}
+
+void ChannelsScreenController::setPlaying(const QString &id)
+{
+    if (id == m_playingId)
+        return;
+    if (!m_playingId.isEmpty())
+        m_previousId = m_playingId;
+    m_playingId = id;
+    emit playingChanged();
+}
+
+void ChannelsScreenController::selectRow(int row)
+{
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, row);
+    setSelected(m_channels->recordAt(row));
+    [[maybe_unused]] auto loading = getPrograms();
+    reportWatched();
+}
+
+void ChannelsScreenController::moveSelectionTo(int row)
+{
+    if (!m_contentBloc || !m_channels || row < 0 || row >= m_channels->count())
+        return;
+    const ChannelPtr channel = m_channels->recordAt(row);
+    if (m_selected == channel)
+        return;
+    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, row);
+    setSelected(channel, false);
+}
+
+bool ChannelsScreenController::rowAsksPin(int row) const
+{
+    if (!m_channels || !m_categories || row < 0 || row >= m_channels->count())
+        return false;
+    const QModelIndex channel = m_channels->index(row);
+    const bool categoryAdult = m_categoryRow >= 0 && m_categoryRow < m_categories->count() &&
+                               m_categories->index(m_categoryRow).data(CategoryListModel::AdultRole).toBool();
+    return UtilRepository::openingAsksPin(categoryAdult, channel.data(ChannelListModel::AdultRole).toBool(),
+                                          channel.data(ChannelListModel::CategoryAdultRole).toBool());
+}
+
+int ChannelsScreenController::rowOfNumber(const QString &number)
+{
+    const int row = m_channels ? m_channels->rowOfNumber(number) : -1;
+    if (row < 0)
+        emit toastRequested(ServiceRegistry::instance()
+                                .get<UtilRepository>()
+                                .getText(QStringLiteral("no_channel_number"), QStringLiteral("No channel %1"))
+                                .arg(number));
+    return row;
+}
+
+int ChannelsScreenController::previousRow() const
+{
+    return m_channels && !m_previousId.isEmpty() ? m_channels->indexOfId(m_previousId) : -1;
+}
+
+void ChannelsScreenController::tuneRow(int row)
+{
+    if (!m_contentBloc || !m_channels || row < 0 || row >= m_channels->count())
+        return;
+    if (m_channels->recordAt(row) == m_selected && m_playingId == channelId())
+        return;
+    selectRow(row);
 }
 
 void ChannelsScreenController::selectCategory(int row)
@@ -155,6 +246,9 @@ void ChannelsScreenController::selectChannel(int row)
         return;
     const ChannelPtr channel = m_channels->recordAt(row);
     if (m_selected && channel->id == m_selected->id) {
+        // Chosen again before its preview opened: it opens now, with the full view.
+        if (m_settle.isActive())
+            previewSettled();
         openFullView();
         return;
     }
@@ -178,10 +272,7 @@ void ChannelsScreenController::onSkip(bool next)
             return;
         target = position - 1;
     }
-    [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, target);
-    setSelected(m_channels->recordAt(target));
-    [[maybe_unused]] auto loading = getPrograms();
-    reportWatched();
+    selectRow(target);
 }
 
 void ChannelsScreenController::openFullView()

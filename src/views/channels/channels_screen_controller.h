@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqml.h>
 
 // The rules of the live TV section: which category and channel are selected, the guide of the selected
@@ -25,7 +26,12 @@ class ChannelsScreenController : public QObject {
     Q_PROPERTY(int channelRow READ channelRow NOTIFY channelRowChanged)
     // Empty while no channel is selected (the right panel stays empty).
     Q_PROPERTY(QString channelId READ channelId NOTIFY selectionChanged)
+    // The channel whose stream the preview plays: the selected one, once the selection rested (keys skip
+    // past channels without opening them).
+    Q_PROPERTY(QString playingChannelId READ playingChannelId NOTIFY playingChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString channelNumber READ channelNumber NOTIFY channelRowChanged)
+    Q_PROPERTY(QString channelIcon READ channelIcon NOTIFY selectionChanged)
     Q_PROPERTY(bool channelLiked READ channelLiked NOTIFY selectionChanged)
     Q_PROPERTY(bool programsLoaded READ programsLoaded NOTIFY programsChanged)
     // The current programme and up to three after it.
@@ -51,7 +57,12 @@ public:
     int categoryRow() const { return m_categoryRow; }
     int channelRow() const { return m_channelRow; }
     QString channelId() const { return m_selected ? m_selected->id : QString(); }
+    QString playingChannelId() const { return m_playingId; }
     QString channelTitle() const { return m_selected ? m_selected->title : QString(); }
+    QString channelNumber() const;
+    QString channelIcon() const { return m_selected ? m_selected->icon : QString(); }
+    // How long a selection made by keys rests before its preview opens.
+    void setPreviewPause(int ms) { m_settle.setInterval(ms); }
     bool channelLiked() const { return m_selected && m_selected->liked; }
     ChannelPtr selectedChannel() const { return m_selected; }
     bool programsLoaded() const { return m_programsLoaded; }
@@ -65,6 +76,17 @@ public:
     Q_INVOKABLE void selectCategory(int row);
     // The channel row `row` was chosen: previews it, or opens the full view when it is already selected.
     Q_INVOKABLE void selectChannel(int row);
+    // The keys moved the selection to row `row`: it shows at once, the preview and guide follow once the
+    // selection rests.
+    Q_INVOKABLE void moveSelectionTo(int row);
+    // Whether opening channel row `row` asks for the PIN first (an adult channel outside an adult category).
+    Q_INVOKABLE bool rowAsksPin(int row) const;
+    // The row of the channel shown with `number`; -1 (with a toast) when the list has none.
+    Q_INVOKABLE int rowOfNumber(const QString &number);
+    // The row of the channel played before the current one; -1 when it is not in the shown list.
+    Q_INVOKABLE int previousRow() const;
+    // Selects channel row `row` and plays it now (a typed number, the previous channel).
+    Q_INVOKABLE void tuneRow(int row);
     // Channel down (true) or up within the shown list, no wrap-around.
     Q_INVOKABLE void onSkip(bool next);
     Q_INVOKABLE void openFullView();
@@ -93,6 +115,7 @@ signals:
     void categoryRowChanged();
     void channelRowChanged();
     void selectionChanged();
+    void playingChanged();
     void programsChanged();
     void viewChanged();
     void toastRequested(const QString &text);
@@ -103,7 +126,10 @@ private:
     void redraw();
     void resolveCategory();
     void updateChannelRow();
-    void setSelected(const ChannelPtr &channel);
+    void setSelected(const ChannelPtr &channel, bool playNow = true);
+    void setPlaying(const QString &id);
+    void previewSettled();
+    void selectRow(int row);
     void showExcerpt();
 
     QPointer<ContentBloc> m_contentBloc;
@@ -114,6 +140,9 @@ private:
     ProgramListModel *m_excerpt;
     ProgramListModel *m_guide;
     ChannelPtr m_selected;
+    QString m_playingId;
+    QString m_previousId;
+    QTimer m_settle;
     bool m_loading = false;
     bool m_firstRedraw = true;
     bool m_programsLoaded = false;

@@ -80,7 +80,26 @@ FocusScope {
             if (!screen.isSeries || episods.count > 0)
                 screen.goToPlayer(0)
             event.accepted = true
+        } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Right
+                   || event.key === Qt.Key_Up || event.key === Qt.Key_Left) {
+            // The arrows walk the page's buttons in their Tab order (the episode row handles its own).
+            const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right
+            const from = screen.Window.activeFocusItem ?? screen
+            const next = from.nextItemInFocusChain(forward)
+            if (next && next !== from)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            event.accepted = true
         }
+    }
+
+    // Episode `index` of the row takes the keys, scrolled into sight.
+    function focusEpisod(index) {
+        if (index < 0 || index >= episodRow.count)
+            return
+        episodRow.positionViewAtIndex(index, ListView.Contain)
+        const item = episodRow.itemAtIndex(index)
+        if (item)
+            item.button.forceActiveFocus()
     }
 
     NumberAnimation {
@@ -232,11 +251,11 @@ FocusScope {
 
             Row {
                 width: seriesColumn.width
-                height: 40
+                height: 64
                 spacing: 5
                 Image {
                     objectName: "episodsLeft"
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: 5
                     width: 15
                     height: 30
                     source: "qrc:/assets/images/arrow-left.png"
@@ -247,24 +266,40 @@ FocusScope {
                     id: episodRow
                     objectName: "episodRow"
                     width: seriesColumn.width - 2 * 15 - 10
-                    height: 40
+                    height: 64
                     orientation: ListView.Horizontal
                     spacing: 5
                     clip: true
-                    interactive: false
+                    // Every episode can be reached: dragged, with the wheel, and with the arrows.
+                    boundsBehavior: Flickable.StopAtBounds
                     model: episods
+                    WheelHandler {
+                        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                        onWheel: (event) => {
+                            const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                            const end = Math.max(0, episodRow.contentWidth - episodRow.width)
+                            episodRow.contentX = Math.max(0, Math.min(end, episodRow.contentX - delta))
+                        }
+                    }
                     delegate: Item {
                         id: episod
                         required property int index
                         required property string episodId
+                        required property string title
                         required property real progress
                         readonly property int doneWeight: Math.floor(progress * 10)
                         readonly property int restWeight: Math.floor((1 - progress) * 10)
+                        readonly property alias button: button
                         width: 250
-                        height: 40
+                        height: 64
                         NormalBtn {
+                            id: button
                             objectName: "episodButton" + episod.index
-                            anchors.fill: parent
+                            width: parent.width
+                            height: 40
+                            Keys.onLeftPressed: screen.focusEpisod(episod.index - 1)
+                            Keys.onRightPressed: screen.focusEpisod(episod.index + 1)
+                            onActiveFocusChanged: if (activeFocus) episodRow.positionViewAtIndex(episod.index, ListView.Contain)
                             fillColor: "#5d4037"
                             borderColor: episod.index === controller.selectedEpisodIndex ? AppColors.orangeAccent
                                                                                           : "transparent"
@@ -272,9 +307,23 @@ FocusScope {
                             title: controller.selectedSeasonIndex >= 0 ? controller.episodLabel(episod.index) : ""
                             onClicked: screen.goToPlayer(episod.index)
                         }
+                        // The episode's own title, when the record has one.
+                        Text {
+                            objectName: "episodTitle" + episod.index
+                            y: 42
+                            width: parent.width
+                            visible: episod.title !== ""
+                            text: episod.title
+                            textFormat: Text.PlainText
+                            font.family: AppFonts.family
+                            font.pixelSize: 13
+                            color: "white"
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                         Row {
                             objectName: "episodProgress"
-                            anchors.bottom: parent.bottom
+                            y: 40 - height
                             width: parent.width
                             height: 3
                             visible: episod.progress > 0
@@ -294,7 +343,7 @@ FocusScope {
                 }
                 Image {
                     objectName: "episodsRight"
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: 5
                     width: 15
                     height: 30
                     source: "qrc:/assets/images/arrow-right.png"

@@ -21,6 +21,8 @@ Item {
     required property bool highlighted
     // False while the grid skims past: the cover is not asked for (the grey stand-in shows).
     property bool showCover: true
+    // The keys are on this card.
+    property bool keyFocus: false
 
     // The mouse entered the card.
     signal hoverEntered()
@@ -139,6 +141,12 @@ Item {
                 height: parent.height
                 color: AppColors.grey
             }
+        }
+
+        FocusFrame {
+            anchors.margins: -6
+            radius: 12
+            shown: card.keyFocus
         }
 
         LikedWatchdWidget {

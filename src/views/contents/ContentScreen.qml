@@ -63,6 +63,20 @@ FocusScope {
             Navigator.openContentDetail(kind, contentId)
     }
 
+    // Down from the section bar.
+    function enterFromTop() {
+        focusOnCategories = true
+        categories.forceActiveFocus()
+    }
+    function enterGrid() {
+        if (grid.count === 0)
+            return
+        focusOnCategories = false
+        if (grid.currentIndex < 0)
+            grid.currentIndex = 0
+        grid.forceActiveFocus()
+    }
+
     Keys.onTabPressed: (event) => {
         focusOnCategories = !focusOnCategories
         if (focusOnCategories)
@@ -85,8 +99,11 @@ FocusScope {
     Connections {
         target: Navigator
         function onDepthChanged() {
-            if (Navigator.depth <= 1)
+            if (Navigator.depth <= 1) {
                 screen.controller.detailClosed()
+                // The pointer's last card is not highlighted any more: the card the keys hold, or none.
+                screen.controller.highlightedIndex = grid.focus ? grid.currentIndex : -1
+            }
         }
     }
 
@@ -185,6 +202,45 @@ FocusScope {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             activeFocusOnTab: false
+            currentIndex: screen.controller.categoryIndex
+            highlightMoveDuration: 0
+            // Up and Down move the frame; Enter opens the framed category; Right goes to the covers.
+            Keys.onPressed: (event) => {
+                switch (event.key) {
+                case Qt.Key_Up:
+                    if (currentIndex <= 0) {
+                        event.accepted = false
+                        return
+                    }
+                    currentIndex = currentIndex - 1
+                    break
+                case Qt.Key_Down:
+                    currentIndex = Math.min(count - 1, currentIndex + 1)
+                    break
+                case Qt.Key_Right:
+                    screen.enterGrid()
+                    break
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    if (currentItem)
+                        currentItem.activate()
+                    break
+                default:
+                    const row = ListKeys.target(event.key, currentIndex, count, Math.floor(height / 56))
+                    if (row < 0) {
+                        event.accepted = false
+                        return
+                    }
+                    currentIndex = row
+                }
+                event.accepted = true
+            }
+            // Left, the frame goes back to the open category.
+            onActiveFocusChanged: if (!activeFocus) currentIndex = screen.controller.categoryIndex
+            Connections {
+                target: screen.controller
+                function onSelectionChanged() { categories.currentIndex = screen.controller.categoryIndex }
+            }
             model: CategoryListModel {
                 kind: screen.kind
                 contentBloc: screen.contentBloc
@@ -193,11 +249,11 @@ FocusScope {
             delegate: CategoryItem {
                 id: row
                 required property int index
-                required property string categoryId
                 objectName: "categoryRow" + index
                 width: categories.width
                 kind: screen.kind
                 selected: index === screen.controller.categoryIndex
+                keyFocus: categories.activeFocus && index === categories.currentIndex
                 onTapped: screen.pickCategory(row.index, row.categoryId)
             }
         }
@@ -236,6 +292,55 @@ FocusScope {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 keyNavigationWraps: false
+                highlightMoveDuration: 0
+                // The arrows move the framed card (Left from the first column goes back to the categories,
+                // Up from the first row to the section bar); Enter opens it.
+                Keys.onPressed: (event) => {
+                    const columns = screen.columns
+                    const at = Math.max(0, currentIndex)
+                    switch (event.key) {
+                    case Qt.Key_Left:
+                        if (at % columns === 0) {
+                            screen.focusOnCategories = true
+                            categories.forceActiveFocus()
+                        } else {
+                            currentIndex = at - 1
+                        }
+                        break
+                    case Qt.Key_Right:
+                        if (at + 1 < count && (at + 1) % columns !== 0)
+                            currentIndex = at + 1
+                        break
+                    case Qt.Key_Up:
+                        if (at < columns) {
+                            event.accepted = false
+                            return
+                        }
+                        currentIndex = at - columns
+                        break
+                    case Qt.Key_Down:
+                        // A shorter last row: the last card.
+                        if (Math.floor(at / columns) < Math.floor((count - 1) / columns))
+                            currentIndex = Math.min(count - 1, at + columns)
+                        break
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter:
+                        if (currentItem)
+                            screen.openCard(currentItem)
+                        break
+                    default:
+                        const perPage = columns * Math.max(1, Math.floor(height / cellHeight))
+                        const target = ListKeys.target(event.key, at, count, perPage)
+                        if (target < 0) {
+                            event.accepted = false
+                            return
+                        }
+                        currentIndex = target
+                    }
+                    event.accepted = true
+                }
+                onCurrentIndexChanged: if (activeFocus) screen.controller.highlightedIndex = currentIndex
+                onActiveFocusChanged: if (activeFocus) screen.controller.highlightedIndex = currentIndex
                 // A card scrolled out waits to show another row instead of being destroyed and built again.
                 reuseItems: true
 
@@ -263,12 +368,14 @@ FocusScope {
                 }
                 delegate: ContentItem {
                     id: cell
+                    objectName: "card" + cell.index
                     width: grid.cellWidth - screen.gap
                     height: grid.cellHeight - screen.gap
                     imageHeight: screen.imageHeight
                     large: screen.large
                     showCover: !screen.skimming
                     highlighted: cell.index === screen.controller.highlightedIndex
+                    keyFocus: grid.activeFocus && cell.index === grid.currentIndex
                     onHoverEntered: if (!screen.hoverQuiet) screen.controller.highlightedIndex = cell.index
                     onSelected: screen.openCard(cell)
                     Keys.onReturnPressed: screen.openCard(cell)

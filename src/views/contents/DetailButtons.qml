@@ -37,6 +37,11 @@ Column {
         fillColor: AppColors.darkGrey
         title: buttons.controller.liked ? (Util.words["remove_favorites"] ?? "Remove Favorite")
                                         : (Util.words["add_to_favorite"] ?? "Add Favorite")
-        onClicked: buttons.controller.onLike()
+        onClicked: {
+            const adding = !buttons.controller.liked
+            buttons.controller.onLike()
+            Ui.showToast(adding ? (Util.words["added_to_favorites"] ?? "Added to favorites")
+                                : (Util.words["removed_from_favorites"] ?? "Removed from favorites"))
+        }
     }
 }

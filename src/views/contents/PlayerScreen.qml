@@ -39,6 +39,25 @@ FocusScope {
             controller.onSkip(true, index)
     }
 
+    // At the end: back to the detail page, or for an episode with one after it, the offer to play it.
+    function onFinished(nextTitle) {
+        if (nextTitle === "") {
+            leaveAfterEnd()
+            return
+        }
+        const dialog = Ui.openDialog(screen, {
+            content: nextOfferBody, dialogWidth: 300, dialogHeight: 260, boxColor: "#212121",
+            contentPadding: Qt.rect(20, 20, 20, 20), payload: nextTitle
+        })
+        if (dialog)
+            dialog.closed.connect(() => controlBar.forceActiveFocus())
+    }
+    function leaveAfterEnd() {
+        if (fullScreen)
+            PlayerService.setFullScreen(Window.window, false)
+        Navigator.goBack()
+    }
+
     function showResumeAlert(second, timeText) {
         resume.second = second
         resume.timeText = timeText
@@ -55,6 +74,7 @@ FocusScope {
 
     MpvPlayer {
         id: player
+        Component.onCompleted: PlayerService.keepVolume(player)
         subtitleFontSize: controller.subtitleSize
         subtitleFont: AppFonts.titleMedium.family
         subtitleBackground: PlayerTheme.subtitleBackground
@@ -70,6 +90,7 @@ FocusScope {
         kind: screen.kind
         itemId: screen.itemId
         onResumeRequested: (second, timeText) => screen.showResumeAlert(second, timeText)
+        onFinished: (nextTitle) => screen.onFinished(nextTitle)
     }
 
     // Media keys and the screensaver follow this player while the page is open.
@@ -119,6 +140,15 @@ FocusScope {
             onChosen: (index) => screen.onEpisodChosen(index)
         }
         onLoaded: episodList.item.forceActiveFocus()
+    }
+
+    Component {
+        id: nextOfferBody
+        NextEpisodOffer {
+            nextTitle: dialog ? dialog.payload : ""
+            onPlayNext: controller.onSkip(true, -1)
+            onLeave: screen.leaveAfterEnd()
+        }
     }
 
     QtObject {

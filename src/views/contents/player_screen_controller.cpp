@@ -108,6 +108,7 @@ bool PlayerScreenController::start()
         return false;
     m_started = true;
     connect(m_player, &MpvPlayer::positionChanged, this, &PlayerScreenController::showResumeAlert);
+    connect(m_player, &MpvPlayer::endReached, this, &PlayerScreenController::onEnded);
     reportWatched();
     openCurrent();
     m_player->setSubtitleTrack(QStringLiteral("auto"));
@@ -145,6 +146,24 @@ void PlayerScreenController::showResumeAlert(double position)
         return;
     emit itemChanged();
     emit resumeRequested(int(*second), PlayerSession::resumeTimeText(*second));
+}
+
+void PlayerScreenController::onEnded()
+{
+    if (!m_session.isOpen())
+        return;
+    reportWatched();
+    QString nextTitle;
+    if (m_isEpisod && m_episodsBloc) {
+        m_episodsBloc->addToContinueEpisods(m_session.continueKey(), 0);
+        const QList<EpisodPtr> season = seasonEpisods();
+        for (qsizetype i = 0; i + 1 < season.size(); ++i)
+            if (season[i]->id == m_session.itemId())
+                nextTitle = season[i + 1]->title.isEmpty() ? season[i + 1]->id : season[i + 1]->title;
+    } else if (!m_isEpisod && m_contentBloc) {
+        m_contentBloc->addToContinueMovies(m_session.continueKey(), 0);
+    }
+    emit finished(nextTitle);
 }
 
 void PlayerScreenController::addToContinue()

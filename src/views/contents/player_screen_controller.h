@@ -69,10 +69,14 @@ signals:
     void episodsChanged();
     // Ask whether to go on from `second` (written as `timeText`).
     void resumeRequested(int second, const QString &timeText);
+    // The item played to its end; it is marked watched and its resume entry is gone. `nextTitle` names the
+    // episode after it in its season, empty for a movie or a season's last episode.
+    void finished(const QString &nextTitle);
 
 private:
     void showResumeAlert(double position);
     void reportWatched();
+    void onEnded();
     QList<EpisodPtr> seasonEpisods() const;
     void openCurrent();
 

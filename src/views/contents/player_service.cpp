@@ -32,6 +32,12 @@ void PlayerService::volumUp(MpvPlayer *player)
         PlayerRepository::volumUp(*player);
 }
 
+void PlayerService::keepVolume(MpvPlayer *player)
+{
+    if (player)
+        repository().keepVolume(*player);
+}
+
 void PlayerService::volumDown(MpvPlayer *player)
 {
     if (player)
@@ -53,9 +59,9 @@ QVariantMap PlayerService::trackMenu(MpvPlayer *player, bool subtitles) const
                                                                    QStringLiteral("No Audio Track exists"))}};
     }
     QVariantList rows;
-    for (const PlayerTrack &track : menu.tracks)
-        rows.append(QVariantMap{{QStringLiteral("id"), track.id},
-                                {QStringLiteral("label"), repository().trackLabel(track)}});
+    const QStringList labels = repository().trackLabels(menu.tracks);
+    for (qsizetype i = 0; i < menu.tracks.size(); ++i)
+        rows.append(QVariantMap{{QStringLiteral("id"), menu.tracks[i].id}, {QStringLiteral("label"), labels[i]}});
     return {{QStringLiteral("rows"), rows},
             {QStringLiteral("selected"), menu.selected},
             {QStringLiteral("height"), PlayerRepository::trackDialogHeight(int(rows.size()))},

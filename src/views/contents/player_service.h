@@ -21,6 +21,8 @@ public:
     Q_INVOKABLE void seekPreview(MpvPlayer *player);
     Q_INVOKABLE void volumUp(MpvPlayer *player);
     Q_INVOKABLE void volumDown(MpvPlayer *player);
+    // The saved volume for a new player, and each change of it saved (see PlayerRepository::keepVolume).
+    Q_INVOKABLE void keepVolume(MpvPlayer *player);
 
     // The track dialog of a player: {rows: [{id, label}], selected, height, title}, or {empty: text} when
     // the media has no real track to offer.

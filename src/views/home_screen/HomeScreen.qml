@@ -60,7 +60,25 @@ FocusScope {
         if (section && typeof section.resetSection === "function")
             section.resetSection()
     }
-    Keys.onEscapePressed: resetSection()
+    // The section bar holds the keys: Left/Right move the frame, Enter opens the section, Down enters it.
+    function focusSectionBar() {
+        sectionBar.index = selectedIndex >= 0 ? selectedIndex : 0
+        sectionBar.forceActiveFocus()
+    }
+    function enterSection() {
+        const section = body.item
+        if (section && typeof section.enterFromTop === "function")
+            section.enterFromTop()
+        else
+            body.forceActiveFocus()
+    }
+    // Escape goes back one level: a section resets and hands the keys to the section bar; the page stays.
+    Keys.onEscapePressed: {
+        resetSection()
+        focusSectionBar()
+    }
+    // Up from a list's first row (nothing above it took the key).
+    Keys.onUpPressed: focusSectionBar()
 
     readonly property var bodies: [liveTv, movies, series, playlists, settings]
     Component {
@@ -137,6 +155,32 @@ FocusScope {
         }
         Row {
             id: buttons
+            FocusScope {
+                id: sectionBar
+                objectName: "sectionBar"
+                property int index: 0
+                width: 0
+                height: 0
+                Keys.onPressed: (event) => {
+                    switch (event.key) {
+                    case Qt.Key_Left: index = Math.max(0, index - 1); break
+                    case Qt.Key_Right: index = Math.min(home.sections.length - 1, index + 1); break
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter:
+                        home.onClick(index)
+                        break
+                    case Qt.Key_Down:
+                        if (home.selectedIndex !== index)
+                            home.onClick(index)
+                        home.enterSection()
+                        break
+                    default:
+                        event.accepted = false
+                        return
+                    }
+                    event.accepted = true
+                }
+            }
             Repeater {
                 model: home.sections
                 Row {
@@ -150,6 +194,11 @@ FocusScope {
                         title: Util.words[slot.modelData.key] ?? slot.modelData.title
                         selected: home.selectedIndex === slot.index
                         onClicked: home.onClick(slot.index)
+                        FocusFrame {
+                            anchors.topMargin: 3
+                            anchors.bottomMargin: 3
+                            shown: sectionBar.activeFocus && sectionBar.index === slot.index
+                        }
                     }
                     Item { width: 20; height: 1 }
                 }

@@ -8,6 +8,8 @@ Item {
 
     property var playlist // a map with "id" and "title"; undefined for the add tile
     property bool selected: false
+    // The keys are on this tile.
+    property bool keyFocus: false
     readonly property bool hovered: hover.hovered
 
     signal tapped()
@@ -24,6 +26,7 @@ Item {
     Rectangle {
         anchors.centerIn: parent
         width: parent.width - 20
+        FocusFrame { shown: tile.keyFocus || tile.activeFocus }
         height: Ui.isFullScreen(tile) ? 100 : 80
         radius: 6
         color: tile.hovered || tile.activeFocus ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.54)

@@ -13,6 +13,8 @@ Item {
     PlaylistActions {
         id: actions
         session: screen.playlistSession
+        onDeleted: (ok) => Ui.showToast(ok ? (Util.words["playlist_deleted"] ?? "Playlist deleted")
+                                           : (Util.words["playlist_delete_failed"] ?? "Could not delete the playlist"))
     }
 
     Timer {
@@ -36,6 +38,9 @@ Item {
         actions.deletePlaylist(playlist.id)
         busyFor(5000)
     }
+
+    // Down from the section bar.
+    function enterFromTop() { grid.forceActiveFocus() }
 
     // After an addition: the device's first playlist is selected at once.
     function onAdded() {
@@ -66,11 +71,17 @@ Item {
         cellWidth: width / columns
         cellHeight: 110 + 10
         clip: true
+        highlightMoveDuration: 0
+        // The arrows move the frame over the tiles (the grid's own key navigation); Enter opens the tile.
+        Keys.onReturnPressed: if (currentItem) currentItem.tapped()
+        Keys.onEnterPressed: if (currentItem) currentItem.tapped()
         // The playlists, then the add tile (an entry without playlist).
         model: screen.playListBloc.playlists.concat([undefined])
         delegate: PlaylistItem {
+            required property int index
             // A playlist record, or undefined for the add tile: the model mixes the two.
             required property var modelData
+            keyFocus: grid.activeFocus && index === grid.currentIndex
             objectName: modelData === undefined ? "addPlaylistTile" : "playlistTile:" + modelData.title
             width: grid.cellWidth - 10
             playlist: modelData
@@ -121,7 +132,13 @@ Item {
                 fillColor: AppColors.darkGrey
                 textFont: AppFonts.titleMedium
                 title: Ui.text("delete", "Delete")
-                onClicked: { const p = column.playlist; column.dialog.close(); screen.remove(p) }
+                onClicked: {
+                    const p = column.playlist
+                    column.dialog.close()
+                    Ui.confirm(screen, Util.words["delete"] ?? "Delete",
+                               (Util.words["delete_playlist_question"] ?? "Delete the playlist \"%1\"?").arg(p.title),
+                               Util.words["delete"] ?? "Delete", () => screen.remove(p))
+                }
             }
         }
     }

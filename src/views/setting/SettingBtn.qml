@@ -32,6 +32,8 @@ Rectangle {
         }
     }
 
+    FocusFrame { shown: tile.activeFocus }
+
     // Symbol and title spread evenly over the height, inside 10 of inner space.
     Column {
         id: column

@@ -42,6 +42,8 @@ FocusScope {
         id: settingController
         contentBloc: screen.contentBloc
         lockedCategories: screen.lockedCategories
+        onCleared: (kind) => Ui.showToast(kind === "none" ? (Util.words["cache_cleared"] ?? "Cache cleared")
+                                                           : (Util.words["history_cleared"] ?? "History cleared"))
     }
 
     Connections {
@@ -50,6 +52,44 @@ FocusScope {
             if (Navigator.depth <= 1)
                 screen.accountOpen = false
         }
+    }
+
+    // Down from the section bar: the first tile.
+    function enterFromTop() { focusTile(0) }
+    function focusTile(position) {
+        const tile = tileRepeater.itemAt(position)
+        if (tile)
+            tile.forceActiveFocus()
+    }
+    // The arrows move between the tiles, four to a row; Up from the first row goes on to the section bar.
+    function moveFrom(position, event) {
+        const columns = grid.columns
+        const row = Math.floor(position / columns)
+        const lastRow = Math.floor((tiles.length - 1) / columns)
+        let target = -1
+        switch (event.key) {
+        case Qt.Key_Left:
+            if (position % columns > 0)
+                target = position - 1
+            break
+        case Qt.Key_Right:
+            if ((position + 1) % columns > 0 && position + 1 < tiles.length)
+                target = position + 1
+            break
+        case Qt.Key_Up:
+            if (row === 0) {
+                event.accepted = false
+                return
+            }
+            target = position - columns
+            break
+        case Qt.Key_Down:
+            if (row < lastRow)
+                target = Math.min(tiles.length - 1, position + columns)
+            break
+        }
+        if (target >= 0)
+            focusTile(target)
     }
 
     function onClick(position) {
@@ -218,6 +258,7 @@ FocusScope {
         readonly property real tileWidth: (width - 3 * spacing) / 4
 
         Repeater {
+            id: tileRepeater
             model: screen.tiles
             SettingBtn {
                 id: tile
@@ -230,6 +271,10 @@ FocusScope {
                 title: Util.words[modelData.key] ?? modelData.title
                 symbol: modelData.symbol
                 onClicked: screen.onClick(tile.index)
+                Keys.onLeftPressed: (event) => screen.moveFrom(tile.index, event)
+                Keys.onRightPressed: (event) => screen.moveFrom(tile.index, event)
+                Keys.onUpPressed: (event) => screen.moveFrom(tile.index, event)
+                Keys.onDownPressed: (event) => screen.moveFrom(tile.index, event)
             }
         }
     }

@@ -40,7 +40,7 @@ BackgroundWidget {
         objectName: "accountTitle"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.verticalCenter: back.verticalCenter
-        text: Ui.text("user_account", "User Account").toUpperCase()
+        text: (Util.words["user_account"] ?? "User Account").toUpperCase()
         textFormat: Text.PlainText
         font.family: AppFonts.family
         font.pixelSize: 30
@@ -72,7 +72,7 @@ BackgroundWidget {
                     objectName: "disclaimerTitle"
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: Ui.text("playlsit_title", "Mirelo doesn't sell playlists or subscriptions")
+                    text: Util.words["playlsit_title"] ?? "Mirelo doesn't sell playlists or subscriptions"
                     textFormat: Text.PlainText
                     font: AppFonts.headlineSmall
                     color: AppColors.orangeAccent
@@ -83,7 +83,7 @@ BackgroundWidget {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     lineHeight: 1.5
-                    text: Ui.text("playlsit_description",
+                    text: Util.words["playlsit_description"] ?? (
                                   "Disclaimer: Mirelo is a general media player and it does not include any content. "
                                   + "You have to provide your own content. Mirelo is not responsible for the "
                                   + "content you use in the app")
@@ -117,7 +117,7 @@ BackgroundWidget {
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: "Use the following information to manage the playlists"
+                    text: Util.words["manage_playlists_info"] ?? "Use the following information to manage the playlists"
                     textFormat: Text.PlainText
                     font: AppFonts.bodyLarge
                     color: "white"
@@ -126,7 +126,7 @@ BackgroundWidget {
                 Row {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Mac Address:"
+                        text: Util.words["mac_address"] ?? "Mac Address:"
                         textFormat: Text.PlainText
                         font: AppFonts.bodyLarge
                         color: "white"
@@ -142,7 +142,7 @@ BackgroundWidget {
                 Row {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Device Key:"
+                        text: Util.words["device_key"] ?? "Device Key:"
                         textFormat: Text.PlainText
                         font: AppFonts.bodyLarge
                         color: "white"

@@ -33,6 +33,32 @@ Popup {
     property bool destroyOnClose: false
     onClosed: if (destroyOnClose) destroy()
 
+    // The keys start on the content's own choice (an item it focused), else on its default button (one with
+    // "isDefault" set), else on its first field or button; Enter then accepts and Escape cancels.
+    onOpened: {
+        const content = host.item
+        if (!content)
+            return
+        for (let up = dialog.contentItem.Window.activeFocusItem; up; up = up.parent)
+            if (up === content)
+                return
+        const first = firstFocusable(content, true) ?? firstFocusable(content, false)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function firstFocusable(item, defaultOnly) {
+        if (!item.visible || !item.enabled)
+            return null
+        if (item.activeFocusOnTab && (!defaultOnly || item.isDefault === true))
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = firstFocusable(item.children[i], defaultOnly)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     readonly property real headerHeight: look === AppDialog.Titled ? 51.5 : look === AppDialog.TitleBar ? 40 : 0
 
     parent: Overlay.overlay

@@ -7,14 +7,28 @@ import Mirelo
 FocusScope {
     id: item
 
+    required property string categoryId
     required property string title
     required property int count
     required property bool adult
     // "channel", "movie" or "series".
     required property string kind
     required property bool selected
+    // The keys are on this row.
+    property bool keyFocus: false
     readonly property bool hovered: hover.hovered
     readonly property bool live: kind === "channel"
+    // The program's own rows are named in the chosen language, also after a language change.
+    readonly property var ownRows: ({
+        "continue-watching": ["continue_watching", "Continue Watching"],
+        "recent": ["recently_viewed", "Recently Viewed"],
+        "favorites": ["favorites", "Favorites"],
+        "all": ["all", "ALL"]
+    })
+    readonly property string shownTitle: {
+        const own = ownRows[categoryId]
+        return own ? (Util.words[own[0]] ?? own[1]) : title
+    }
 
     signal tapped()
 
@@ -68,7 +82,7 @@ FocusScope {
             anchors.right: countText.left
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: item.title
+            text: item.shownTitle
             textFormat: Text.PlainText
             font: AppFonts.bodyMedium
             color: "white"
@@ -99,6 +113,12 @@ FocusScope {
             font.pixelSize: 25
             color: "white"
         }
+    }
+
+    FocusFrame {
+        anchors.topMargin: 1
+        anchors.bottomMargin: 1
+        shown: item.keyFocus || item.activeFocus
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }

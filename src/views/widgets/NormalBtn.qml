@@ -35,8 +35,8 @@ FocusScope {
         anchors.fill: parent
         radius: button.radius
         color: button.hovered ? AppColors.orangeAccent : button.fillColor
-        border.width: button.activeFocus ? 2 : 1
-        border.color: button.activeFocus ? AppColors.amber : button.borderColor
+        border.width: button.activeFocus ? 3 : 1
+        border.color: button.activeFocus ? AppColors.orangeAccent : button.borderColor
     }
 
     Row {

@@ -75,7 +75,22 @@ FocusScope {
     function setSubtitle() { openTrackDialog(true) }
     function setAutioTrack() { openTrackDialog(false) }
 
-    Keys.onPressed: (event) => { event.accepted = handleKeyboard(event.key) }
+    // The keyboard's and remote's media keys. Stop leaves the player, as the back button does.
+    function handleMediaKey(key) {
+        switch (key) {
+        case Qt.Key_MediaTogglePlayPause: player.playOrPause(); return true
+        case Qt.Key_MediaPlay: player.play(); return true
+        case Qt.Key_MediaPause: player.pause(); return true
+        case Qt.Key_MediaStop: goBack(); return true
+        case Qt.Key_MediaNext: skipRequested(true); return true
+        case Qt.Key_MediaPrevious: skipRequested(false); return true
+        case Qt.Key_VolumeUp: PlayerService.volumUp(player); return true
+        case Qt.Key_VolumeDown: PlayerService.volumDown(player); return true
+        }
+        return false
+    }
+
+    Keys.onPressed: (event) => { event.accepted = handleKeyboard(event.key) || handleMediaKey(event.key) }
 
     // Each showing starts its own delay; none is cancelled, so an earlier one may end a later showing.
     Component {
@@ -129,6 +144,22 @@ FocusScope {
             bar.onHover()
         }
         onHoveredChanged: if (!hovered) bar.controlsShown = false
+    }
+
+    // While the controls show, the subtitles rise above the bottom panel. The engine counts the margin in
+    // pixels of a 720-line picture, whatever the item's own height.
+    Binding {
+        target: bar.player
+        property: "subtitleMarginY"
+        when: controls.visible && bar.height > 0
+        value: Math.round((panel.height + 16) * 720 / bar.height)
+    }
+
+    VolumeOverlay {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: parent.height * 0.15
+        player: bar.player
     }
 
     LoadingWidget {
@@ -228,6 +259,7 @@ FocusScope {
 
         Rectangle {
             id: panel
+            objectName: "controlPanel"
             anchors.bottom: parent.bottom
             width: parent.width
             height: panelColumn.implicitHeight + 20
@@ -262,7 +294,9 @@ FocusScope {
                             }
                         }
                         Text {
-                            text: bar.channelInfo ? bar.channelInfo.title : ""
+                            objectName: "liveTitle"
+                            text: bar.channelInfo ? (bar.channelInfo.number ? bar.channelInfo.number + "   " : "")
+                                                    + bar.channelInfo.title : ""
                             textFormat: Text.PlainText
                             font: AppFonts.headlineSmall
                             color: "white"

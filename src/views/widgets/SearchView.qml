@@ -63,7 +63,7 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
     font: AppFonts.bodyMedium
     color: "white"
-    placeholderText: "Search..."
+    placeholderText: Util.words["search"] ?? "Search..."
     placeholderTextColor: Qt.rgba(1, 1, 1, 0.54)
     selectByMouse: true
     background: Rectangle {

@@ -22,7 +22,10 @@ Item {
         y: host.height - height - (bottomPadding >= 0 ? bottomPadding : host.height / 2 - 30)
         height: label.implicitHeight + 30
         radius: height / 2
-        color: Qt.rgba(0, 0, 0, 0.3)
+        // Dark enough to read over a bright picture, framed so it stands out over a dark one.
+        color: Qt.rgba(0, 0, 0, 0.85)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.35)
         Text {
             id: label
             objectName: "toastText"
@@ -32,7 +35,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
-            font: AppFonts.bodyMedium
+            font.family: AppFonts.family
+            font.pixelSize: 18
             color: "white"
         }
     }
@@ -47,7 +51,10 @@ Item {
         target: Ui
         function onToastRequested(text, width, bottomPadding) {
             label.text = text
-            toast.width = width
+            // A long message wraps onto more lines at the asked width.
+            toast.width = Math.min(host.width - 80, width)
+            // A second at least, and time to read a long message.
+            hideTimer.interval = Math.min(6000, Math.max(1500, 1000 + text.length * 50))
             toast.bottomPadding = bottomPadding
             toast.visible = true
             hideTimer.restart()

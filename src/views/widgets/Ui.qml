@@ -42,6 +42,15 @@ QtObject {
         })
     }
 
+    // Asks before a delete or a clear: `action` runs only when the user confirms.
+    function confirm(context, title, message, confirmText, action) {
+        return openDialog(context, {
+            look: AppDialog.Titled, content: Qt.createComponent("ConfirmBody.qml"), title: title,
+            dialogWidth: 400, dialogHeight: 200, contentPadding: Qt.rect(5, 20, 5, 10),
+            payload: { message: message, confirmText: confirmText, action: action }
+        })
+    }
+
     // Opens an AppDialog over the window of `context` with the given properties (look, content, title,
     // sizes, ...); it is destroyed once closed. Returns the dialog, or null when it could not be made.
     function openDialog(context, properties) {

@@ -1,0 +1,263 @@
+// The guide import on generated XMLTV files of growing size, plain and gzip, for a playlist of 1,000 of their
+// channels: wall time, MB of XML a second and peak resident memory of `mirelo-cli guide import` (the same
+// import the program runs), side by side with the npm parser @iptv/xmltv on the same files; then, in this
+// process, the longest stall of the main thread while the import runs on a worker, and now/next query times.
+//
+//   guide_import_bench [--large]   (--large adds 5,000 channels x 14 days, about 1.3 GB)
+// Files go to a temporary folder (TMPDIR) and are removed at the end.
+
+#include "bench_process.h"
+#include "simulator_process.h"
+
+#include "repositories/guide/guide_database.h"
+#include "repositories/guide/guide_import_job.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <zlib.h>
+
+#include <cstdio>
+
+#include <sys/resource.h>
+
+namespace {
+
+// CPU seconds (user and system) of the finished children so far: on a shared machine the wall time says
+// more about the neighbours than about the import.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Size {
+    const char *label;
+    int channels;
+    int days;
+};
+
+bool download(const QString &address, const QString &path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QNetworkAccessManager http;
+    QNetworkReply *reply = http.get(QNetworkRequest(QUrl(address)));
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { out.write(reply->readAll()); });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::minutes(30), &loop, &QEventLoop::quit);
+    loop.exec();
+    out.write(reply->readAll());
+    const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return ok;
+}
+
+bool gzipFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    gzFile out = gzopen(QFile::encodeName(to).constData(), "wb6");
+    if (!in.open(QIODevice::ReadOnly) || !out)
+        return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = in.read(chunk.data(), chunk.size())) > 0;)
+        gzwrite(out, chunk.constData(), unsigned(n));
+    return gzclose(out) == Z_OK;
+}
+
+// "name N" lines of a figure file.
+double figure(const QByteArray &text, const char *name)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(qsizetype(qstrlen(name))).trimmed().toDouble();
+    }
+    return -1;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void runOurs(const QString &label, const QString &kind, const QString &file, const QString &playlist,
+             const QString &folder)
+{
+    const QString figures = folder + QStringLiteral("/ours.txt");
+    const QString database = folder + QStringLiteral("/bench-guide.sqlite");
+    GuideDatabase::remove(database);
+    const double cpuBefore = childCpuSeconds();
+    const ProcessFigures run =
+        runMeasured(locate("MIRELO_BIN_DIR", QStringLiteral("../bin")) + QStringLiteral("/mirelo-cli"),
+                    {QStringLiteral("guide"), QStringLiteral("import"), file, QStringLiteral("--channels"),
+                     playlist, QStringLiteral("--database"), database},
+                    figures);
+    const double cpu = childCpuSeconds() - cpuBefore;
+    const QByteArray text = readAll(figures);
+    const double xmlMiB = figure(text, "xml MiB");
+    const double mb = xmlMiB * 1.048576;
+    std::printf("%-7s %-5s mirelo-cli     %s  file %7.1f MB  XML %7.1f MB  %6.2f s  %6.1f MB/s  cpu %6.2f s  "
+                "%6.1f MB/cpu-s  peak %6.1f MiB  channels %4.0f  programmes %7.0f\n",
+                qPrintable(label), qPrintable(kind), run.ok ? "ok    " : "FAILED",
+                QFileInfo(file).size() / 1e6, mb, run.ms / 1000, mb / (run.ms / 1000), cpu, mb / cpu,
+                run.peakKiB / 1024.0, figure(text, "channels matched"), figure(text, "programmes kept"));
+    std::fflush(stdout);
+}
+
+void runPeer(const QString &label, const QString &kind, const QString &file, const QString &playlist,
+             const QString &folder, double xmlMB)
+{
+    const QString figures = folder + QStringLiteral("/peer.txt");
+    const double cpuBefore = childCpuSeconds();
+    const ProcessFigures run =
+        runMeasured(QStringLiteral("node"),
+                    {QStringLiteral("--max-old-space-size=16384"),
+                     QStringLiteral(MIRELO_GUIDE_PEER_DIR "/parse.mjs"), file, playlist},
+                    figures);
+    const double cpu = childCpuSeconds() - cpuBefore;
+    const QByteArray text = readAll(figures);
+    if (!run.ok) {
+        std::printf(
+            "%-7s %-5s @iptv/xmltv    FAILED  after %.2f s, peak %.1f MiB (a string of the whole file "
+            "cannot be made at this size)\n",
+            qPrintable(label), qPrintable(kind), run.ms / 1000, run.peakKiB / 1024.0);
+    } else {
+        std::printf(
+            "%-7s %-5s @iptv/xmltv    ok      file %7.1f MB  XML %7.1f MB  %6.2f s  %6.1f MB/s  cpu %6.2f s  "
+            "%6.1f MB/cpu-s  peak %6.1f MiB  programmes %7.0f (no window)\n",
+            qPrintable(label), qPrintable(kind), QFileInfo(file).size() / 1e6, xmlMB, run.ms / 1000,
+            xmlMB / (run.ms / 1000), cpu, xmlMB / cpu, run.peakKiB / 1024.0, figure(text, "programmes kept"));
+    }
+    std::fflush(stdout);
+}
+
+// The import on a worker while this thread keeps a 5 ms timer: the longest gap between its ticks, and then
+// how long now/next takes for each playlist channel.
+void runInProcess(const QString &file, const QString &folder)
+{
+    GuideImportRequest request;
+    request.databasePath = folder + QStringLiteral("/in-process.sqlite");
+    request.sources = {file};
+    request.allowLocalFiles = true;
+    for (int c = 0; c < 2000; c += 2)
+        request.channels.append({QString::number(c), QStringLiteral("gen%1.guide").arg(c), QString(), 0});
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    request.window = {now - 86400, now + 7 * 86400};
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    QEventLoop loop;
+    QFutureWatcher<GuideImportOutcome> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<GuideImportOutcome>::finished, &loop, &QEventLoop::quit);
+    gap.start();
+    tick.start(5);
+    watcher.setFuture(QtConcurrent::run([request] { return runGuideImport(request); }));
+    loop.exec();
+    tick.stop();
+    const GuideImportOutcome outcome = watcher.result();
+    std::printf("in process: import on a worker %s, %lld programmes; longest gap of a 5 ms timer on the main "
+                "thread %lld ms\n",
+                outcome.status == GuideImportOutcome::Status::Imported ? "ok" : qPrintable(outcome.error),
+                outcome.programmesKept, longest);
+
+    const auto db = GuideDatabase::open(request.databasePath);
+    QElapsedTimer clock;
+    double worst = 0;
+    int found = 0;
+    clock.start();
+    for (const GuideChannel &channel : request.channels) {
+        QElapsedTimer one;
+        one.start();
+        found += db->nowNext(channel.id, now).now ? 1 : 0;
+        worst = std::max(worst, one.nsecsElapsed() / 1000.0);
+    }
+    std::printf("now/next for %lld channels: %.1f us each on average, %.1f us at worst (%d on air)\n",
+                qint64(request.channels.size()), clock.nsecsElapsed() / 1000.0 / request.channels.size(),
+                worst, found);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return std::fprintf(stderr, "no temporary folder\n"), 1;
+
+    const QString peerModules = QStringLiteral(MIRELO_GUIDE_PEER_DIR "/node_modules/@iptv/xmltv");
+    if (!QFileInfo::exists(peerModules)) {
+        std::printf("installing @iptv/xmltv in %s\n", MIRELO_GUIDE_PEER_DIR);
+        QProcess::execute(QStringLiteral("npm"), {QStringLiteral("install"), QStringLiteral("--no-audit"),
+                                                  QStringLiteral("--no-fund"), QStringLiteral("--prefix"),
+                                                  QStringLiteral(MIRELO_GUIDE_PEER_DIR)});
+    }
+    const bool peer = QFileInfo::exists(peerModules);
+
+    // 1,000 of the generated channels, every other one, named in the playlist by tvg-id.
+    const QString playlist = folder.filePath(QStringLiteral("playlist.m3u"));
+    {
+        QFile f(playlist);
+        f.open(QIODevice::WriteOnly);
+        f.write("#EXTM3U\n");
+        for (int c = 0; c < 2000; c += 2)
+            f.write(QStringLiteral("#EXTINF:-1 tvg-id=\"gen%1.guide\" group-title=\"Bench\",Generated %1\n"
+                                   "http://127.0.0.1:1/live/%1.ts\n")
+                        .arg(c)
+                        .toUtf8());
+    }
+
+    QList<Size> sizes{{"100 MB", 2000, 3}, {"300 MB", 2000, 8}};
+    if (large)
+        sizes.append({"1.3 GB", 5000, 14});
+    std::printf("guide import: a playlist of 1,000 channels; each file has programmes every half hour with a "
+                "description\n");
+    for (const Size &size : sizes) {
+        QProcess provider;
+        const QString base =
+            startSimulator(provider, {QStringLiteral("--guide-channels"), QString::number(size.channels),
+                                      QStringLiteral("--guide-days"), QString::number(size.days)});
+        const QString plain = folder.filePath(QStringLiteral("guide.xml"));
+        const QString packed = plain + QStringLiteral(".gz");
+        const bool fetched = !base.isEmpty() && download(base + QStringLiteral("/epg/generated.xml"), plain);
+        provider.kill();
+        provider.waitForFinished(10000);
+        if (!fetched || !gzipFile(plain, packed)) {
+            std::printf("%s: the generated guide could not be made\n", size.label);
+            return 1;
+        }
+        const QString label = QString::fromLatin1(size.label);
+        std::printf("-- %s: %d channels x %d days\n", size.label, size.channels, size.days);
+        runOurs(label, QStringLiteral("plain"), plain, playlist, folder.path());
+        runOurs(label, QStringLiteral("gzip"), packed, playlist, folder.path());
+        if (peer)
+            runPeer(label, QStringLiteral("plain"), plain, playlist, folder.path(),
+                    QFileInfo(plain).size() / 1e6);
+        if (size.days == 8)
+            runInProcess(packed, folder.path());
+        QFile::remove(plain);
+        QFile::remove(packed);
+    }
+    return 0;
+}

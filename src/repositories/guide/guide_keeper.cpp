@@ -1,0 +1,143 @@
+#include "guide_keeper.h"
+
+#include "guide_channels.h"
+#include "guide_database.h"
+#include "guide_import_job.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+Q_LOGGING_CATEGORY(lcGuideKeeper, "mirelo.guide.keeper")
+
+GuideKeeper::GuideKeeper(QString cacheFolder, QObject *parent)
+    : QObject(parent), m_cacheFolder(std::move(cacheFolder)),
+      m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+    connect(&m_watcher, &QFutureWatcher<GuideImportOutcome>::finished, this, &GuideKeeper::onImportDone);
+}
+
+GuideKeeper::~GuideKeeper()
+{
+    // The worker writes into a file the keeper names; it ends before the keeper does, and soon.
+    if (m_cancel)
+        *m_cancel = true;
+    m_watcher.waitForFinished();
+}
+
+void GuideKeeper::setClock(std::function<qint64()> clock)
+{
+    m_clock = clock;
+    m_nowNext.setClock(std::move(clock));
+}
+
+QString GuideKeeper::databasePath() const
+{
+    return m_playlist.name.isEmpty() ? QString() : GuideDatabase::fileFor(m_cacheFolder, m_playlist.name);
+}
+
+void GuideKeeper::select(GuidePlaylist playlist)
+{
+    m_playlist = std::move(playlist);
+    const QString path = databasePath();
+    m_nowNext.setDatabasePath(QFileInfo::exists(path) ? path : QString());
+    emit guideChanged();
+    if (m_playlist.name.isEmpty() || m_playlist.sources.isEmpty() || m_playlist.channels.isEmpty())
+        return;
+    if (m_watcher.isRunning()) {
+        m_pending = true;
+        return;
+    }
+    if (isDue(path))
+        startImport();
+}
+
+bool GuideKeeper::isDue(const QString &path) const
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const auto database = GuideDatabase::open(path);
+    if (!database)
+        return true;
+    const qint64 now = m_clock();
+    for (const QString &source : m_playlist.sources) {
+        // A check "in the future" means the clock was set back: the guide's age is unknown.
+        if (std::abs(now - database->checkedAt(source)) >= m_maxAge)
+            return true;
+    }
+    return false;
+}
+
+void GuideKeeper::startImport()
+{
+    GuideImportRequest request;
+    request.databasePath = databasePath();
+    request.sources = m_playlist.sources;
+    request.channels = guideChannelsOf(m_playlist.channels, m_playlist.shiftHours);
+    const qint64 now = m_clock();
+    request.window = {now - qint64(guidePastDays(m_playlist.channels)) * 86400, now + 7 * 86400};
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    request.observer = [cancel = m_cancel](const GuideProgramme &) { return !*cancel; };
+    m_importing = m_playlist.name;
+    m_importStale = false;
+    m_pending = false;
+    m_watcher.setFuture(QtConcurrent::run([request] { return runGuideImport(request); }));
+    emit importingChanged();
+}
+
+void GuideKeeper::onImportDone()
+{
+    const GuideImportOutcome outcome = m_watcher.result();
+    const QString name = m_importing;
+    m_importing.clear();
+    if (m_importStale) {
+        GuideDatabase::remove(GuideDatabase::fileFor(m_cacheFolder, name));
+    } else if (outcome.status == GuideImportOutcome::Status::Failed) {
+        qCWarning(lcGuideKeeper).noquote() << "guide refresh failed:" << outcome.error;
+        if (name == m_playlist.name && !m_failureTold.contains(name)) {
+            m_failureTold.insert(name);
+            emit refreshFailed(outcome.error);
+        }
+    } else if (name == m_playlist.name) {
+        qCInfo(lcGuideKeeper) << "guide refreshed:" << outcome.channelsMatched << "channels,"
+                              << outcome.programmesKept << "programmes";
+        m_nowNext.setDatabasePath(databasePath());
+        m_nowNext.reload();
+        emit guideChanged();
+    }
+    emit importingChanged();
+    // Another playlist was selected while this one's guide was read.
+    if ((m_pending || name != m_playlist.name) && !m_playlist.sources.isEmpty() &&
+        !m_playlist.channels.isEmpty() && isDue(databasePath()))
+        startImport();
+    m_pending = false;
+}
+
+void GuideKeeper::removePlaylist(const QString &name)
+{
+    if (m_watcher.isRunning() && m_importing == name) {
+        m_importStale = true;
+        *m_cancel = true;
+    }
+    if (name == m_playlist.name)
+        m_nowNext.setDatabasePath({});
+    GuideDatabase::remove(GuideDatabase::fileFor(m_cacheFolder, name));
+    m_failureTold.remove(name);
+    if (name == m_playlist.name)
+        emit guideChanged();
+}
+
+void GuideKeeper::clearAll()
+{
+    if (m_watcher.isRunning()) {
+        m_importStale = true;
+        *m_cancel = true;
+    }
+    m_nowNext.setDatabasePath({});
+    const QDir folder(m_cacheFolder + QStringLiteral("/guide"));
+    for (const QString &file : folder.entryList({QStringLiteral("*.sqlite")}, QDir::Files))
+        GuideDatabase::remove(folder.filePath(file));
+    m_failureTold.clear();
+    emit guideChanged();
+}

@@ -1,0 +1,181 @@
+#include "xmltv_import.h"
+
+#include "xmltv_time.h"
+
+XmltvImport::XmltvImport(GuideChannelMatcher &matcher, GuideWindow window, Sink sink)
+    : m_matcher(matcher), m_window(window), m_sink(std::move(sink)),
+      m_skipper([this](const QString &channel) { return m_matcher.isKnown(channel); },
+                [this](const QString &channel) { return m_matcher.feedsNothing(channel); },
+                [this](QByteArrayView xml) { return parseXml(xml); }),
+      m_inflater([this](QByteArrayView xml) { return m_skipper.feed(xml); })
+{
+    // External entities are never fetched by this reader; a DOCTYPE is read and passed over.
+    m_reader.setNamespaceProcessing(false);
+}
+
+bool XmltvImport::fail(const QString &error)
+{
+    if (m_report.error.isEmpty())
+        m_report.error = error;
+    return false;
+}
+
+bool XmltvImport::feed(QByteArrayView bytes)
+{
+    if (!m_report.error.isEmpty())
+        return false;
+    if (!m_inflater.feed(bytes))
+        return fail(m_inflater.error() == QLatin1String("stopped") ? m_report.error : m_inflater.error());
+    return true;
+}
+
+bool XmltvImport::parseXml(QByteArrayView xml)
+{
+    if (m_sawEnd)
+        return true; // what follows the document is not read
+    m_reader.addData(xml.toByteArray());
+    // Invalid ends this piece: an error, or the data so far used up (more may follow).
+    for (QXmlStreamReader::TokenType token; (token = m_reader.readNext()) != QXmlStreamReader::Invalid;) {
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_in != In::Nothing)
+                m_text += m_reader.text();
+            break;
+        case QXmlStreamReader::EndDocument:
+            m_sawEnd = true;
+            break;
+        default:
+            break;
+        }
+        if (m_sinkStopped)
+            return fail(QStringLiteral("the guide could not be saved"));
+        if (m_sawEnd)
+            break;
+    }
+    if (m_reader.hasError() && m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return fail(QStringLiteral("the guide is not well-formed XML (line %1: %2)")
+                        .arg(m_reader.lineNumber())
+                        .arg(m_reader.errorString()));
+    return m_report.error.isEmpty();
+}
+
+void XmltvImport::startElement()
+{
+    ++m_depth;
+    const QStringView name = m_reader.name();
+    if (m_depth == 1) {
+        m_sawRoot = true;
+        if (name != QLatin1String("tv"))
+            m_reader.raiseError(QStringLiteral("the root element is not <tv>"));
+        return;
+    }
+    if (m_depth == 2) {
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        if (name == QLatin1String("channel")) {
+            m_channelId = attributes.value(QLatin1String("id")).toString();
+            m_displayNames.clear();
+        } else if (name == QLatin1String("programme")) {
+            m_inProgramme = true;
+            m_programmeChannel = attributes.value(QLatin1String("channel")).toString();
+            m_programmeWanted = !m_matcher.targets(m_programmeChannel).isEmpty();
+            m_title.clear();
+            m_description.clear();
+            if (m_programmeWanted) {
+                const auto start = parseXmltvTime(attributes.value(QLatin1String("start")).toLatin1());
+                const auto stop = parseXmltvTime(attributes.value(QLatin1String("stop")).toLatin1());
+                m_timesOk = start && stop;
+                m_start = start.value_or(0);
+                m_stop = stop.value_or(0);
+            }
+        }
+        return;
+    }
+    if (m_depth == 3) {
+        if (!m_inProgramme && name == QLatin1String("display-name")) {
+            m_in = In::ChannelName;
+        } else if (m_inProgramme && m_programmeWanted) {
+            // The first title and description only (others are translations).
+            if (name == QLatin1String("title") && m_title.isEmpty())
+                m_in = In::Title;
+            else if (name == QLatin1String("desc") && m_description.isEmpty())
+                m_in = In::Description;
+        }
+        m_text.clear();
+    }
+}
+
+void XmltvImport::endElement()
+{
+    if (m_depth == 3 && m_in != In::Nothing) {
+        switch (m_in) {
+        case In::ChannelName:
+            m_displayNames.append(m_text.trimmed());
+            break;
+        case In::Title:
+            m_title = m_text.trimmed();
+            break;
+        case In::Description:
+            m_description = m_text.trimmed();
+            break;
+        case In::Nothing:
+            break;
+        }
+        m_in = In::Nothing;
+        m_text.clear();
+    } else if (m_depth == 2) {
+        if (m_inProgramme) {
+            if (m_programmeWanted)
+                emitProgramme();
+            m_inProgramme = false;
+        } else if (m_reader.name() == QLatin1String("channel") && !m_channelId.isEmpty()) {
+            m_matcher.addGuideChannel(m_channelId, m_displayNames);
+        }
+    }
+    --m_depth;
+}
+
+void XmltvImport::emitProgramme()
+{
+    const QList<int> &targets = m_matcher.targets(m_programmeChannel);
+    for (const int index : targets) {
+        const GuideChannel &channel = m_matcher.channels()[index];
+        const qint64 start = m_start + channel.shiftSeconds;
+        const qint64 stop = m_stop + channel.shiftSeconds;
+        if (!m_timesOk || stop <= start || stop <= m_window.from || start >= m_window.to) {
+            ++m_report.programmesDropped;
+            continue;
+        }
+        const GuideProgramme programme{channel.id, start, stop, m_title, m_description};
+        if (!m_sink(programme)) {
+            m_sinkStopped = true;
+            return;
+        }
+        ++m_report.programmesKept;
+    }
+}
+
+XmltvImportReport XmltvImport::finish()
+{
+    if (m_report.error.isEmpty() && !m_inflater.finish())
+        fail(m_inflater.error());
+    if (m_report.error.isEmpty() && !m_skipper.finish() && m_report.error.isEmpty())
+        fail(QStringLiteral("stopped"));
+    m_report.programmesSkipped = m_skipper.skippedProgrammes();
+    if (m_report.error.isEmpty()) {
+        if (!m_sawRoot)
+            fail(QStringLiteral("the guide is empty or not XML"));
+        else if (!m_sawEnd)
+            fail(QStringLiteral("the guide ends part way (line %1)").arg(m_reader.lineNumber()));
+    }
+    m_report.ok = m_report.error.isEmpty();
+    m_report.channelsMatched = m_matcher.matchedCount();
+    m_report.inputBytes = m_inflater.inputBytes();
+    m_report.xmlBytes = m_inflater.outputBytes();
+    return m_report;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "guide_channel_matcher.h"
+#include "guide_programme.h"
+#include "gzip_sniffing_inflater.h"
+#include "xmltv_programme_skipper.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+// The window of programmes worth keeping; a programme is kept when any part of it falls inside.
+struct GuideWindow {
+    qint64 from = 0; // seconds since the epoch
+    qint64 to = 0;
+};
+
+// What one import did.
+struct XmltvImportReport {
+    bool ok = false;
+    QString error;                // why not, for the user
+    int channelsMatched = 0;      // playlist channels that some guide channel feeds
+    qint64 programmesKept = 0;    // handed to the sink
+    qint64 programmesDropped = 0; // bad times, empty or reversed, or outside the window
+    qint64 programmesSkipped = 0; // of guide channels that feed no playlist channel, not parsed
+    qint64 inputBytes = 0;        // as received (compressed or not)
+    qint64 xmlBytes = 0;          // of XML, after inflating
+};
+
+// A streaming XMLTV reader: bytes go in as they arrive (plain or gzip), and each programme of a playlist
+// channel comes out through the sink, its times shifted by the channel's shift. Nothing of the file is kept
+// beyond the piece being read and the programme being built, so memory does not grow with the file. Only
+// a whole, well-formed file is a success: the caller keeps what the sink received only when finish() says ok.
+class XmltvImport {
+public:
+    using Sink = std::function<bool(const GuideProgramme &)>; // false stops the import
+
+    XmltvImport(GuideChannelMatcher &matcher, GuideWindow window, Sink sink);
+
+    // False once the import has failed (the rest of the stream can be dropped).
+    bool feed(QByteArrayView bytes);
+    XmltvImportReport finish();
+
+private:
+    bool parseXml(QByteArrayView xml);
+    void startElement();
+    void endElement();
+    void emitProgramme();
+    bool fail(const QString &error);
+
+    enum class In { Nothing, ChannelName, Title, Description };
+
+    GuideChannelMatcher &m_matcher;
+    GuideWindow m_window;
+    Sink m_sink;
+    XmltvProgrammeSkipper m_skipper; // between the inflater and the reader
+    GzipSniffingInflater m_inflater;
+    QXmlStreamReader m_reader;
+    XmltvImportReport m_report;
+    bool m_sawRoot = false;
+    bool m_sawEnd = false;
+    bool m_sinkStopped = false;
+    int m_depth = 0;
+
+    // The element being read.
+    In m_in = In::Nothing;
+    QString m_text;
+    QString m_channelId;
+    QStringList m_displayNames;
+    bool m_inProgramme = false;
+    bool m_programmeWanted = false;
+    QString m_programmeChannel;
+    qint64 m_start = 0, m_stop = 0;
+    bool m_timesOk = false;
+    QString m_title, m_description;
+};

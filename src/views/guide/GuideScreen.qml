@@ -1,0 +1,331 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Mirelo
+
+// The programme guide over the live screen: the channels of the selected category as rows, one day in
+// half-hour columns, a line at the present. The channel column and the time header stay put while the
+// programmes scroll both ways; only the rows in view, and in them only the programmes of the hours in view,
+// are built. Arrow keys move between programmes, Enter plays or tells about the one under the cursor.
+FocusScope {
+    id: guide
+    objectName: "guideScreen"
+
+    required property ChannelListModel channels
+    // The row of the channel selected on the live screen, where the cursor starts.
+    property int startRow: 0
+
+    // Enter on the programme on air of `row`.
+    signal liveRequested(int row)
+    // Enter on a past programme kept in the channel's archive.
+    signal catchUpRequested(int row, string url)
+    signal closed(int row)
+
+    readonly property alias grid: grid
+    readonly property real minuteWidth: 4
+    readonly property real channelColumn: 220
+    readonly property real rowHeight: 56
+    readonly property real headerHeight: 40
+    // How far the day is scrolled, in pixels from its midnight.
+    property real scrollX: 0
+    readonly property real cellsWidth: width - channelColumn
+    readonly property real dayWidth: 24 * 60 * minuteWidth
+    // The hours whose programmes the rows build: those in view and one either side.
+    readonly property real windowFrom: grid.dayStart + Math.floor(scrollX / minuteWidth / 60 - 1) * 3600
+    readonly property real windowTo: grid.dayStart + Math.ceil((scrollX + cellsWidth) / minuteWidth / 60 + 1) * 3600
+
+    function xOf(instant) { return (instant - grid.dayStart) / 60 * minuteWidth }
+
+    // Scrolls so that the cursor's programme is in view.
+    function reveal() {
+        const start = grid.current.start ?? grid.now()
+        const left = Math.max(0, xOf(start))
+        if (left < scrollX || left > scrollX + cellsWidth - 120)
+            scrollX = Math.max(0, Math.min(dayWidth - cellsWidth, left - 60))
+        if (grid.currentRow >= 0)
+            rows.positionViewAtIndex(grid.currentRow, ListView.Contain)
+    }
+
+    function jumpToNow() {
+        grid.jumpToNow()
+        scrollX = Math.max(0, Math.min(dayWidth - cellsWidth, xOf(grid.now()) - cellsWidth / 4))
+        reveal()
+    }
+
+    function activate() {
+        const outcome = grid.activate()
+        if (outcome.action === "live")
+            guide.liveRequested(outcome.row)
+        else if (outcome.action === "catchup")
+            guide.catchUpRequested(outcome.row, outcome.url)
+        else if (outcome.action === "details")
+            details.visible = true
+        else if (grid.current.when === "past")
+            Ui.showToast(Ui.text("unavailable", "Unavailable"))
+    }
+
+    GuideGrid {
+        id: grid
+        channels: guide.channels
+        databasePath: GuideRows.databasePath
+    }
+
+    // Once the grid has its rows and its guide.
+    Component.onCompleted: Qt.callLater(() => {
+        grid.place(guide.startRow, grid.now())
+        guide.jumpToNow()
+    })
+
+    Keys.onPressed: (event) => {
+        if (details.visible) {
+            if (event.key === Qt.Key_Escape || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                details.visible = false
+            event.accepted = true
+            return
+        }
+        switch (event.key) {
+        case Qt.Key_Left: grid.moveAlong(-1); break
+        case Qt.Key_Right: grid.moveAlong(1); break
+        case Qt.Key_Up: grid.moveAcross(-1); break
+        case Qt.Key_Down: grid.moveAcross(1); break
+        case Qt.Key_PageUp: grid.shiftDay(-1); break
+        case Qt.Key_PageDown: grid.shiftDay(1); break
+        case Qt.Key_Home: guide.jumpToNow(); event.accepted = true; return
+        case Qt.Key_Return:
+        case Qt.Key_Enter: guide.activate(); event.accepted = true; return
+        case Qt.Key_Escape: guide.closed(Math.max(grid.currentRow, 0)); event.accepted = true; return
+        default: return
+        }
+        event.accepted = true
+        guide.reveal()
+    }
+
+    Rectangle { anchors.fill: parent; color: "#101418" }
+
+    // The day, its switching and "Jump to now".
+    Row {
+        id: bar
+        x: 20
+        height: 44
+        spacing: 12
+        NormalBtn {
+            objectName: "guidePreviousDay"
+            width: 44; height: 36; radius: 6
+            trailingIcon: "chevron_left"
+            onClicked: { grid.shiftDay(-1); guide.reveal() }
+        }
+        Text {
+            objectName: "guideDay"
+            anchors.verticalCenter: parent.verticalCenter
+            text: grid.dayTitle
+            textFormat: Text.PlainText
+            font: AppFonts.titleMedium
+            color: "white"
+        }
+        NormalBtn {
+            objectName: "guideNextDay"
+            width: 44; height: 36; radius: 6
+            trailingIcon: "chevron_right"
+            onClicked: { grid.shiftDay(1); guide.reveal() }
+        }
+        NormalBtn {
+            objectName: "guideJumpToNow"
+            width: 160; height: 36; radius: 6
+            title: Ui.text("jump_to_now", "Jump to now")
+            onClicked: guide.jumpToNow()
+        }
+        NormalBtn {
+            objectName: "guideClose"
+            width: 120; height: 36; radius: 6
+            title: Ui.text("back", "Back")
+            onClicked: guide.closed(Math.max(grid.currentRow, 0))
+        }
+    }
+
+    // The time header: half hours, pinned above the rows.
+    Item {
+        id: header
+        x: guide.channelColumn
+        y: bar.height
+        width: guide.cellsWidth
+        height: guide.headerHeight
+        clip: true
+        Repeater {
+            model: 48
+            delegate: Text {
+                required property int index
+                x: index * 30 * guide.minuteWidth - guide.scrollX
+                visible: x > -120 && x < header.width
+                anchors.verticalCenter: parent.verticalCenter
+                text: Qt.formatTime(new Date((grid.dayStart + index * 1800) * 1000), "hh:mm")
+                textFormat: Text.PlainText
+                font: AppFonts.bodySmall
+                color: Qt.rgba(1, 1, 1, 0.7)
+            }
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "guideRows"
+        y: bar.height + guide.headerHeight
+        width: parent.width
+        height: parent.height - y
+        clip: true
+        model: guide.channels
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: Item {
+            id: row
+            required property int index
+            required property string title
+            required property string number
+            objectName: "guideRow" + index
+            width: rows.width
+            height: guide.rowHeight
+
+            Item {
+                x: guide.channelColumn
+                width: guide.cellsWidth
+                height: parent.height
+                clip: true
+                Repeater {
+                    model: grid.revision >= 0 ? grid.cells(row.index, guide.windowFrom, guide.windowTo) : []
+                    delegate: Rectangle {
+                        id: cell
+                        // One programme map of the row's list ({title, start, end, when, playable}): no QML type describes it.
+                        required property var modelData
+                        required property int index
+                        readonly property bool chosen: grid.currentRow === row.index
+                                                       && grid.current.start === modelData.start
+                        objectName: "guideCell" + row.index + "_" + index
+                        x: guide.xOf(modelData.start) - guide.scrollX + 1
+                        width: Math.max(2, (modelData.stop - modelData.start) / 60 * guide.minuteWidth - 2)
+                        y: 3
+                        height: parent.height - 6
+                        radius: 4
+                        color: modelData.when === "now" ? Qt.rgba(1, 1, 1, 0.22)
+                                                       : Qt.rgba(1, 1, 1, modelData.when === "past" ? 0.07 : 0.12)
+                        border.width: chosen ? 1.5 : 0
+                        border.color: "white"
+                        Row {
+                            x: Math.max(6, guide.scrollX - guide.xOf(cell.modelData.start) + 6)
+                            width: cell.width - x - 6
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Text {
+                                objectName: "guidePlayableMark"
+                                visible: cell.modelData.playable
+                                text: "history"
+                                textFormat: Text.PlainText
+                                font.family: AppFonts.iconFamily
+                                font.pixelSize: 16
+                                color: AppColors.orangeAccent
+                            }
+                            Text {
+                                width: parent.width - (cell.modelData.playable ? 20 : 0)
+                                text: cell.modelData.title
+                                textFormat: Text.PlainText
+                                font: AppFonts.bodySmall
+                                color: "white"
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+                        TapHandler {
+                            onTapped: {
+                                grid.place(row.index, cell.modelData.start)
+                                guide.activate()
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The channel column, pinned at the left.
+            Rectangle {
+                width: guide.channelColumn
+                height: parent.height
+                color: "#182028"
+                Text {
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.number + "  " + row.title
+                    textFormat: Text.PlainText
+                    font: AppFonts.bodyMedium
+                    color: grid.currentRow === row.index ? AppColors.orangeAccent : "white"
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        WheelHandler {
+            acceptedModifiers: Qt.ShiftModifier
+            onWheel: (event) => guide.scrollX = Math.max(0, Math.min(guide.dayWidth - guide.cellsWidth,
+                                                                      guide.scrollX - event.angleDelta.y))
+        }
+    }
+
+    // The present.
+    Rectangle {
+        objectName: "guideNowLine"
+        readonly property real at: guide.xOf(nowTick.now) - guide.scrollX
+        visible: at >= 0 && at <= guide.cellsWidth
+        x: guide.channelColumn + at
+        y: bar.height
+        width: 2
+        height: parent.height - y
+        color: AppColors.orangeAccent
+        Timer {
+            id: nowTick
+            property real now: grid.now()
+            interval: 30000
+            running: guide.visible
+            repeat: true
+            onTriggered: now = grid.now()
+        }
+    }
+
+    // A future programme's details.
+    Rectangle {
+        id: details
+        objectName: "guideDetails"
+        visible: false
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 80, 600)
+        height: 260
+        radius: 8
+        color: "#26313c"
+        Column {
+            x: 20; y: 20
+            width: parent.width - 40
+            spacing: 10
+            Text {
+                width: parent.width
+                text: grid.current.title ?? ""
+                textFormat: Text.PlainText
+                font: AppFonts.titleMedium
+                color: "white"
+                elide: Text.ElideRight
+            }
+            Text {
+                text: grid.current.start === undefined ? ""
+                      : Qt.formatDateTime(new Date(grid.current.start * 1000), "ddd hh:mm") + " – "
+                        + Qt.formatTime(new Date((grid.current.stop ?? grid.current.start) * 1000), "hh:mm")
+                textFormat: Text.PlainText
+                font: AppFonts.bodyMedium
+                color: Qt.rgba(1, 1, 1, 0.7)
+            }
+            Text {
+                width: parent.width
+                height: 150
+                text: grid.current.description ?? ""
+                textFormat: Text.PlainText
+                font: AppFonts.bodyMedium
+                color: "white"
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

@@ -1,0 +1,241 @@
+#include "guide_fixture.h"
+#include "repositories/guide/channel_name_key.h"
+#include "repositories/guide/guide_channels.h"
+#include "repositories/guide/xmltv_time.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace guide_fixture;
+
+class TestXmltvImport : public QObject {
+    Q_OBJECT
+
+    static qint64 utc(const char *iso)
+    {
+        return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
+    }
+
+private slots:
+    void times_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("expected"); // -1: refused
+        QTest::newRow("zone ahead") << QByteArray("20240307120000 +0100") << utc("2024-03-07T11:00:00Z");
+        QTest::newRow("zone behind, half hour")
+            << QByteArray("20240307120000 -0530") << utc("2024-03-07T17:30:00Z");
+        QTest::newRow("zone with colon")
+            << QByteArray("20240307120000 +01:00") << utc("2024-03-07T11:00:00Z");
+        QTest::newRow("no zone is UTC") << QByteArray("20240307120000") << utc("2024-03-07T12:00:00Z");
+        QTest::newRow("minutes only") << QByteArray("202403071200 +0000") << utc("2024-03-07T12:00:00Z");
+        QTest::newRow("zone moves the day back")
+            << QByteArray("20240101003000 +0200") << utc("2023-12-31T22:30:00Z");
+        QTest::newRow("not a date") << QByteArray("20241307120000 +0000") << qint64(-1);
+        QTest::newRow("zone out of range") << QByteArray("20240307120000 +2500") << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << qint64(-1);
+    }
+    void times()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, expected);
+        const std::optional<qint64> parsed = parseXmltvTime(text);
+        QCOMPARE(parsed.value_or(-1), expected);
+    }
+
+    void nameKeys_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("accents and case") << QStringLiteral("Télé Sud") << QStringLiteral("TELE SUD") << true;
+        QTest::newRow("punctuation") << QStringLiteral("CNN-International")
+                                     << QStringLiteral("CNN International") << true;
+        QTest::newRow("HD mark") << QStringLiteral("Arte HD") << QStringLiteral("arte") << true;
+        QTest::newRow("FHD joined") << QStringLiteral("ArteFHD") << QStringLiteral("Arte") << true;
+        QTest::newRow("4K mark") << QStringLiteral("Nature 4K") << QStringLiteral("Nature") << true;
+        QTest::newRow("other names") << QStringLiteral("Arte") << QStringLiteral("Arte 2") << false;
+        QTest::newRow("a mark alone stays") << QStringLiteral("HD") << QStringLiteral("") << false;
+    }
+    void nameKeys()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(channelNameKey(a) == channelNameKey(b), same);
+    }
+
+    // Shifts: the guide's zone, the channel's tvg-shift and the playlist's shift add up.
+    void zonesAndShifts()
+    {
+        auto one = std::make_shared<ChannelModel>();
+        one->id = QStringLiteral("1");
+        one->tvgId = QStringLiteral("one.tv");
+        one->m3uExtras = std::make_shared<ChannelModel::M3uExtras>(
+            ChannelModel::M3uExtras{.tvgShift = QStringLiteral("-4.5")});
+        auto two = std::make_shared<ChannelModel>();
+        two->id = QStringLiteral("2");
+        two->tvgId = QStringLiteral("two.tv");
+        const QList<GuideChannel> channels = guideChannelsOf({one, two}, 1.0);
+        QCOMPARE(channels[0].shiftSeconds, qint64(-3.5 * 3600));
+        QCOMPARE(channels[1].shiftSeconds, qint64(3600));
+
+        const QByteArray xml = tv(programme("one.tv", "20240307120000 +0100", "20240307130000 +0100", "A") +
+                                  programme("two.tv", "20240307120000", "20240307123000", "B"));
+        const Imported got = importBytes(xml, channels);
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QCOMPARE(got.programmes.size(), 2);
+        QCOMPARE(got.programmes[0].start, utc("2024-03-07T11:00:00Z") - qint64(3.5 * 3600));
+        QCOMPARE(got.programmes[0].stop - got.programmes[0].start, qint64(3600));
+        QCOMPARE(got.programmes[1].start, utc("2024-03-07T13:00:00Z"));
+    }
+
+    void programmesKeptAndDropped()
+    {
+        const QList<GuideChannel> channels{
+            {QStringLiteral("7"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QByteArray xml =
+            tv(programme("c.tv", "20240307233000 +0000", "20240308003000 +0000", "Crosses midnight") +
+               programme("c.tv", "20240308003000 +0000", "20240308003000 +0000", "Zero length") +
+               programme("c.tv", "20240308010000 +0000", "20240308003000 +0000", "Reversed") +
+               programme("c.tv", "garbage", "20240308003000 +0000", "Bad time") +
+               programme("other.tv", "20240308010000 +0000", "20240308020000 +0000", "Not ours") +
+               programme("c.tv", "20240309010000 +0000", "20240309020000 +0000", "After the window"));
+        const Imported got = importBytes(xml, channels, 7, {0, utc("2024-03-09T00:00:00Z")});
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QCOMPARE(got.programmes.size(), 1);
+        QCOMPARE(got.programmes[0].title, QStringLiteral("Crosses midnight"));
+        QCOMPARE(got.programmes[0].description, QStringLiteral("About Crosses midnight"));
+        QCOMPARE(got.programmes[0].channelId, QStringLiteral("7"));
+        QCOMPARE(got.programmes[0].stop - got.programmes[0].start, qint64(3600));
+        QCOMPARE(got.report.programmesKept, 1);
+        QCOMPARE(got.report.programmesDropped, 4);
+    }
+
+    // Which playlist channels each guide channel feeds: the tvg-id first, then the display names.
+    void nameMatching()
+    {
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("news.tv"), QStringLiteral("Whatever"), 0},
+            {QStringLiteral("2"), QString(), QStringLiteral("Télé Sud HD"), 0},
+            {QStringLiteral("3"), QStringLiteral("arte.tv"), QStringLiteral("Arte"),
+             0}, // by key, though a name fits earlier
+            {QStringLiteral("4"), QString(), QStringLiteral("Undeclared"), 0},
+            {QStringLiteral("5"), QStringLiteral("news.tv"), QStringLiteral("News again"), 0},
+            {QStringLiteral("6"), QString(), QStringLiteral("Nobody"), 0}};
+        const QByteArray xml =
+            tv("<channel id=\"arte-copy\"><display-name>ARTE</display-name></channel>\n"
+               "<channel id=\"news.tv\"><display-name>News</display-name></channel>\n"
+               "<channel id=\"sud\"><display-name "
+               "lang=\"fr\">tele-sud</display-name><display-name>TS</display-name></channel>\n"
+               "<channel id=\"arte.tv\"><display-name>Arte Deutsch</display-name></channel>\n" +
+               programme("news.tv", "20240307120000", "20240307130000", "N") +
+               programme("sud", "20240307120000", "20240307130000", "S") +
+               programme("arte-copy", "20240307120000", "20240307130000", "Copy") +
+               programme("arte.tv", "20240307120000", "20240307130000", "Own") +
+               programme("Undeclared", "20240307120000", "20240307130000", "U"));
+        const Imported got = importBytes(xml, channels, 4096);
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QStringList fed;
+        for (const GuideProgramme &p : got.programmes)
+            fed.append(p.channelId + QLatin1Char(':') + p.title);
+        QCOMPARE(fed, QStringList({"1:N", "5:N", "2:S", "3:Own"}));
+        QCOMPARE(got.report.channelsMatched, 4);
+    }
+
+    // Programmes of channels the playlist lacks are dropped unread; the wanted ones all arrive, whatever the
+    // layout around them and however the bytes are cut.
+    void skippedProgrammes_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("byte by byte") << qsizetype(1);
+        QTest::newRow("small pieces") << qsizetype(7);
+        QTest::newRow("whole") << qsizetype(1 << 20);
+    }
+    void skippedProgrammes()
+    {
+        QFETCH(qsizetype, piece);
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("a&b"), QStringLiteral("A"), 0},
+            {QStringLiteral("2"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QByteArray xml = tv(
+            "<channel id=\"x.tv\"><display-name>X</display-name></channel>\n" +
+            programme("x.tv", "20240307100000", "20240307110000", "x1") +
+            programme("c.tv", "20240307100000", "20240307110000", "c1") +
+            "<programme channel='x.tv' start='20240307110000' "
+            "stop='20240307120000'><title>x2</title></programme>"
+            "<programme\n start=\"20240307110000\" stop=\"20240307120000\" channel=\"c.tv\"><title>c2</title>"
+            "<desc><![CDATA[ends </programme> <programme channel=\"x.tv\"> early]]></desc></programme>\n"
+            "<programme start=\"20240307120000\" stop=\"20240307130000\" channel=\"x.tv\"/>\n"
+            "<programme start=\"20240307120000\" stop=\"20240307130000\" "
+            "channel=\"a&amp;b\"><title>ab</title></programme>\n"
+            "<!-- a comment --><programme start=\"20240307130000\" stop=\"20240307140000\" "
+            "channel=\"x.tv\"><title>x4</title></programme>" +
+            programme("c.tv", "20240307130000", "20240307140000", "c3"));
+        const Imported got = importBytes(xml, channels, piece);
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QStringList titles;
+        for (const GuideProgramme &p : got.programmes)
+            titles.append(p.title);
+        QCOMPARE(titles, QStringList({"c1", "c2", "ab", "c3"}));
+        // x2 and the empty one go unread; x1 (the first after the channels) and x4 (after a comment) are
+        // read.
+        QCOMPARE(got.report.programmesSkipped, 2);
+
+        // Cut inside a dropped programme: still a file cut off.
+        const Imported cut = importBytes(xml.left(xml.indexOf("<title>x2")), channels, piece);
+        QVERIFY(!cut.report.ok);
+    }
+
+    void gzipByContent()
+    {
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        QByteArray inner;
+        const QDateTime first(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC);
+        const QString format = QStringLiteral("yyyyMMddHHmmss +0000");
+        for (int i = 0; i < 200; ++i)
+            inner += programme("c.tv", first.addSecs(i * 60).toString(format).toLatin1().constData(),
+                               first.addSecs(i * 60 + 60).toString(format).toLatin1().constData(), "P");
+        const QByteArray plain = tv(inner);
+        const Imported fromPlain = importBytes(plain, channels, 1000);
+        const Imported fromGzip = importBytes(gzip(plain), channels, 333);
+        QVERIFY2(fromGzip.report.ok, qPrintable(fromGzip.report.error));
+        QCOMPARE(fromGzip.programmes.size(), 200);
+        QCOMPARE(fromGzip.programmes.size(), fromPlain.programmes.size());
+        QCOMPARE(fromGzip.programmes.last().start, fromPlain.programmes.last().start);
+        QCOMPARE(fromGzip.report.xmlBytes, qint64(plain.size()));
+    }
+
+    void brokenFilesFail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = tv(programme("c.tv", "20240307120000", "20240307130000", "A") +
+                                   programme("c.tv", "20240307130000", "20240307140000", "B"));
+        QTest::newRow("plain cut in a programme") << good.left(good.indexOf("<title lang") + 5);
+        QTest::newRow("plain cut before </tv>") << good.left(good.lastIndexOf("</tv>"));
+        QTest::newRow("gzip cut") << gzip(good).left(gzip(good).size() - 12);
+        QTest::newRow("gzip damaged") << [&good] {
+            QByteArray z = gzip(good);
+            for (qsizetype i = 20; i < 40; ++i)
+                z[i] = char(~z[i]);
+            return z;
+        }();
+        QTest::newRow("not well-formed")
+            << tv("<programme start=\"1\" channel=\"c.tv\"><title>A</titel></programme>\n");
+        QTest::newRow("another root") << QByteArray("<rss><channel/></rss>");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not XML") << QByteArray("#EXTM3U\n#EXTINF:-1,x\nhttp://a/b\n");
+    }
+    void brokenFilesFail()
+    {
+        QFETCH(QByteArray, bytes);
+        const QList<GuideChannel> channels{
+            {QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const Imported got = importBytes(bytes, channels, 5);
+        QVERIFY(!got.report.ok);
+        QVERIFY(!got.report.error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmltvImport)
+#include "tst_xmltv_import.moc"

@@ -1,0 +1,181 @@
+#include "window_test.h"
+
+#include "channels/channel_list_model.h"
+#include "channels/channels_screen_controller.h"
+#include "widgets/category_list_model.h"
+#include "player/mpv_player.h"
+#include "player/mpv_setup.h"
+#include "wait.h"
+
+#include <QScopeGuard>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(MireloPlugin)
+Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+namespace {
+
+constexpr int kWait = 30000;
+// Image.Ready and Image.Error
+constexpr int kImageReady = 1;
+constexpr int kImageError = 3;
+// The guarded channel: the fifth entry of the simulator's plain playlist.
+const QString kGuardedId = QStringLiteral("4");
+
+// The colour the simulator gives the clip of channel `n` (make-live-media).
+QColor clipColour(int n)
+{
+    return QColor::fromHsvF(double((((n - 1) % 50 + 1) * 137) % 360) / 360.0, 0.75, 0.8);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+// The simulator's plain M3U file in the program's window: its channel that answers only the request headers
+// its entry names plays and shows its logo, because the player and the picture path send those headers.
+class TestWorldPlaylist : public WindowTest {
+    Q_OBJECT
+
+    ChannelsScreenController *controller() const
+    {
+        QQuickItem *screen = ui().find(QStringLiteral("channelsScreen"));
+        return screen ? screen->property("controller").value<ChannelsScreenController *>() : nullptr;
+    }
+    MpvPlayer *player() const
+    {
+        return ui().find(QStringLiteral("channelsScreen"))->property("player").value<MpvPlayer *>();
+    }
+    qint64 served(const QString &what) { return m_provider.stats().value(what).toInteger(); }
+
+    ChannelPtr guardedRecord() const
+    {
+        for (const ChannelPtr &channel : contentBloc().state().channels)
+            if (channel->id == kGuardedId)
+                return channel;
+        return nullptr;
+    }
+
+    // Selects the category `categoryId`, then the channel `channelId` in it; false when either is missing.
+    bool select(const QString &categoryId, const QString &channelId)
+    {
+        CategoryListModel *categories = controller()->categories();
+        int category = -1;
+        for (int row = 0; row < categories->count(); ++row)
+            if (categories->idAt(row) == categoryId)
+                category = row;
+        if (category < 0)
+            return false;
+        controller()->selectCategory(category);
+        ChannelListModel *channels = controller()->channels();
+        if (!waitUntil([&] { return channels->rowCount() > 0 && channels->idAt(0) != QString(); },
+                       std::chrono::milliseconds(kWait)))
+            return false;
+        for (int row = 0; row < channels->rowCount(); ++row) {
+            if (channels->idAt(row) == channelId) {
+                // Choosing the channel already chosen opens the full view.
+                if (controller()->channelId() != channelId)
+                    controller()->selectChannel(row);
+                return waitUntil([&] { return controller()->channelId() == channelId; },
+                                 std::chrono::milliseconds(kWait));
+            }
+        }
+        return false;
+    }
+
+    // The logo in the row of the guarded channel.
+    QQuickItem *guardedLogo() const
+    {
+        const int row = controller()->channelRow();
+        QQuickItem *item = ui().find(QStringLiteral("channelRow%1").arg(row));
+        return item ? ui().find(QStringLiteral("channelLogo"), item) : nullptr;
+    }
+
+    QColor previewColour() const
+    {
+        QQuickItem *video = ui().find(QStringLiteral("channelVideo"));
+        const QPointF top = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.12));
+        return m_window->grabWindow().pixelColor(top.toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
+        QString error;
+        QVERIFY2(prepareMpv(&error), qPrintable(error));
+        QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR")}));
+        const QString failure = loadSignedIn();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(showWindow());
+        bounded::waitFor(contentBloc().loadContents(
+            ProviderAccount::m3u(m_provider.base() + QStringLiteral("/playlists/world.m3u"))));
+        QCOMPARE(contentBloc().state().channels.size(), 7);
+        QVERIFY(guardedRecord());
+        QVERIFY(!guardedRecord()->headers.isEmpty());
+        navigator()->openHome();
+        QTRY_VERIFY_WITH_TIMEOUT(controller(), kWait);
+    }
+
+    void cleanup() { m_provider.stats(true); }
+
+    // Without its entry's headers (the record's taken away, as a parser that dropped them would leave it)
+    // the simulator refuses both stream and logo, and the test sees it; with them, both arrive. Stripped
+    // first: a logo that arrived once would come from the disk cache afterwards.
+    void guardedChannel_data()
+    {
+        QTest::addColumn<bool>("withHeaders");
+        QTest::newRow("headers removed") << false;
+        QTest::newRow("entry's headers") << true;
+    }
+    void guardedChannel()
+    {
+        QFETCH(bool, withHeaders);
+        const ChannelPtr channel = guardedRecord();
+        const StreamHeaders kept = channel->headers;
+        if (!withHeaders)
+            channel->headers = StreamHeaders();
+        const auto restore = qScopeGuard([&] { channel->headers = kept; });
+
+        // Another channel first, so that the guarded one is opened anew and its row drawn anew.
+        QVERIFY(select(QStringLiteral("World News"), QStringLiteral("0")));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
+        m_provider.stats(true);
+        QVERIFY(select(QStringLiteral("World Sport"), kGuardedId));
+        QVERIFY(!controller()->fullView());
+        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{channel->m3uUrl}, kWait);
+
+        QQuickItem *logo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((logo = guardedLogo()), kWait);
+        if (withHeaders) {
+            QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(near(previewColour(), clipColour(5)), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(logo->property("status").toInt(), kImageReady, kWait);
+            QVERIFY(served(QStringLiteral("world/5")) >= 1);
+            QVERIFY(served(QStringLiteral("world/logo")) >= 1);
+            QCOMPARE(served(QStringLiteral("world/denied")), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player()->error().isError(), kWait);
+            QVERIFY(!player()->playing());
+            QTRY_COMPARE_WITH_TIMEOUT(logo->property("status").toInt(), kImageError, kWait);
+            QVERIFY(served(QStringLiteral("world/denied")) >= 1);
+            QVERIFY(served(QStringLiteral("world/logo-denied")) >= 1);
+            QCOMPARE(served(QStringLiteral("world/5")), 0);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_app.reset();
+    }
+};
+
+QTEST_MAIN(TestWorldPlaylist)
+#include "tst_world_playlist.moc"
