@@ -13,6 +13,7 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 
+#include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -86,10 +87,10 @@ QCoro::Task<StartOutcome> PlaylistSession::start()
         emit dataLoaded(true);
         co_return StartOutcome{QStringLiteral("playlist")};
     }
-    const bool selected = co_await choose(playlists, QString(), true);
+    const Choice choice = co_await choose(playlists, QString(), true);
     if (!self)
         co_return StartOutcome{};
-    if (!selected) {
+    if (choice == Choice::Stopped) {
         emit dataLoaded(false);
         co_return StartOutcome{};
     }
@@ -103,20 +104,23 @@ QCoro::Task<StartOutcome> PlaylistSession::start()
 QCoro::Task<bool> PlaylistSession::select(QString id)
 {
     QPointer<PlaylistSession> self(this);
-    const bool selected = co_await choose(heldPlaylists(), id, false);
-    if (!self)
-        co_return false;
-    // The state shows the choice even when the selection stopped (a store that cannot be opened).
-    co_await m_playlists.add(SelectPlayList{id});
-    co_return selected;
+    const Choice choice = co_await choose(heldPlaylists(), id, false);
+    if (!self || choice == Choice::Superseded)
+        co_return false; // the later selection shows its own choice
+    // The state shows the choice even when the selection stopped (a store that cannot be opened). The
+    // event is a named local: g++ 12 destroys a braced temporary inside a co_await expression twice.
+    SelectPlayList shown{id};
+    co_await m_playlists.add(std::move(shown));
+    co_return choice == Choice::Selected;
 }
 
-QCoro::Task<bool> PlaylistSession::choose(QList<PlayListModel> playlists, QString id, bool fromSplash)
+QCoro::Task<PlaylistSession::Choice> PlaylistSession::choose(QList<PlayListModel> playlists, QString id,
+                                                             bool fromSplash)
 {
     const quint64 selection = ++m_selections;
     if (playlists.isEmpty()) {
         qCWarning(lcSelection) << "there is no playlist to select";
-        co_return false;
+        co_return Choice::Stopped;
     }
     QString wanted = id;
     if (wanted.isEmpty())
@@ -129,33 +133,46 @@ QCoro::Task<bool> PlaylistSession::choose(QList<PlayListModel> playlists, QStrin
 
     m_storage.saveCoreData(store_keys::recentPlaylistId, chosen.id);
     QPointer<PlaylistSession> self(this);
+    // Stores open one at a time: the latest selection's open then ends last, so the store in use is the
+    // latest selection's even when an earlier open is slower than a later one.
+    while (m_storeOpening) {
+        co_await qCoro(this, &PlaylistSession::storeOpenEnded);
+        if (!self)
+            co_return Choice::Superseded;
+    }
+    if (selection != m_selections)
+        co_return Choice::Superseded; // a newer selection started meanwhile and owns what follows
+    m_storeOpening = true;
     const bool opened = co_await m_storage.initDataStroage(chosen.id);
     if (!self)
-        co_return false;
+        co_return Choice::Superseded;
+    m_storeOpening = false;
+    emit storeOpenEnded();
+    if (selection != m_selections)
+        co_return Choice::Superseded;
     if (!opened) {
         // Going on would keep the previous playlist's store in use for this one's favourites and history.
         qCWarning(lcSelection) << "the store of the chosen playlist cannot be opened; the selection stops";
-        co_return false;
+        co_return Choice::Stopped;
     }
-    if (selection != m_selections)
-        co_return false; // a newer selection started meanwhile and owns what follows
     if (fromSplash)
         [[maybe_unused]] auto shown = m_playlists.add(SelectPlayList{chosen.id});
 
-    const Result<ProviderLogin> login =
-        co_await m_provider.login(ProviderAddress::fromPlaylistUrl(chosen.url).playerApiUrl());
+    // Worked out before the co_await: g++ 12 mishandles some temporaries inside a co_await expression.
+    const QString loginUrl = ProviderAddress::fromPlaylistUrl(chosen.url).playerApiUrl();
+    const Result<ProviderLogin> login = co_await m_provider.login(loginUrl);
     if (!self)
-        co_return false;
+        co_return Choice::Superseded;
     if (selection != m_selections) {
         // A newer selection has made its account and started its catalogue; this one's would land on top.
         qCInfo(lcSelection) << "a newer selection replaced this one before its catalogue load";
-        co_return false;
+        co_return Choice::Superseded;
     }
     if (const ProviderLogin *answer = std::get_if<ProviderLogin>(&login))
         m_user.updateExpired(answer->expDate);
     // The content state holder's load runs on by itself once started.
     [[maybe_unused]] auto loading = m_contents.loadContents(accountOf(chosen.url, login));
-    co_return true;
+    co_return Choice::Selected;
 }
 
 QCoro::Task<bool> PlaylistSession::addPlaylist(QString name, QString username, QString password, QString url,

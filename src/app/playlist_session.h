@@ -57,13 +57,20 @@ public:
 
 signals:
     void toast(const QString &message);
+    // A playlist store open of a selection has ended (selections open their stores one at a time).
+    void storeOpenEnded();
     // The portal's (or the stored) data has been handed over: true when start-up went through.
     void dataLoaded(bool ok);
 
 private:
+    enum class Choice {
+        Selected,   // the catalogue load has started with the chosen playlist's account
+        Stopped,    // nothing to select, or the chosen playlist's store cannot be opened
+        Superseded, // a later selection started meanwhile: this one published nothing
+    };
     // The selection: opens the chosen playlist's store, logs in, makes its account and starts the
     // catalogue load with it. `fromSplash`: the state shows the selection as soon as the store is open.
-    QCoro::Task<bool> choose(QList<PlayListModel> playlists, QString id, bool fromSplash);
+    QCoro::Task<Choice> choose(QList<PlayListModel> playlists, QString id, bool fromSplash);
     // A catalogue list the provider failed to send: the first such message of each selection is told (a
     // provider that is down fails every list of a load).
     void reportProviderFailure(const QString &message);
@@ -78,5 +85,6 @@ private:
     UserBloc &m_user;
     StoreNotices m_storeNotices;
     quint64 m_selections = 0; // counts selections, so that a later one supersedes an earlier one
+    bool m_storeOpening = false;
     std::optional<quint64> m_providerFailureTold; // the selection whose provider failure was told
 };

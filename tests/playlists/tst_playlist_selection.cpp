@@ -468,7 +468,8 @@ private slots:
     }
 
     // A selection whose login is slow is overtaken by a later one: only the later one loads its catalogue,
-    // and the slow login's answer does not touch the values of the later selection.
+    // the slow login's answer does not touch the values of the later selection, and the playlist shown as
+    // selected stays the later one.
     void laterSelectionSupersedesASlowOne()
     {
         ScriptedHttpServer slow{ScriptedHttpServer::Answer{.held = true}};
@@ -493,6 +494,7 @@ private slots:
         slow.answerHeld({.body = loginAnswer(ts, localText(ts - 5400), "")});
         QTRY_VERIFY_WITH_TIMEOUT(slowDone, 20000);
         QVERIFY(!slowResult);
+        QCOMPARE(m_app->playListBloc().selectedPlaylistId(), QStringLiteral("fast"));
         QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
         QCOMPARE(m_app->contentBloc().state().account.server(), m_provider.base());
         QCOMPARE(m_app->contentBloc().state().account.clockOffset(), qint64(0));
