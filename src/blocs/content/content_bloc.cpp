@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <chrono>
 
@@ -106,10 +107,12 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     QList<ChannelPtr> channels;
     QStringList guideAddresses;
     const ProviderAccount &account = e.account;
+    // A selection starts the load and leaves it running: the state holder may be gone when it ends.
+    QPointer<ContentBloc> self(this);
     if (account.isM3u()) {
         const QString playlistUrl = account.playlistUrl();
         auto catalogue = co_await m_content.parseM3U(playlistUrl);
-        if (load != m_listsGeneration)
+        if (!self || load != m_listsGeneration)
             co_return;
         if (catalogue) {
             movieCategories = std::move(catalogue->movieCategories);
@@ -122,7 +125,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
         }
     } else {
         ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue(account);
-        if (load != m_listsGeneration)
+        if (!self || load != m_listsGeneration)
             co_return;
         movieCategories = std::move(catalogue.movieCategories);
         seriesCategories = std::move(catalogue.seriesCategories);
