@@ -52,7 +52,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
         showQmlWarnings();
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().channels.size(), 12);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(controller(), kWait);
