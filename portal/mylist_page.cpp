@@ -8,6 +8,7 @@
 #include "mylist_sessions.h"
 #include "portal_database.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -47,6 +48,23 @@ bool hasControlCharacters(const QString &text)
     return false;
 }
 
+QString withoutControlCharacters(QString text)
+{
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text;
+}
+
+// What the add form shows again after a refusal: the entry as typed, but never the password.
+PlaylistRecord refill(const PlaylistRecord &record)
+{
+    return {0,
+            withoutControlCharacters(record.name),
+            withoutControlCharacters(record.url),
+            withoutControlCharacters(record.username),
+            {},
+            record.type};
+}
+
 void setSecurityHeaders(httplib::Response &response)
 {
     response.set_header(
@@ -58,21 +76,29 @@ void setSecurityHeaders(httplib::Response &response)
     response.set_header("Cache-Control", "no-store");
 }
 
+// The page's look, kept in its own file beside the portal's sources.
+const QString &styleSheet()
+{
+    static const QString css = [] {
+        QFile file(QStringLiteral(":/mylist/mylist.css"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return css;
+}
+
 void sendPage(httplib::Response &response, int status, const QString &body)
 {
+    // One pass of arg(): the style sheet's and the body's own "%" signs are left as they are.
     const QString page = QStringLiteral(R"(<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8"><title>Mirelo – My playlists</title>
+<html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Mirelo – My playlists</title>
 <style>
-body{font-family:sans-serif;background:#15161a;color:#eee;max-width:960px;margin:2em auto;padding:0 1em}
-h1{color:#ffb020}table{border-collapse:collapse;width:100%}td,th{border-bottom:1px solid #333;padding:.4em;text-align:left}
-input,select,button{font:inherit;padding:.3em;margin:.2em 0}label{display:block;margin:.4em 0}
-.note{background:#223322;padding:.5em}.error{background:#442222;padding:.5em}form.inline{display:inline}
-.address{word-break:break-all}
-</style></head><body><h1>My playlists</h1>
-%1
+%1</style></head><body>
+%2
 </body></html>
 )")
-                             .arg(body);
+                             .arg(styleSheet(), body);
     setSecurityHeaders(response);
     response.status = status;
     response.set_content(page.toStdString(), "text/html; charset=utf-8");
@@ -85,62 +111,92 @@ void redirect(httplib::Response &response, const char *to)
     response.set_header("Location", to);
 }
 
-QString signInForm(const QString &message, const QString &token, const QString &macAddress)
-{
-    return QStringLiteral(
-               R"(%1<p>Sign in with the MAC address and the device key that the program shows on its account screen.</p>
-<form method="post" action="/mylist/signin"><input type="hidden" name="signin_token" value="%3">
-<label>MAC address <input name="mac_address" required maxlength="17" value="%2" autocomplete="off"></label>
-<label>Device key <input name="device_key" required maxlength="16" inputmode="numeric" autocomplete="off" type="password"></label>
-<button type="submit">Sign in</button></form>)")
-        .arg(message, escape(macAddress), escape(token));
-}
-
 QString note(const QString &text, bool isError)
 {
-    return QStringLiteral("<p class=\"%1\">%2</p>")
-        .arg(isError ? QStringLiteral("error") : QStringLiteral("note"), escape(text));
+    // Read out by screen readers as soon as the page shows it.
+    return isError ? QStringLiteral("<div role=\"alert\"><p class=\"error\">%1</p></div>").arg(escape(text))
+                   : QStringLiteral("<div role=\"status\"><p class=\"note\">%1</p></div>").arg(escape(text));
 }
 
+QString header(const QString &signOutForm = {})
+{
+    return QStringLiteral("<header><h1>My playlists</h1>%1</header>\n").arg(signOutForm);
+}
+
+// A page with only a failure, and the way back.
+QString failurePage(const QString &text)
+{
+    return header() + note(text, true) +
+           QStringLiteral("<p><a href=\"/mylist\">Back to my playlists</a></p>");
+}
+
+QString signInForm(const QString &message, const QString &token, const QString &macAddress)
+{
+    return header() + QStringLiteral(
+                          R"(%1<section><h2>Sign in</h2>
+<p>Sign in with the MAC address and the device key that the program shows on its account screen (Settings, User Account).</p>
+<form method="post" action="/mylist/signin"><input type="hidden" name="signin_token" value="%3">
+<label>MAC address <input name="mac_address" required maxlength="17" value="%2" autocomplete="off" autocapitalize="off" spellcheck="false" placeholder="00:1a:2b:3c:4d:5e"></label>
+<label>Device key <input name="device_key" required maxlength="16" inputmode="numeric" autocomplete="off" type="password"></label>
+<button type="submit" class="primary">Sign in</button></form></section>)")
+                          .arg(message, escape(macAddress), escape(token));
+}
+
+QString selected(bool isSelected)
+{
+    return isSelected ? QStringLiteral(" selected") : QString();
+}
+
+// `entered` refills the add form after a refused entry, all but the password.
 QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &playlists, const QString &csrf,
-                   const QString &message, bool isError)
+                   const QString &message, bool isError, const PlaylistRecord &entered = {})
 {
     const QString csrfField =
         QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(escape(csrf));
     QString rows;
     for (const PlaylistRecord &playlist : playlists) {
-        rows += QStringLiteral(R"(<tr><td>%1</td><td>%2</td><td class="address">%3</td><td>%4</td><td>
-<form class="inline" method="post" action="/mylist/delete">%5<input type="hidden" name="id" value="%6"><button type="submit">Delete</button></form></td></tr>
+        rows +=
+            QStringLiteral(
+                R"(<tr><td data-label="Name">%1</td><td data-label="Kind">%2</td><td data-label="Address" class="address">%3</td><td data-label="User name">%4</td><td>
+<form class="inline" method="post" action="/mylist/delete">%5<input type="hidden" name="id" value="%6"><button type="submit" class="danger" aria-label="Delete %1">Delete</button></form></td></tr>
 )")
-                    .arg(escape(playlist.name),
-                         playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account")
-                                                              : QStringLiteral("General"),
-                         escape(displayAddress(playlist.url)), escape(playlist.username), csrfField,
-                         QString::number(playlist.id));
+                .arg(escape(playlist.name),
+                     playlist.type == QLatin1String("xc") ? QStringLiteral("Provider account")
+                                                          : QStringLiteral("General"),
+                     escape(displayAddress(playlist.url)), escape(playlist.username), csrfField,
+                     QString::number(playlist.id));
     }
     if (rows.isEmpty())
-        rows = QStringLiteral("<tr><td colspan=\"5\">No playlists yet.</td></tr>");
+        rows = QStringLiteral("<tr><td colspan=\"5\" class=\"empty\">No playlists yet.</td></tr>");
 
-    return QStringLiteral(R"(%1<p>Device %2 · parental PIN %3
-<form class="inline" method="post" action="/mylist/signout">%4<button type="submit">Sign out</button></form></p>
-<h2>Playlists</h2>
-<table><tr><th>Name</th><th>Kind</th><th>Address</th><th>User name</th><th></th></tr>
-%5</table>
-<h2>Add a playlist</h2>
+    const QString signOut =
+        QStringLiteral(
+            R"(<form class="inline" method="post" action="/mylist/signout">%1<button type="submit">Sign out</button></form>)")
+            .arg(csrfField);
+    const bool isAccount = entered.type == QLatin1String("xc");
+    return header(signOut) +
+           QStringLiteral(
+               R"(%1<p class="device">Device <span class="value">%2</span> · parental PIN <span class="value">%3</span></p>
+<section><h2>Playlists</h2>
+<table><tr class="head"><th>Name</th><th>Kind</th><th>Address</th><th>User name</th><th></th></tr>
+%5</table></section>
+<section><h2>Add a playlist</h2>
 <form method="post" action="/mylist/add">%4
-<label>Name <input name="name" required maxlength="200"></label>
-<label>Kind <select name="type"><option value="general">General (playlist address)</option><option value="xc">Provider account</option></select></label>
-<label>Address <input name="url" required maxlength="4096" placeholder="http://provider.example:8080/get.php"></label>
-<label>User name (provider account) <input name="username" maxlength="200" autocomplete="off"></label>
+<label>Name <input name="name" required maxlength="200" value="%6"></label>
+<label>Kind <select name="type"><option value="general"%8>General (playlist address)</option><option value="xc"%9>Provider account</option></select></label>
+<label>Address <input name="url" required maxlength="4096" value="%7" placeholder="http://provider.example:8080/get.php" autocapitalize="off" spellcheck="false"></label>
+<label>User name (provider account) <input name="username" maxlength="200" value="%10" autocomplete="off" autocapitalize="off"></label>
 <label>Password (provider account) <input name="password" type="password" maxlength="200" autocomplete="new-password"></label>
-<button type="submit">Add</button></form>
-<h2>Parental PIN</h2>
+<button type="submit" class="primary">Add</button></form></section>
+<section><h2>Parental PIN</h2>
 <form method="post" action="/mylist/pin">%4
 <label>New PIN (four digits) <input name="pin" type="password" required pattern="[0-9]{4}" maxlength="4" inputmode="numeric" autocomplete="new-password"></label>
-<button type="submit">Set PIN</button></form>
+<button type="submit" class="primary">Set PIN</button></form></section>
 )")
-        .arg(message.isEmpty() ? QString() : note(message, isError), escape(device.macAddress),
-             device.parentPin.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), csrfField, rows);
+               .arg(message.isEmpty() ? QString() : note(message, isError), escape(device.macAddress),
+                    device.parentPin.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), csrfField,
+                    rows, escape(entered.name), escape(entered.url), selected(!isAccount),
+                    selected(isAccount), escape(entered.username));
 }
 
 struct SignedIn {
@@ -180,22 +236,23 @@ public:
         }
         if (!MylistSessions::sameText(form(request, "csrf"), visitor->session.csrfToken)) {
             sendPage(response, 403,
-                     note(QStringLiteral("This form has expired. Please reload the page."), true));
+                     failurePage(QStringLiteral("This form has expired. Please reload the page.")));
             return std::nullopt;
         }
         return visitor;
     }
 
     void showDevice(httplib::Response &response, const SignedIn &visitor, int status, const QString &message,
-                    bool isError)
+                    bool isError, const PlaylistRecord &entered = {})
     {
         const auto playlists = m_database.playlists(visitor.device.rowId);
         if (!playlists) {
-            sendPage(response, 500, note(QStringLiteral("The playlists cannot be read."), true));
+            sendPage(response, 500, failurePage(QStringLiteral("The playlists cannot be read.")));
             return;
         }
-        sendPage(response, status,
-                 devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError));
+        sendPage(
+            response, status,
+            devicePage(visitor.device, *playlists, visitor.session.csrfToken, message, isError, entered));
     }
 
     void page(const httplib::Request &request, httplib::Response &response)
@@ -203,7 +260,8 @@ public:
         static const QHash<QString, QString> messages = {
             {QStringLiteral("added"), QStringLiteral("The playlist was added.")},
             {QStringLiteral("deleted"), QStringLiteral("The playlist was deleted.")},
-            {QStringLiteral("pin"), QStringLiteral("The parental PIN was set.")},
+            {QStringLiteral("pin"), QStringLiteral("The parental PIN was changed.")},
+            {QStringLiteral("signedin"), QStringLiteral("You are signed in.")},
             {QStringLiteral("signedout"), QStringLiteral("You are signed out.")},
         };
         const QString message = messages.value(QString::fromStdString(request.get_param_value("m")));
@@ -263,13 +321,13 @@ public:
         m_sessions.signInSucceeded(client, macAddress);
         const QString session = m_sessions.create(device->rowId);
         if (session.isEmpty()) {
-            sendPage(response, 500, note(QStringLiteral("You cannot be signed in just now."), true));
+            sendPage(response, 500, failurePage(QStringLiteral("You cannot be signed in just now.")));
             return;
         }
         response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Strict")
                                               .arg(QLatin1String(kCookie), session)
                                               .toStdString());
-        redirect(response, "/mylist");
+        redirect(response, "/mylist?m=signedin");
     }
 
     void signOut(const httplib::Request &request, httplib::Response &response)
@@ -317,12 +375,13 @@ public:
             record.password.clear();
         }
         if (!problem.isEmpty()) {
-            showDevice(response, *visitor, 400, problem, true);
+            showDevice(response, *visitor, 400, problem, true, refill(record));
             return;
         }
         QList<PlaylistRecord> records{record};
         if (!m_database.addPlaylists(visitor->device.rowId, records)) {
-            showDevice(response, *visitor, 500, QStringLiteral("The playlist cannot be saved."), true);
+            showDevice(response, *visitor, 500, QStringLiteral("The playlist cannot be saved."), true,
+                       refill(record));
             return;
         }
         redirect(response, "/mylist?m=added");

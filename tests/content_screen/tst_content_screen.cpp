@@ -144,6 +144,17 @@ class TestContentScreen : public WindowTest {
         QVERIFY(QMetaObject::invokeMethod(detail(), "skipEpisods", Q_ARG(QVariant, forward)));
     }
 
+    // Episode button `index` lies wholly inside the visible part of the episode row.
+    bool episodInSight(int index) const
+    {
+        QQuickItem *row = find("episodRow");
+        QQuickItem *button = find(QStringLiteral("episodButton%1").arg(index));
+        if (!row || !button)
+            return false;
+        const QRectF box = button->mapRectToItem(row, QRectF(0, 0, button->width(), button->height()));
+        return box.left() >= -0.5 && box.right() <= row->width() + 0.5;
+    }
+
     void leaveDetail()
     {
         key(Qt::Key_Escape);
@@ -302,8 +313,13 @@ private slots:
         QVERIFY(find("favoriteButton"));
         ContentDetailController *c = detailController();
         QCOMPARE(c->pageCount(), 2); // 7 episodes
+        // One step of the arrows brings the first episode not yet shown to the front: the fourth, when three
+        // show (the third cut by a few pixels).
+        QVERIFY(waitUntil([&] { return episodInSight(0) && episodInSight(1); }, kWait));
+        QVERIFY(!episodInSight(3));
         skip(true);
         QCOMPARE(c->page(), 1);
+        QVERIFY(waitUntil([&] { return episodInSight(3) && !episodInSight(2); }, kWait));
         skip(true);
         QCOMPARE(c->page(), 1);
         skip(false);

@@ -1,5 +1,6 @@
 #include "window_test.h"
 
+#include "blocs/playlist/playlist_bloc.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "shared/config/app_values.h"
@@ -55,6 +56,14 @@ class TestKeys : public WindowTest {
         return focused ? focused->objectName() : QString();
     }
     bool framedIs(const QString &name) const { return framed() == name; }
+    // The focused control lies inside the item named `name`.
+    bool focusedWithin(const QString &name) const
+    {
+        for (QQuickItem *up = m_window->activeFocusItem(); up; up = up->parentItem())
+            if (up->objectName() == name)
+                return true;
+        return false;
+    }
 
     MpvPlayer *livePlayer() const
     {
@@ -160,6 +169,8 @@ private slots:
             << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Left} << "categoryRow2";
         QTest::newRow("Escape from a list goes back to the section bar")
             << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Escape} << "section0";
+        QTest::newRow("Escape from the category list goes back to the section bar")
+            << Keys{Qt::Key_Down, Qt::Key_Escape} << "section0";
         QTest::newRow("Escape on the section bar stays there") << Keys{Qt::Key_Escape} << "section0";
         QTest::newRow("Right moves along the section bar") << Keys{Qt::Key_Right, Qt::Key_Right} << "section2";
         QTest::newRow("End goes to the last channel")
@@ -176,6 +187,71 @@ private slots:
             return;
         press(keys);
         QTRY_COMPARE_WITH_TIMEOUT(framed(), holder, kWait);
+        QVERIFY(atHome());
+    }
+
+    // The settings tiles, four to a row: from the section bar on the open Settings section, which tile holds
+    // the keys after each sequence.
+    void settingsKeyMap_data()
+    {
+        QTest::addColumn<Keys>("keys");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("Down enters the first tile") << Keys{Qt::Key_Down} << "settingTile0";
+        QTest::newRow("Right moves along the row") << Keys{Qt::Key_Down, Qt::Key_Right} << "settingTile1";
+        QTest::newRow("Down moves a row") << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Down} << "settingTile5";
+        QTest::newRow("Up moves a row back")
+            << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up} << "settingTile1";
+        QTest::newRow("Left at the start of a row stays") << Keys{Qt::Key_Down, Qt::Key_Left} << "settingTile0";
+        QTest::newRow("Right at the end of a row stays")
+            << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << "settingTile3";
+        QTest::newRow("Down on the short last row goes to its last tile")
+            << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down}
+            << "settingTile9";
+        QTest::newRow("Up from the first row returns to the section bar")
+            << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Up} << "section4";
+    }
+    void settingsKeyMap()
+    {
+        QFETCH(Keys, keys);
+        QFETCH(QString, holder);
+        startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
+        press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return});
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("settingGrid")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("section4"), kWait);
+        press(keys);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), holder, kWait);
+        QVERIFY(atHome());
+    }
+
+    // The arrows move the frame over the playlist tiles; the add-playlist dialog opens with the keys on its
+    // first field, and Escape closes it and gives the keys back to the tile that opened it.
+    void playlistTilesByKeys()
+    {
+        // Two playlists as the portal hands them, before the add tile.
+        auto *playlists = m_window->property("playListBloc").value<PlayListBloc *>();
+        playlists->updatePlayList({PlayListModel{"k1", "http://127.0.0.1:9/a.m3u", "Alpha", "", "", "general"},
+                                   PlayListModel{"k2", "http://127.0.0.1:9/b.m3u", "Beta", "", "", "general"}});
+        startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
+        press({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return});
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playlistTile:Beta")), kWait);
+        key(Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("playlistTile:Alpha"), kWait);
+        press({Qt::Key_Right, Qt::Key_Right});
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("addPlaylistTile"), kWait);
+        key(Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("playlistTile:Beta"), kWait);
+        key(Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("addPlaylistTile"), kWait);
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("nameInput")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(focusedWithin(QStringLiteral("nameInput")), kWait);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("nameInput")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), QStringLiteral("addPlaylistTile"), kWait);
         QVERIFY(atHome());
     }
 

@@ -12,10 +12,14 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -87,6 +91,42 @@ private slots:
         QCOMPARE(words.value("new_password").toString(), QStringLiteral("Password"));
         QCOMPARE(words.value("password_confirm_is_required").toString(),
                  QStringLiteral("PIN code is required"));
+    }
+
+    // A word the screens ask for but the list misses would stay English in every language, unnoticed.
+    void everyWordTheScreensAskForIsListed()
+    {
+        QFile keyFile(testDataPath("portal/word_keys.txt"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QStringList listed = QString::fromUtf8(keyFile.readAll()).split('\n', Qt::SkipEmptyParts);
+
+        // A lookup by name in QML or C++, and the tables of key and default text that screens keep.
+        // (Written without raw strings, which moc misreads.)
+        const QRegularExpression lookup(QStringLiteral(
+            "(?:Ui\\.text\\(|Util\\.words\\[|getText\\(QStringLiteral\\(|LanguageStrings::data\\(\\)\\.value\\(QStringLiteral\\()\"([a-z0-9_]+)\""
+            "|\\{\\s*(?:provider:\\s*\\w+,\\s*)?key:\\s*\"([a-z0-9_]+)\",\\s*title:|\\[\\s*\"([a-z0-9_]+)\",\\s*\""));
+        QMap<QString, QString> missing; // key → a file that asks for it
+        int found = 0;
+        QDirIterator files(QStringLiteral(MIRELO_SOURCE_DIR),
+                           {QStringLiteral("*.qml"), QStringLiteral("*.cpp")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = lookup.globalMatch(text); match.hasNext();) {
+                const auto m = match.next();
+                const QString key = m.captured(1) + m.captured(2) + m.captured(3);
+                ++found;
+                if (!listed.contains(key))
+                    missing.insert(key, QFileInfo(file).fileName());
+            }
+        }
+        QVERIFY(found > 50); // the patterns still find the screens' lookups
+        QStringList named;
+        for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+            named << it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')');
+        QVERIFY2(missing.isEmpty(), qPrintable(named.join(QStringLiteral(", "))));
     }
 
     void startupLanguageStep_data()

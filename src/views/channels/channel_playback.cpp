@@ -4,6 +4,7 @@
 #include "models/play_address.h"
 #include "repositories/player/player_repository.h"
 #include "shared/config/service_registry.h"
+#include "shared/utils/language_strings.h"
 
 #include <QDateTime>
 
@@ -177,7 +178,8 @@ bool ChannelPlayback::onProgramSkip(bool next)
         target = index - 1;
     }
     if (target >= programs.size() || !programs[target]->hasArchive) {
-        emit toastRequested(QStringLiteral("Unavailable to play the program"));
+        emit toastRequested(LanguageStrings::data().value(QStringLiteral("program_unavailable"),
+                                                          QStringLiteral("Unavailable to play the program")));
         return false;
     }
     [[maybe_unused]] auto handled = m_contentBloc->selectProgram(target);

@@ -3,6 +3,7 @@
 #include "repositories/content/content_repository.h"
 #include "repositories/util/util_repository.h"
 #include "shared/config/service_registry.h"
+#include "shared/utils/language_strings.h"
 
 #include <QDateTime>
 
@@ -363,7 +364,8 @@ void ChannelsScreenController::showExcerpt()
 bool ChannelsScreenController::showCatchUp()
 {
     if (!m_selected || !m_selected->programs || m_selected->programs->isEmpty()) {
-        emit toastRequested(QStringLiteral("No available programs"));
+        emit toastRequested(LanguageStrings::data().value(QStringLiteral("no_available_programs"),
+                                                          QStringLiteral("No available programs")));
         return false;
     }
     const QDate today = QDate::currentDate();
@@ -382,7 +384,8 @@ QString ChannelsScreenController::chooseProgram(int index)
     if (!m_selected || !m_selected->programs || index < 0 || index >= m_selected->programs->size())
         return {};
     if (!m_selected->programs->at(index)->hasArchive) {
-        emit toastRequested(QStringLiteral("Unavailable to play the program"));
+        emit toastRequested(LanguageStrings::data().value(QStringLiteral("program_unavailable"),
+                                                          QStringLiteral("Unavailable to play the program")));
         return QStringLiteral("unavailable");
     }
     if (!m_screenActive || !m_contentBloc)

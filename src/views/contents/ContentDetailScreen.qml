@@ -3,7 +3,7 @@ import QtQuick
 import Mirelo
 
 // The page of one movie or series: cover, rating and details beside the buttons; for a series the seasons
-// and the episodes of the selected one, four to a page. The controller loads the details once.
+// and the episodes of the selected one in a row. The controller loads the details once.
 FocusScope {
     id: screen
     objectName: "contentDetailScreen"
@@ -53,9 +53,14 @@ FocusScope {
         forceActiveFocus()
     }
 
+    // The arrows move the row by as many episodes as it shows (the last one may be cut by a few pixels), so
+    // that none is skipped whatever the width.
     function skipEpisods(forward) {
-        if (controller.skipEpisods(forward))
-            scrollEpisods(controller.page * 4, 400)
+        controller.skipEpisods(forward)
+        const shown = Math.max(1, Math.round((episodRow.width + 5) / (250 + 5)))
+        const from = episodScroll.running ? episodScroll.to : episodRow.contentX
+        const first = Math.round(from / (250 + 5))
+        scrollEpisods(Math.max(0, first + (forward ? shown : -shown)), 400)
     }
 
     function scrollEpisods(position, duration) {

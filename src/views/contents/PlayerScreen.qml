@@ -166,7 +166,7 @@ FocusScope {
             Text {
                 width: 260
                 horizontalAlignment: Text.AlignHCenter
-                text: "Resume"
+                text: Ui.text("resume", "Resume")
                 textFormat: Text.PlainText
                 font: AppFonts.titleLarge
                 color: "white"

@@ -4,6 +4,7 @@
 #include "repositories/content/content_repository.h"
 #include "shared/config/installation_settings.h"
 #include "shared/config/service_registry.h"
+#include "shared/utils/language_strings.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -135,7 +136,8 @@ QCoro::Task<> ContentDetailController::loadDetails()
     m_loading = false;
     emit detailsChanged();
     if (!ok)
-        emit failed(QStringLiteral("Failed to load the details"));
+        emit failed(LanguageStrings::data().value(QStringLiteral("details_load_failed"),
+                                                  QStringLiteral("Failed to load the details")));
 }
 
 void ContentDetailController::onLike()

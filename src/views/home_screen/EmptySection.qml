@@ -27,7 +27,7 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "This section is not available in this version yet."
+            text: Ui.text("section_not_available", "This section is not available in this version yet.")
             textFormat: Text.PlainText
             font: AppFonts.bodyLarge
             color: Qt.rgba(1, 1, 1, 0.7)

@@ -95,7 +95,7 @@ Item {
             id: address
             objectName: "addressInput"
             width: parent.width
-            title: "Playlist Url, or Host Url(For XC case)"
+            title: Ui.text("playlist_url", "Playlist Url, or Host Url(For XC case)")
             hint: "http://provider.example:8080/get.php"
             valid: !form.triedToSave || text !== ""
         }

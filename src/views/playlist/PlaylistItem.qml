@@ -90,7 +90,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
-                text: "Add Playlist"
+                text: Ui.text("add_playlist", "Add Playlist")
                 textFormat: Text.PlainText
                 font: AppFonts.titleSmall
                 color: "white"

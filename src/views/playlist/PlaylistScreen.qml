@@ -152,7 +152,8 @@ Item {
             onAdded: (ok) => {
                 screen.onAdded()
                 form.dialog.close()
-                Ui.showToast(ok ? "Success to add playlist" : "Failed to add playlist")
+                Ui.showToast(ok ? Ui.text("playlist_added", "Success to add playlist")
+                                : Ui.text("playlist_add_failed", "Failed to add playlist"))
             }
             onCancelled: form.dialog.close()
         }

@@ -110,13 +110,13 @@ FocusScope {
         case SettingController.UserAccount: return showAccountInfo()
         case SettingController.ChangeLanguage: return selectLanguage()
         case SettingController.ClearCache:
-            return clearData("none", Ui.text("clear_cache", "Clear Cache"), "Are you sure to clear cache?")
+            return clearData("none", Ui.text("clear_cache", "Clear Cache"), Ui.text("clear_cache_question", "Are you sure to clear cache?"))
         case SettingController.ClearHistoryMovies:
             return clearData("movie", Ui.text("clear_watch_lists", "Clear Watch Lists"),
-                             "Are you sure to remove all watch lists?")
+                             Ui.text("clear_watch_lists_question", "Are you sure to remove all watch lists?"))
         case SettingController.ClearHistorySeries:
             return clearData("series", Ui.text("clear_watch_lists", "Clear Watch Lists"),
-                             "Are you sure to remove all watch lists?")
+                             Ui.text("clear_watch_lists_question", "Are you sure to remove all watch lists?"))
         case SettingController.SubtitleSettings: return setSubtitle()
         }
     }
@@ -153,7 +153,7 @@ FocusScope {
     function selectLanguage() {
         const list = settingController.languages()
         if (list.length === 0) {
-            Ui.showToast("No exist languages")
+            Ui.showToast(Ui.text("no_languages", "No exist languages"))
             return null
         }
         languageList = list

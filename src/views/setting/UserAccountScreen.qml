@@ -136,7 +136,7 @@ BackgroundWidget {
                         leadingWidth: 30
                         text: account.macAddress
                         textColor: AppColors.amber
-                        toastText: "Copied MAC address"
+                        toastText: Ui.text("copied_mac_address", "Copied MAC address")
                     }
                 }
                 Row {
@@ -152,7 +152,7 @@ BackgroundWidget {
                         leadingWidth: 35
                         text: account.deviceKey
                         textColor: AppColors.amber
-                        toastText: "Copied Device Key"
+                        toastText: Ui.text("copied_device_key", "Copied Device Key")
                     }
                 }
             }

@@ -31,7 +31,30 @@ Popup {
 
     // Set for a dialog opened through Ui, which exists only while it shows.
     property bool destroyOnClose: false
-    onClosed: if (destroyOnClose) destroy()
+
+    // Closed, the popup hands the keys to the window at large, where no control takes them: they go back to
+    // the control that held them when it opened, unless what the dialog did moved on (another page or dialog).
+    property Item opener: null
+    property int openerDepth: -1
+    onAboutToShow: {
+        opener = dialog.contentItem.Window.activeFocusItem
+        openerDepth = Navigator.depth
+    }
+    onClosed: {
+        const window = opener ? opener.Window.window : null
+        if (window && opener.visible && opener.enabled && Navigator.depth === openerDepth
+                && !insidePopup(window.activeFocusItem))
+            opener.forceActiveFocus(Qt.PopupFocusReason)
+        opener = null
+        if (destroyOnClose)
+            destroy()
+    }
+    function insidePopup(item) {
+        for (let up = item; up; up = up.parent)
+            if (up === Overlay.overlay)
+                return true
+        return false
+    }
 
     // The keys start on the content's own choice (an item it focused), else on its default button (one with
     // "isDefault" set), else on its first field or button; Enter then accepts and Escape cancels.

@@ -6,7 +6,7 @@ import Mirelo
 Text {
     id: back
 
-    property string title: "Back"
+    property string title: Ui.text("back", "Back")
     signal clicked()
 
     text: "arrow_back"

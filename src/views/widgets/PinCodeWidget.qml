@@ -49,7 +49,7 @@ Item {
             width: parent.width
             height: 20
             verticalAlignment: Text.AlignVCenter
-            text: widget.error ? "Please Introduce Correct PIN" : ""
+            text: widget.error ? Ui.text("wrong_pin", "Please Introduce Correct PIN") : ""
             textFormat: Text.PlainText
             font: AppFonts.bodyMedium
             color: AppColors.red

@@ -189,7 +189,7 @@ FocusScope {
             BackBtn {
                 objectName: "playerBack"
                 visible: !bar.fullScreen
-                title: "Back"
+                title: Ui.text("back", "Back")
                 anchors.left: parent.left
                 anchors.leftMargin: 20
                 anchors.verticalCenter: parent.verticalCenter

@@ -21,7 +21,7 @@ Row {
         radius: 4
         color: AppColors.red
         anchors.verticalCenter: parent.verticalCenter
-        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Live"; font.pixelSize: 10; color: "white" }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: Ui.text("live", "Live"); font.pixelSize: 10; color: "white" }
     }
     Item { visible: info.live; width: 5; height: 1 }
     Text {
