@@ -28,8 +28,10 @@ QList<std::pair<QByteArray, QByteArray>> mpvOptions(const PlayerOutput &output)
         {"network-timeout", "10"},
     };
     // Without a sound server or sound card mpv's own list goes on to SDL, whose audio start-up is not safe
-    // when two players start at once and has crashed the program. Those four cover the desktops we run on;
-    // when none opens, mpv plays the picture without sound.
-    options.append(std::pair<QByteArray, QByteArray>("ao", output.audio ? "pipewire,pulse,alsa,jack" : "null"));
+    // when two players start at once and has crashed the program. Those four cover the desktops we run on.
+    // "null" last: when none of them opens, mpv would play the picture without sound but then end the file
+    // with "audio output initialization failed" instead of its end, and a finished film showed "no signal".
+    options.append(
+        std::pair<QByteArray, QByteArray>("ao", output.audio ? "pipewire,pulse,alsa,jack,null" : "null"));
     return options;
 }

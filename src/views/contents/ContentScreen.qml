@@ -77,12 +77,16 @@ FocusScope {
         grid.forceActiveFocus()
     }
 
+    // Tab goes round the categories, the covers and the search box; Enter or Down in the box goes to the covers.
     Keys.onTabPressed: (event) => {
-        focusOnCategories = !focusOnCategories
-        if (focusOnCategories)
+        if (categories.activeFocus && grid.count > 0) {
+            enterGrid()
+        } else if (!search.activeFocus) {
+            search.forceActiveFocus()
+        } else {
+            focusOnCategories = true
             categories.forceActiveFocus()
-        else
-            grid.forceActiveFocus()
+        }
         event.accepted = true
     }
 
@@ -180,6 +184,8 @@ FocusScope {
                 width: 300
                 kind: screen.kind
                 contentBloc: screen.contentBloc
+                onAccepted: screen.enterGrid()
+                Keys.onDownPressed: screen.enterGrid()
             }
         }
     }

@@ -17,13 +17,29 @@ ListView {
     spacing: 15
     clip: true
     model: detailScreen ? detailScreen.controller.seasonTitles : []
-    delegate: Item {
+    // Up and Down go from one season's button to the next; left to the list, they lost the focus frame.
+    function focusRow(index) {
+        if (index < 0 || index >= count)
+            return
+        positionViewAtIndex(index, ListView.Contain)
+        const item = itemAtIndex(index)
+        if (item)
+            item.button.forceActiveFocus()
+    }
+    component SeasonRow: Item {
+        property Item button
+    }
+    delegate: SeasonRow {
         id: row
         required property int index
         required property string modelData
         width: list.width
         height: 40
+        button: option
         NormalBtn {
+            id: option
+            Keys.onUpPressed: list.focusRow(row.index - 1)
+            Keys.onDownPressed: list.focusRow(row.index + 1)
             objectName: "seasonOption" + row.index
             anchors.horizontalCenter: parent.horizontalCenter
             width: 250

@@ -32,6 +32,22 @@ Item {
         anchors.bottomMargin: 20
         clip: true
         model: chooserController
+        // The keys: the dialog hands them to the list; Up and Down move the frame, Space or Enter toggle the
+        // framed row, Tab goes on to Cancel and OK.
+        activeFocusOnTab: true
+        highlightMoveDuration: 0
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                if (currentIndex >= 0)
+                    chooserController.toggle(currentIndex)
+            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                currentIndex = Math.min(count - 1, Math.max(0, currentIndex + (event.key === Qt.Key_Down ? 1 : -1)))
+            } else {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+        }
         delegate: Item {
             id: row
             required property int index
@@ -68,6 +84,7 @@ Item {
                     elide: Text.ElideRight
                 }
             }
+            FocusFrame { shown: list.activeFocus && row.index === list.currentIndex }
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
             ClickArea { onClicked: chooserController.toggle(row.index) }
         }

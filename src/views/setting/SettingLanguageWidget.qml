@@ -23,10 +23,28 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: widget.languages
+        // The keys: the dialog hands them to the list, which starts on the language in use; Up and Down move
+        // the frame, Enter chooses.
+        activeFocusOnTab: true
+        highlightMoveDuration: 0
+        currentIndex: Math.max(0, widget.languages.findIndex((language) => language.code === widget.currentCode))
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                if (currentIndex >= 0 && currentIndex < count)
+                    widget.choose(widget.languages[currentIndex].code)
+            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                currentIndex = Math.min(count - 1, Math.max(0, currentIndex + (event.key === Qt.Key_Down ? 1 : -1)))
+            } else {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+        }
         delegate: Item {
             id: row
             // One {code, name} entry of the list.
             required property var modelData
+            required property int index
             readonly property bool current: modelData.code === widget.currentCode
             objectName: "languageRow:" + modelData.code
             width: ListView.view.width
@@ -59,6 +77,7 @@ Item {
                     elide: Text.ElideRight
                 }
             }
+            FocusFrame { shown: list.activeFocus && row.index === list.currentIndex }
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
             ClickArea { onClicked: widget.choose(row.modelData.code) }
         }
