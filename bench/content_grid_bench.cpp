@@ -13,7 +13,6 @@
 #include "contents/content_screen_controller.h"
 #include "player/mpv_setup.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
 #include "shared/config/window_setup.h"
@@ -144,11 +143,6 @@ int main(int argc, char **argv)
     registry.keyValueStores().init(folders.path("data"));
     bounded::waitFor(registry.get<StorageRepository>().initCoreStorage());
     bounded::waitFor(registry.get<StorageRepository>().initDataStroage(QStringLiteral("p1")));
-    appValues().serverUrl = provider.base();
-    appValues().xtreamUsername = QStringLiteral("demo");
-    appValues().xtreamPassword = QStringLiteral("demo");
-    appValues().playerApiUrl = provider.playerApiUrl();
-    appValues().isM3u = false;
 
     MyApp program(registry);
     QQuickWindow *window = program.load();
@@ -157,7 +151,7 @@ int main(int argc, char **argv)
     window_setup::setUpWindow(*window, QStringLiteral("bench"));
     window->show();
     ContentBloc &contentBloc = *window->property("contentBloc").value<ContentBloc *>();
-    bounded::waitFor(contentBloc.loadContents(), std::chrono::minutes(5));
+    bounded::waitFor(contentBloc.loadContents(provider.account()), std::chrono::minutes(5));
     auto *navigator =
         qmlEngine(window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
     navigator->openHome();

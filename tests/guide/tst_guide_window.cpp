@@ -7,7 +7,6 @@
 #include "models/play_address.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "shared/config/app_values.h"
 #include "shared/config/service_registry.h"
 #include "widgets/category_list_model.h"
 #include "player/mpv_player.h"
@@ -110,7 +109,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
         showQmlWarnings();
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().channels.size(), 12);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(controller(), kWait);
@@ -211,7 +210,7 @@ private slots:
         QVERIFY(grid()->current().value(QStringLiteral("playable")).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guidePlayableMark")), kWait);
         const qint64 start = grid()->current().value(QStringLiteral("start")).toLongLong();
-        const QString startText = play_address::catchUpStartText(start - appValues().serverTimeOffset);
+        const QString startText = play_address::catchUpStartText(start - contentBloc().state().account.clockOffset());
         m_provider.stats(true);
         enterPlaysTheRecording(m_provider.base() + "/streaming/timeshift.php?username=demo&password=demo&stream=" +
                                channel->id + "&start=" + startText + "&duration=60");
@@ -224,8 +223,8 @@ private slots:
     // template for recordings plays the recording its template makes.
     void m3uEntryPlaysItsRecording()
     {
-        appValues().isM3u = true;
-        bounded::waitFor(contentBloc().loadContents(m_provider.base() + QStringLiteral("/playlists/world.m3u")));
+        const QString playlist = m_provider.base() + QStringLiteral("/playlists/world.m3u");
+        bounded::waitFor(contentBloc().loadContents(ProviderAccount::m3u(playlist)));
         QCOMPARE(contentBloc().state().channels.size(), 7);
         // The playlist's first channel (id "0", which no account channel has) has its guide.
         QTRY_VERIFY_WITH_TIMEOUT(!GuideRows::instance()->now(QStringLiteral("0")).isEmpty(), kWait);

@@ -44,7 +44,7 @@ public:
     }
 
     // What the splash screen does: the device identifier, then the start-up request.
-    bool start()
+    DeviceData start()
     {
         bounded::waitFor(util->getDeviceId());
         return bounded::waitFor(playlists->load());

@@ -5,7 +5,6 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/user_marks.h"
 #include "repositories/util/util_repository.h"
-#include "shared/config/app_values.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
@@ -69,7 +68,8 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
         emitState(m_state.copyWith(S::FAILED));
         co_return;
     }
-    if (appValues().isM3u) {
+    // A series of an M3U playlist came with its seasons and episodes; there are no details to read.
+    if (e.content->episods) {
         EpisodsState loaded = m_state.copyWith(S::LOADED);
         loaded.seasons = e.content->seasons.value_or(QList<SeasonPtr>());
         loaded.episods = e.content->episods.value_or(QList<EpisodPtr>());

@@ -4,6 +4,7 @@
 #include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/playlist/playlist_repository.h"
+#include "repositories/playlist/provider_client.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/util/util_repository.h"
 #include "shared/config/app_config.h"
@@ -22,6 +23,7 @@ QCoro::Task<> registerServices(ServiceRegistry &r)
         return std::make_unique<PlaylistRepository>(r.get<StorageRepository>(), r.get<UtilRepository>(),
                                                     r.get<DataEncodeRepository>(), r.get<AppConfig>().settings());
     });
+    r.registerLazySingleton<ProviderClient>([](ServiceRegistry &) { return std::make_unique<ProviderClient>(); });
     r.registerLazySingleton<StorageRepository>([](ServiceRegistry &r) {
         return std::make_unique<StorageRepository>(r.keyValueStores(), std::make_unique<ValueProtector>());
     });

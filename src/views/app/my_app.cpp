@@ -3,7 +3,6 @@
 #include "app/picture_access.h"
 #include "guide/guide_playlist_of_app.h"
 #include "guide/guide_rows.h"
-#include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/util_repository.h"
@@ -23,7 +22,7 @@ MyApp::MyApp(ServiceRegistry &registry)
     // Texts on screen follow the word table whenever it is replaced.
     QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, &UiUtil::instance(),
                      &UiUtil::refreshWords);
-    QObject::connect(&m_registry.get<PlaylistRepository>(), &PlaylistRepository::dataLoaded, &UiUtil::instance(),
+    QObject::connect(&m_blocs.playlistSession(), &PlaylistSession::dataLoaded, &UiUtil::instance(),
                      &UiUtil::refreshWords);
 }
 
@@ -66,11 +65,11 @@ void MyApp::connectGuide()
         }
         m_guidePlaylistIds = ids;
     });
-    auto &repository = m_registry.get<PlaylistRepository>();
+    PlaylistSession &session = m_blocs.playlistSession();
     const UtilRepository &util = m_registry.get<UtilRepository>();
-    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &repository, [&repository, &util] {
-        emit repository.toast(util.getText(QStringLiteral("guide_refresh_failed"),
-                                           QStringLiteral("The programme guide could not be refreshed")));
+    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &session, [&session, &util] {
+        emit session.toast(util.getText(QStringLiteral("guide_refresh_failed"),
+                                        QStringLiteral("The programme guide could not be refreshed")));
     });
 }
 
@@ -90,7 +89,7 @@ QQuickWindow *MyApp::load()
         {QStringLiteral("userBloc"), QVariant::fromValue(&m_blocs.userBloc())},
         {QStringLiteral("contentBloc"), QVariant::fromValue(&m_blocs.contentBloc())},
         {QStringLiteral("lockedCategories"), QVariant::fromValue(&m_blocs.lockedCategories())},
-        {QStringLiteral("playlistRepository"), QVariant::fromValue(&m_registry.get<PlaylistRepository>())},
+        {QStringLiteral("playlistSession"), QVariant::fromValue(&m_blocs.playlistSession())},
         {QStringLiteral("macAddress"), appValues().macAddress},
         {QStringLiteral("deviceKey"), appValues().deviceKey},
     });

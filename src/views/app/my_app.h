@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/image_cache.h"
-#include "blocs/app_blocs.h"
+#include "app/app_blocs.h"
 #include "repositories/guide/guide_keeper.h"
 
 #include <QQmlApplicationEngine>

@@ -52,9 +52,11 @@ public:
     Q_INVOKABLE void refreshInfo();
     bool needsLicence() const { return m_needsLicence; }
 
-    // The address for `channel`: in catch-up mode the recording of `programs[programIndex]` (none when the
-    // index is outside), live otherwise; an M3U playlist's channel always plays its own address.
-    static QString addressFor(const ChannelModel &channel, bool program, const QList<ProgramPtr> &programs,
+    // The address for `channel` of `account`: in catch-up mode the recording of `programs[programIndex]`
+    // (none when the index is outside), live otherwise (in the user's container `liveFormatChoice`); an M3U
+    // playlist's channel always plays its own address.
+    static QString addressFor(const ProviderAccount &account, const QString &liveFormatChoice,
+                              const ChannelModel &channel, bool program, const QList<ProgramPtr> &programs,
                               int programIndex);
 
     // Opens the address unless the player already holds it, with subtitles off.

@@ -323,9 +323,10 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
         co_return;
     const quint64 request = ++m_guideRequest;
     const ChannelPtr channel = m_selected;
+    const ProviderAccount account = m_contentBloc ? m_contentBloc->state().account : ProviderAccount();
     QPointer<ChannelsScreenController> self(this);
     const ContentRepository::ProgramGuide guide =
-        co_await ServiceRegistry::instance().get<ContentRepository>().getPrograms(channel->id);
+        co_await ServiceRegistry::instance().get<ContentRepository>().getPrograms(account, channel->id);
     // Gone, or another channel (or this one again) selected since: the answer is not ours any more.
     if (!self || request != m_guideRequest || m_selected != channel)
         co_return;

@@ -16,7 +16,7 @@ PlayerRepository &repository()
 
 } // namespace
 
-PlayerScreenController::PlayerScreenController(QObject *parent) : QObject(parent), m_session(repository()) {}
+PlayerScreenController::PlayerScreenController(QObject *parent) : QObject(parent) {}
 
 void PlayerScreenController::setContentBloc(ContentBloc *bloc)
 {
@@ -99,6 +99,8 @@ bool PlayerScreenController::start()
     if (m_started || !m_player)
         return false;
     m_subtitleSize = repository().getSubtitleSize();
+    if (m_contentBloc)
+        m_session.setAccount(m_contentBloc->state().account);
     const bool opened =
         m_isEpisod ? m_episodsBloc && m_session.openEpisod(m_episodsBloc->state().episods, m_requestedId)
                    : m_contentBloc && m_session.openMovie(m_contentBloc->state().movies, m_requestedId);

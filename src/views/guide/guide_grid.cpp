@@ -4,7 +4,6 @@
 #include "guide/guide_rows.h"
 #include "blocs/content/content_bloc.h"
 #include "repositories/guide/guide_recording.h"
-#include "shared/config/app_values.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -26,19 +25,6 @@ QString whenOf(const GuideProgramme &programme, qint64 now)
 qint64 localMidnight(qint64 instant)
 {
     return QDateTime::fromSecsSinceEpoch(instant).date().startOfDay().toSecsSinceEpoch();
-}
-
-// The selected playlist's account, for the provider's recording addresses.
-ProviderAccount accountOfApp()
-{
-    const AppValues &values = appValues();
-    ProviderAccount::Fields fields;
-    fields.kind = values.isM3u ? ProviderAccount::Kind::M3u : ProviderAccount::Kind::PlayerApi;
-    fields.server = values.serverUrl;
-    fields.username = values.xtreamUsername;
-    fields.password = values.xtreamPassword;
-    fields.clockOffset = values.serverTimeOffset;
-    return ProviderAccount(std::move(fields));
 }
 
 } // namespace
@@ -113,9 +99,11 @@ int GuideGrid::rowOf(const QString &channelId) const
 std::optional<QString> GuideGrid::catchupOf(int row, const GuideProgramme &programme) const
 {
     const ChannelPtr channel = m_channels ? m_channels->recordAt(row) : nullptr;
-    if (!channel)
+    ContentBloc *bloc = m_channels->contentBloc();
+    if (!channel || !bloc)
         return std::nullopt;
-    return guide_recording::address(accountOfApp(), *channel, programme.start, programme.stop, m_clock(),
+    // The account the channels were loaded with builds the provider's recording addresses.
+    return guide_recording::address(bloc->state().account, *channel, programme.start, programme.stop, m_clock(),
                                     GuideRows::instance()->shiftHours());
 }
 
