@@ -8,7 +8,6 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/util/word_table.h"
-#include "shared/config/app_values.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -38,6 +37,8 @@ struct Services {
     std::unique_ptr<ContentRepository> content;
     std::unique_ptr<PlayerRepository> player;
     std::unique_ptr<ContentBloc> bloc;
+    // The children load from the saved copies only: their account names no provider.
+    ProviderAccount account;
 
     bool open(const QString &dir)
     {
@@ -66,7 +67,7 @@ struct Services {
         });
         clock.start();
         ticker.start();
-        QCoro::waitFor(bloc->loadContents());
+        QCoro::waitFor(bloc->loadContents(account));
         const double ms = clock.nsecsElapsed() / 1e6;
         longestGap = std::max(longestGap, (clock.nsecsElapsed() - lastTick) / 1e6);
         return {ms, longestGap};
@@ -123,11 +124,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString base = QString::fromUtf8(provider.readLine()).trimmed();
-    appValues().playerApiUrl = base + "/player_api.php?username=demo&password=demo";
+    ProviderAccount::Fields demo;
+    demo.server = base;
+    demo.username = demo.password = "demo";
+    demo.playerApiUrl = base + "/player_api.php?username=demo&password=demo";
 
     QTemporaryDir dir;
     {
         Services s;
+        s.account = ProviderAccount(demo);
         if (!s.open(dir.path()))
             return 1;
         const auto [ms, gap] = s.load();

@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     ContentRepository content(storage, words);
     PlayerRepository player(storage);
     ContentBloc bloc(content, player, storage);
-    QCoro::waitFor(bloc.loadContents(QUrl::fromLocalFile(file.fileName()).toString()));
+    QCoro::waitFor(bloc.loadContents(ProviderAccount::m3u(QUrl::fromLocalFile(file.fileName()).toString())));
     const ContentState &state = bloc.state();
     std::printf("%lld movies in %lld categories (with the pseudo-categories)\n",
                 qlonglong(state.movies.size()), qlonglong(state.movieCategories.size()));

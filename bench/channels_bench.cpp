@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     if (!QCoro::waitFor(storage.initCoreStorage()) || !QCoro::waitFor(storage.initDataStroage("bench")))
         return 1;
     ContentBloc bloc(registry.get<ContentRepository>(), registry.get<PlayerRepository>(), storage);
-    QCoro::waitFor(bloc.loadContents(QUrl::fromLocalFile(file.fileName()).toString()));
+    QCoro::waitFor(bloc.loadContents(ProviderAccount::m3u(QUrl::fromLocalFile(file.fileName()).toString())));
     const ContentState &state = bloc.state();
 
     CategoryListModel categories;

@@ -13,7 +13,6 @@
 #include "contents/content_screen_controller.h"
 #include "player/mpv_setup.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
 #include "shared/config/window_setup.h"
@@ -23,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QMutex>
 #include <QPropertyAnimation>
 #include <QGuiApplication>
@@ -108,6 +108,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
     QStringList arguments = app.arguments().mid(1);
     const bool scroll = !arguments.removeAll(QStringLiteral("--no-scroll"));
+    // A child run that only opens the browser and tells its resident memory (the empty-catalogue figure).
+    const bool residentOnly = arguments.removeAll(QStringLiteral("--resident-only"));
     const QString movies = arguments.value(0, QStringLiteral("100000"));
     const QString series = arguments.value(1, QStringLiteral("20000"));
     if (qEnvironmentVariableIsEmpty("MIRELO_BIN_DIR"))
@@ -141,11 +143,6 @@ int main(int argc, char **argv)
     registry.keyValueStores().init(folders.path("data"));
     bounded::waitFor(registry.get<StorageRepository>().initCoreStorage());
     bounded::waitFor(registry.get<StorageRepository>().initDataStroage(QStringLiteral("p1")));
-    appValues().serverUrl = provider.base();
-    appValues().xtreamUsername = QStringLiteral("demo");
-    appValues().xtreamPassword = QStringLiteral("demo");
-    appValues().playerApiUrl = provider.playerApiUrl();
-    appValues().isM3u = false;
 
     MyApp program(registry);
     QQuickWindow *window = program.load();
@@ -154,13 +151,20 @@ int main(int argc, char **argv)
     window_setup::setUpWindow(*window, QStringLiteral("bench"));
     window->show();
     ContentBloc &contentBloc = *window->property("contentBloc").value<ContentBloc *>();
-    bounded::waitFor(contentBloc.loadContents(), std::chrono::minutes(5));
+    bounded::waitFor(contentBloc.loadContents(provider.account()), std::chrono::minutes(5));
     auto *navigator =
         qmlEngine(window)->singletonInstance<Navigator *>(qmlTypeId("Mirelo", 1, 0, "Navigator"));
     navigator->openHome();
     wait(500);
     QuickDriver ui(window);
     QMetaObject::invokeMethod(ui.find("homeScreen"), "onClick", Q_ARG(QVariant, 1));
+    if (residentOnly) {
+        if (!waitUntil([&] { return ui.find("contentScreen") != nullptr; }, std::chrono::seconds(60)))
+            return 1;
+        wait(1000);
+        std::printf("resident-kib %ld\n", residentKiB());
+        return 0;
+    }
     if (!waitUntil([&] { return ui.find("contentGrid") != nullptr; }, std::chrono::seconds(60)))
         return 1;
     wait(1000);
@@ -274,6 +278,23 @@ int main(int argc, char **argv)
     std::printf("resident memory: %.1f MiB before the scroll, %.1f MiB after the skim (growth %.1f MiB), "
                 "%.1f MiB after reading along\n",
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0, afterReading / 1024.0);
+    {
+        // The same program with an empty catalogue, in a process of its own, measured at the same point.
+        QProcess empty;
+        empty.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--resident-only"),
+                                                              QStringLiteral("0"), QStringLiteral("0")});
+        long emptyKiB = -1;
+        if (empty.waitForFinished(180000))
+            for (const QByteArray &line : empty.readAllStandardOutput().split('\n'))
+                if (line.startsWith("resident-kib "))
+                    emptyKiB = line.mid(13).toLong();
+        if (emptyKiB > 0)
+            std::printf("resident memory before the scroll: %.1f MiB with this catalogue, %.1f MiB with an empty "
+                        "one, difference %.1f MiB (goal: <= 60 MiB)\n",
+                        before / 1024.0, emptyKiB / 1024.0, (before - emptyKiB) / 1024.0);
+        else
+            std::printf("resident memory with an empty catalogue: the run failed\n");
+    }
 
     // Cards are reused while scrolling: each shown card must show its own row.
     QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, grid->property("count").toInt() / 2),

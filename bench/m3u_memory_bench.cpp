@@ -1,7 +1,10 @@
-// Peak memory of `mirelo-cli m3u parse` on big playlists, with --summary and with the full JSON output
-// (sent to /dev/null): a 1,000,000-entry mixed playlist and a playlist of 500,000 episodes.
+// Peak memory (the whole process's VmHWM) of `mirelo-cli m3u parse` on big playlists, with --summary and
+// with the full JSON output (sent to /dev/null): mixed playlists of 100,000 and 1,000,000 entries, beside the
+// npm parsers iptv-playlist-parser and m3u-parser-generator on the same files, and a playlist of 500,000
+// episodes.
 // Usage: m3u_memory_bench [MIRELO_CLI]   (default: the mirelo-cli of this build)
 #include "bench_process.h"
+#include "m3u_peers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,10 +73,11 @@ QByteArray episodeEntry(int i)
         .toUtf8();
 }
 
-void measure(const QString &cli, const QString &playlist)
+void measure(const QString &cli, const QString &playlist, bool withPeers = false)
 {
     const double fileMiB = QFileInfo(playlist).size() / 1048576.0;
     std::printf("%s (%.0f MiB)\n", qPrintable(QFileInfo(playlist).fileName()), fileMiB);
+    ProcessFigures ours;
     for (const bool summary : {true, false}) {
         QStringList args{"m3u", "parse", playlist};
         if (summary)
@@ -83,9 +87,23 @@ void measure(const QString &cli, const QString &playlist)
             std::printf("  %-9s failed\n", summary ? "--summary" : "full JSON");
             continue;
         }
-        std::printf("  %-9s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n",
+        std::printf("  %-22s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n",
                     summary ? "--summary" : "full JSON", f.ms, f.peakKiB / 1024.0,
                     f.peakKiB / 1024.0 / fileMiB);
+        if (summary)
+            ours = f;
+    }
+    if (!withPeers || !m3u_peers::install())
+        return;
+    for (const char *name : m3u_peers::kNames) {
+        const ProcessFigures peer = m3u_peers::run(name, playlist);
+        if (!peer.ok) {
+            std::printf("  %-22s failed (node)\n", name);
+            continue;
+        }
+        std::printf("  %-22s %7.0f ms  peak %7.0f MiB  (%.1fx the file); --summary %.1fx faster, %.2f of its peak\n",
+                    name, peer.ms, peer.peakKiB / 1024.0, peer.peakKiB / 1024.0 / fileMiB,
+                    ours.ok ? peer.ms / ours.ms : 0.0, ours.ok ? double(ours.peakKiB) / double(peer.peakKiB) : 0.0);
     }
 }
 
@@ -100,15 +118,20 @@ int main(int argc, char *argv[])
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
     QDir().mkpath(cache);
 
-    constexpr int kMixed = 1000000, kEpisodes = 500000;
+    constexpr int kSmallMixed = 100000, kMixed = 1000000, kEpisodes = 500000;
+    const QString smallMixed = cache + "/bench-100k-mixed.m3u";
     const QString mixed = cache + "/bench-1m-mixed.m3u";
     const QString episodes = cache + "/bench-500k-episodes.m3u";
+    if (!QFileInfo::exists(smallMixed))
+        writeInPieces(smallMixed, kSmallMixed, [](int i) { return mixedEntry(i, kSmallMixed); });
     if (!QFileInfo::exists(mixed))
         writeInPieces(mixed, kMixed, [](int i) { return mixedEntry(i, kMixed); });
     if (!QFileInfo::exists(episodes))
         writeInPieces(episodes, kEpisodes, episodeEntry);
     std::printf("mirelo-cli: %s\n", qPrintable(cli));
-    measure(cli, mixed);
+    std::printf("goal against m3u-parser-generator: >= 10x faster, <= 0.25 of its peak\n");
+    measure(cli, smallMixed, true);
+    measure(cli, mixed, true);
     measure(cli, episodes);
     return 0;
 }

@@ -1,10 +1,21 @@
-// Parses a generated 100,000-entry M3U playlist with `mirelo-cli m3u parse --summary` and, in the same run,
-// with the npm package iptv-playlist-parser 0.15.2 under node; prints time and peak memory of both. With
-// MIRELO_BENCH_BASELINE_CLI naming another mirelo-cli, that one is measured on the same file too.
+// Parses a generated 100,000-entry M3U playlist with `mirelo-cli m3u parse --summary`, with the program's
+// own path (the saved, encrypted copy in the playlist's store -> records) and, in the same run, with the
+// npm parsers iptv-playlist-parser and m3u-parser-generator under node; prints time and peak memory (the
+// whole process's VmHWM) of each. With MIRELO_BENCH_BASELINE_CLI naming another mirelo-cli, that one is
+// measured on the same file too.
 #include "bench_process.h"
+#include "m3u_peers.h"
+#include "repositories/content/content_repository.h"
 #include "repositories/content/m3u_parser.h"
+#include "repositories/data_encode/data_encode_repository.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "repositories/util/word_table.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,11 +74,63 @@ void writePlaylist(const QString &path)
     file.write(text);
 }
 
-ProcessFigures best(const QString &program, const QStringList &args)
+// The services the program loads an M3U playlist with, over the stores in `dir`.
+struct OwnPath {
+    KeyValueStores stores;
+    std::unique_ptr<StorageRepository> storage;
+    DataEncodeRepository encode;
+    WordTable words;
+    std::unique_ptr<ContentRepository> content;
+
+    bool open(const QString &dir)
+    {
+        stores.init(dir + "/data");
+        storage = std::make_unique<StorageRepository>(stores, std::make_unique<ValueProtector>(dir + "/key"));
+        if (!QCoro::waitFor(storage->initCoreStorage()) || !QCoro::waitFor(storage->initDataStroage("bench")))
+            return false;
+        content = std::make_unique<ContentRepository>(*storage, words);
+        return true;
+    }
+};
+
+// Saves `playlist` as the program does after a download: encrypted JSON text, refreshed this hour.
+bool saveCopy(const QString &dir, const QString &playlist)
+{
+    OwnPath own;
+    QFile file(playlist);
+    if (!own.open(dir) || !file.open(QIODevice::ReadOnly))
+        return false;
+    own.storage->saveStringBytes(store_keys::savedM3uData,
+                                 ContentRepository::jsonStringEncode(QString::fromUtf8(file.readAll())));
+    own.storage->saveStringData(store_keys::savedM3uData + store_keys::updateDateSuffix,
+                                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH")));
+    own.storage->dataHive()->flushed().waitForFinished();
+    own.storage->coreHive()->flushed().waitForFinished();
+    return true;
+}
+
+// The child that measures the program's own path: open the stores, then the saved copy to records.
+int childOwnPath(const QString &dir)
+{
+    OwnPath own;
+    if (!own.open(dir))
+        return 1;
+    // Nothing answers there: a copy that could not be used fails the run rather than being downloaded.
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<M3uCatalogue> catalogue = QCoro::waitFor(own.content->parseM3U("http://127.0.0.1:9/x"));
+    if (!catalogue)
+        return 1;
+    std::printf("%.0f %lld\n", clock.nsecsElapsed() / 1e6,
+                qlonglong(catalogue->channels.size() + catalogue->movies.size() + catalogue->series.size()));
+    return 0;
+}
+
+ProcessFigures best(const QString &program, const QStringList &args, const QString &outPath = "/dev/null")
 {
     ProcessFigures best;
     for (int i = 0; i < kRuns; ++i) {
-        const ProcessFigures f = runMeasured(program, args);
+        const ProcessFigures f = runMeasured(program, args, outPath);
         if (!f.ok)
             return f;
         if (!best.ok || f.ms < best.ms)
@@ -82,6 +145,8 @@ ProcessFigures best(const QString &program, const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && app.arguments().at(1) == QLatin1String("--own-path"))
+        return childOwnPath(app.arguments().at(2));
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
     QDir().mkpath(cache);
@@ -124,29 +189,38 @@ int main(int argc, char *argv[])
         std::printf("  of which the parse:  %8.0f ms  (in-process, best of %d)\n", bestMs, kRuns);
     }
 
-    // The reference parser comes from the npm registry into the cache folder, once.
-    const QString npmDir = cache + "/npm";
-    const QString package = npmDir + "/node_modules/iptv-playlist-parser";
-    if (!QFileInfo::exists(package + "/package.json")) {
-        QDir().mkpath(npmDir);
-        const int rc = QProcess::execute("npm", {"install", "--prefix", npmDir, "--no-audit", "--no-fund",
-                                                 "--silent", "iptv-playlist-parser@0.15.2"});
-        if (rc != 0) {
-            std::printf("iptv-playlist-parser: not available (npm install failed), no comparison\n");
-            return 0;
+    {
+        QTemporaryDir dir;
+        if (!saveCopy(dir.path(), playlist)) {
+            std::fprintf(stderr, "cannot save the playlist copy\n");
+            return 1;
         }
+        const ProcessFigures own =
+            best(QCoreApplication::applicationFilePath(), {"--own-path", dir.path()}, dir.filePath("out.txt"));
+        QFile out(dir.filePath("out.txt"));
+        const QList<QByteArray> figures = out.open(QIODevice::ReadOnly) ? out.readAll().split(' ') : QList<QByteArray>();
+        if (own.ok)
+            std::printf("program's own path:    %8.0f ms  peak %7.1f MiB   (whole process: find the store key, "
+                        "open the stores, decrypt and decode the saved copy, parse to records)\n"
+                        "  of which copy->records: %5.0f ms  (in-process, the last run: the stores already "
+                        "open)\n",
+                        own.ms, own.peakKiB / 1024.0, figures.value(0).toDouble());
+        else
+            std::printf("program's own path: the run failed\n");
     }
-    const QString script = QStringLiteral("const p=require(%1);const t=require('fs').readFileSync(%2,'utf8');"
-                                          "const r=p.parse(t);console.log(r.items.length)")
-                               .arg("'" + package + "'", "'" + playlist + "'");
-    const ProcessFigures node = best("node", {"-e", script});
-    if (!node.ok) {
-        std::printf("iptv-playlist-parser: the node run failed, no comparison\n");
+
+    if (!m3u_peers::install())
         return 0;
+    for (const char *name : m3u_peers::kNames) {
+        const ProcessFigures peer = best("node", {m3u_peers::folder() + "/parse.mjs", name, playlist});
+        if (!peer.ok) {
+            std::printf("%-22s the node run failed\n", name);
+            continue;
+        }
+        std::printf("%-22s %8.0f ms  peak %7.1f MiB   (node; mirelo-cli %.1fx faster, %.2f of its peak; goal "
+                    "against m3u-parser-generator: >= 10x faster, <= 0.25 of the peak)\n",
+                    name, peer.ms, peer.peakKiB / 1024.0, peer.ms / ours.ms,
+                    double(ours.peakKiB) / double(peer.peakKiB));
     }
-    std::printf("iptv-playlist-parser:  %8.0f ms  peak %7.1f MiB   (node, npm 0.15.2)\n", node.ms,
-                node.peakKiB / 1024.0);
-    std::printf("ratio: %.1fx faster, %.2f of its peak memory (goal: >= 20x faster, <= 0.33 of the memory)\n",
-                node.ms / ours.ms, double(ours.peakKiB) / double(node.peakKiB));
     return 0;
 }

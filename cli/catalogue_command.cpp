@@ -88,15 +88,18 @@ QCoro::Task<int> run(QString server, QString user, QString password)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("username"), user);
     query.addQueryItem(QStringLiteral("password"), password);
-    appValues().serverUrl = server;
-    appValues().playerApiUrl =
-        server + QStringLiteral("/player_api.php?") + query.toString(QUrl::FullyEncoded);
+    ProviderAccount::Fields fields;
+    fields.server = server;
+    fields.username = user;
+    fields.password = password;
+    fields.playerApiUrl = server + QStringLiteral("/player_api.php?") + query.toString(QUrl::FullyEncoded);
+    const ProviderAccount account(std::move(fields));
 
     QJsonObject out;
     QElapsedTimer timer;
     timer.start();
     QNetworkAccessManager http;
-    QNetworkRequest request{QUrl(appValues().playerApiUrl)};
+    QNetworkRequest request{QUrl(account.playerApiUrl())};
     request.setTransferTimeout(30000);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(http.get(request),
                                                                        [](QNetworkReply *r) { r->deleteLater(); });
@@ -121,7 +124,7 @@ QCoro::Task<int> run(QString server, QString user, QString password)
     };
     // The six lists are asked for side by side: each one's time is that of the whole load.
     timer.restart();
-    const ContentRepository::Catalogue catalogue = co_await content.getCatalogue();
+    const ContentRepository::Catalogue catalogue = co_await content.getCatalogue(account);
     measure("movie_categories", catalogue.movieCategories.size());
     measure("series_categories", catalogue.seriesCategories.size());
     measure("channel_categories", catalogue.channelCategories.size());

@@ -46,6 +46,10 @@ QJsonObject ChannelModel::toJson() const
     for (const auto &[key, value] : m3uFields)
         if (!value->isEmpty())
             o.insert(QLatin1String(key), *value);
+    if (tvArchive) {
+        o.insert(QStringLiteral("tvArchive"), true);
+        o.insert(QStringLiteral("archiveDays"), archiveDays);
+    }
     headers.addTo(o);
     if (m3uExtras && !m3uExtras->kodiProps.isEmpty())
         o.insert(QStringLiteral("kodiProps"), QJsonArray::fromStringList(m3uExtras->kodiProps));

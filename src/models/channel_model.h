@@ -39,6 +39,11 @@ struct ChannelModel {
     };
     std::shared_ptr<const M3uExtras> m3uExtras;
 
+    // What a provider's live-stream list adds (its guide key goes to `tvgId`, its `num` to `number`): the
+    // provider keeps recordings of the channel for `archiveDays` days.
+    bool tvArchive = false;
+    int archiveDays = 0;
+
     const QString &tvgShift() const { return m3uExtras ? m3uExtras->tvgShift : noText(); }
     const QString &catchup() const { return m3uExtras ? m3uExtras->catchup : noText(); }
     const QString &catchupDays() const { return m3uExtras ? m3uExtras->catchupDays : noText(); }

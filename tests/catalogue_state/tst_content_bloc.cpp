@@ -2,7 +2,6 @@
 #include "demo_provider_process.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
-#include "shared/config/app_values.h"
 #include "wait.h"
 
 #include <QTest>
@@ -16,14 +15,12 @@ class TestContentBloc : public QObject {
     DemoProviderProcess m_provider;
 
     // A bloc with the simulator's catalogue loaded.
-    static void load(CatalogueFixture &f) { bounded::waitFor(f.contentBloc->loadContents()); }
+    void load(CatalogueFixture &f) { bounded::waitFor(f.contentBloc->loadContents(m_provider.account())); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_provider.start({"--movies", "6", "--series", "3", "--channels", "5"}));
-        appValues().playerApiUrl = m_provider.playerApiUrl();
-        appValues().isM3u = false;
     }
 
     void loadPublishesLoadingThenLoaded()
@@ -32,7 +29,7 @@ private slots:
         Recorder r(*f.contentBloc);
         bounded::waitFor(f.contentBloc->searchTitle("x"));
         r.states.clear();
-        bounded::waitFor(f.contentBloc->loadContents());
+        bounded::waitFor(f.contentBloc->loadContents(m_provider.account()));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         QVERIFY(r.states[0].movies.isEmpty() && r.states[0].channelCategories.isEmpty());
         QCOMPARE(r.states[0].searchTitle, QString());
@@ -48,8 +45,8 @@ private slots:
     {
         CatalogueFixture f;
         m_provider.stats(true);
-        bounded::waitFor(f.contentBloc->loadContents(
-            m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
+        bounded::waitFor(f.contentBloc->loadContents(ProviderAccount::m3u(
+            m_provider.base() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts")));
         const QJsonObject stats = m_provider.stats(true);
         QCOMPARE(stats.value("player_api").toInt(), 0);
         QCOMPARE(stats.value("get.php").toInt(), 1);
@@ -95,14 +92,14 @@ private slots:
         load(f);
         bounded::waitFor(f.contentBloc->selectChannel(true, 3));
         bounded::waitFor(f.contentBloc->selectChannel(false, 2));
-        bounded::waitFor(f.contentBloc->loadContents());
+        bounded::waitFor(f.contentBloc->loadContents(m_provider.account()));
         QCOMPARE(f.contentBloc->state().selectedChannelCategoryIndex, -1);
         QCOMPARE(f.contentBloc->state().selectedChannelIndex, -1);
 
         // A fresh store has no saved copy, so the load waits on the provider and is surely overtaken.
         CatalogueFixture fresh;
         Recorder r(*fresh.contentBloc);
-        auto overtaken = fresh.contentBloc->loadContents();
+        auto overtaken = fresh.contentBloc->loadContents(m_provider.account());
         bounded::waitFor(fresh.contentBloc->clear());
         bounded::waitFor(std::move(overtaken));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::INIT}));

@@ -3,7 +3,6 @@
 #include "repositories/content/provider_details.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
-#include "shared/config/app_values.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -55,8 +54,6 @@ QStringList numbers(const QList<SeasonPtr> &seasons)
 class TestEpisodsBloc : public QObject {
     Q_OBJECT
 private slots:
-    void init() { appValues().isM3u = false; }
-
     void loadsSeasonsThatHaveEpisodes()
     {
         CatalogueFixture f;
@@ -128,7 +125,6 @@ private slots:
     void m3uSeriesUsedAsTheyAre()
     {
         CatalogueFixture f;
-        appValues().isM3u = true;
         auto series = show();
         series->seasons = QList<SeasonPtr>{std::make_shared<SeasonModel>()};
         series->episods = QList<EpisodPtr>{std::make_shared<EpisodModel>(), std::make_shared<EpisodModel>()};
@@ -142,9 +138,8 @@ private slots:
         // The content state takes watch marks only for series its lists hold.
         DemoProviderProcess provider;
         QVERIFY(provider.start({"--movies", "1", "--series", "1", "--channels", "1"}));
-        appValues().playerApiUrl = provider.playerApiUrl();
         CatalogueFixture f;
-        bounded::waitFor(f.contentBloc->loadContents());
+        bounded::waitFor(f.contentBloc->loadContents(provider.account()));
         const ContentPtr series = f.contentBloc->state().series.value(0);
         QVERIFY(series);
         const QString id = series->id;
@@ -204,11 +199,10 @@ private slots:
     {
         DemoProviderProcess provider;
         QVERIFY(provider.start({"--series", "2", "--seasons", "3", "--episodes", "4"}));
-        appValues().playerApiUrl = provider.playerApiUrl();
         CatalogueFixture f;
-        const auto series = bounded::waitFor(f.content->getContents(ContentsType::series));
+        const auto series = bounded::waitFor(f.content->getContents(provider.account(), ContentsType::series));
         QCOMPARE(series.size(), 2);
-        const Result<SeriesDetails> details = bounded::waitFor(f.content->getSeriesDetails(*series[0]));
+        const Result<SeriesDetails> details = bounded::waitFor(f.content->getSeriesDetails(provider.account(), *series[0]));
         bounded::waitFor(f.episodsBloc->loadEpisods(series[0], details));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(st.status, S::LOADED);

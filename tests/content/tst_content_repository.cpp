@@ -3,7 +3,6 @@
 #include "gzip_bomb.h"
 #include "repositories/storage/store_keys.h"
 #include "scripted_http_server.h"
-#include "shared/config/app_values.h"
 #include "test_folders.h"
 #include "wait.h"
 
@@ -18,6 +17,15 @@
 #include <csignal>
 
 namespace {
+// A player-API account at `playerApiUrl` whose clock runs `clockOffset` seconds ahead of ours.
+ProviderAccount apiAccount(const QString &playerApiUrl, qint64 clockOffset = 0)
+{
+    ProviderAccount::Fields fields;
+    fields.playerApiUrl = playerApiUrl;
+    fields.clockOffset = clockOffset;
+    return ProviderAccount(std::move(fields));
+}
+
 const char *const kCatalogueActions[] = {"get_vod_categories",  "get_series_categories",
                                          "get_live_categories", "get_vod_streams",
                                          "get_series",          "get_live_streams"};
@@ -53,17 +61,18 @@ class TestContentRepository : public QObject {
 
     struct Fixture : CatalogueFixture {
         QDateTime now = QDateTime(QDate(2024, 3, 7), QTime(21, 59));
+        ProviderAccount account;
 
         Fixture() { content->setClock([this] { return now; }); }
         // The six lists in the content state's order.
         QList<qsizetype> loadAll()
         {
-            return {bounded::waitFor(content->getCategories(ContentsType::movie)).size(),
-                    bounded::waitFor(content->getCategories(ContentsType::series)).size(),
-                    bounded::waitFor(content->getCategories(ContentsType::channel)).size(),
-                    bounded::waitFor(content->getContents(ContentsType::movie)).size(),
-                    bounded::waitFor(content->getContents(ContentsType::series)).size(),
-                    bounded::waitFor(content->getChannels()).size()};
+            return {bounded::waitFor(content->getCategories(account, ContentsType::movie)).size(),
+                    bounded::waitFor(content->getCategories(account, ContentsType::series)).size(),
+                    bounded::waitFor(content->getCategories(account, ContentsType::channel)).size(),
+                    bounded::waitFor(content->getContents(account, ContentsType::movie)).size(),
+                    bounded::waitFor(content->getContents(account, ContentsType::series)).size(),
+                    bounded::waitFor(content->getChannels(account)).size()};
         }
     };
 
@@ -75,9 +84,9 @@ class TestContentRepository : public QObject {
         return n;
     }
 
-    static QCoro::Task<bool> listThenDrop(std::unique_ptr<ContentRepository> &content)
+    static QCoro::Task<bool> listThenDrop(std::unique_ptr<ContentRepository> &content, ProviderAccount account)
     {
-        const bool empty = (co_await content->getChannels()).isEmpty();
+        const bool empty = (co_await content->getChannels(account)).isEmpty();
         content.reset();
         co_return empty;
     }
@@ -87,8 +96,8 @@ private slots:
     {
         DemoProviderProcess provider;
         QVERIFY(provider.start({"--movies", "30", "--series", "5", "--channels", "20"}));
-        appValues().playerApiUrl = provider.playerApiUrl();
         Fixture f;
+        f.account = apiAccount(provider.playerApiUrl());
 
         // First start: every list fetched and saved, refresh times written.
         const auto counts = f.loadAll();
@@ -98,11 +107,11 @@ private slots:
         QCOMPARE(f.storage->getStringData("saved-movies-update-date"), QString("2024-03-07 21"));
         QVERIFY(f.storage->getStringData(store_keys::savedChannels).startsWith("[{"));
 
-        const auto movieCats = bounded::waitFor(f.content->getCategories(ContentsType::movie));
+        const auto movieCats = bounded::waitFor(f.content->getCategories(f.account, ContentsType::movie));
         QCOMPARE(ids(movieCats).mid(0, 3), QStringList({"continue-watching", "favorites", "all"}));
         QCOMPARE(movieCats[0]->title, QString("Continue Watching"));
         QCOMPARE(movieCats[2]->title, QString("ALL"));
-        QCOMPARE(ids(bounded::waitFor(f.content->getCategories(ContentsType::series))).mid(0, 3),
+        QCOMPARE(ids(bounded::waitFor(f.content->getCategories(f.account, ContentsType::series))).mid(0, 3),
                  QStringList({"recent", "favorites", "all"}));
         provider.stats(true);
 
@@ -132,39 +141,39 @@ private slots:
     {
         DemoProviderProcess provider;
         QVERIFY(provider.start({"--movies", "12", "--channels", "4"}));
-        appValues().playerApiUrl = provider.playerApiUrl();
         Fixture f;
+        f.account = apiAccount(provider.playerApiUrl());
         f.storage->saveStringData(store_keys::continueWatchMovies, "1012-0.40,1007-0.25,1007-0.90");
         f.storage->saveStringData(store_keys::favoriteMovies, "1001");
         f.storage->saveStringData(store_keys::watchedChannels, "2");
         f.storage->saveStringData(store_keys::favoriteSeries, "1");
-        const auto movies = bounded::waitFor(f.content->getContents(ContentsType::movie));
+        const auto movies = bounded::waitFor(f.content->getContents(f.account, ContentsType::movie));
         QCOMPARE(movies.size(), 12);
         QCOMPARE(movies[7]->id, QString("1007"));
         QCOMPARE(movies[7]->progress, 0.25);
         QVERIFY(movies[1]->liked);
         QCOMPARE(movies[9]->extension, QString("mp4")); // the simulator leaves it out of every tenth movie
         QVERIFY(!movies[0]->icon.isEmpty());
-        QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::series))[0]->liked);
-        const auto series = bounded::waitFor(f.content->getContents(ContentsType::series));
+        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::series))[0]->liked);
+        const auto series = bounded::waitFor(f.content->getContents(f.account, ContentsType::series));
         QCOMPARE(series[0]->progress, 0.0);
-        const auto channels = bounded::waitFor(f.content->getChannels());
+        const auto channels = bounded::waitFor(f.content->getChannels(f.account));
         QCOMPARE(channels[1]->id, QString("2")); // a number in the answer
         QVERIFY(channels[1]->watched);
         QCOMPARE(channels[0]->extension, QString("ts"));
 
         // Kinds without such a list give nothing and ask nothing.
         provider.stats(true);
-        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::episod)).isEmpty());
-        QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::channel)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(f.account, ContentsType::episod)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::channel)).isEmpty());
         QCOMPARE(provider.stats().value("total").toInt(), 0);
 
         ContentModel oneSeries;
         oneSeries.id = "1";
-        const auto details = bounded::waitFor(f.content->getSeriesDetails(oneSeries));
+        const auto details = bounded::waitFor(f.content->getSeriesDetails(f.account, oneSeries));
         QVERIFY(std::holds_alternative<SeriesDetails>(details));
         QVERIFY(std::get<SeriesDetails>(details).episodsError.isEmpty());
-        const auto movie = bounded::waitFor(f.content->getMovieDetails("1003"));
+        const auto movie = bounded::waitFor(f.content->getMovieDetails(f.account, "1003"));
         QVERIFY(std::holds_alternative<MovieDetails>(movie));
         QVERIFY(std::get<MovieDetails>(movie).info.present);
     }
@@ -176,22 +185,22 @@ private slots:
         ScriptedHttpServer server([&body](const QByteArray &, const QByteArray &) {
             return ScriptedHttpServer::Answer{.body = body};
         });
-        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
+        f.account = apiAccount(server.origin() + "/player_api.php?username=u&password=p");
 
         body = R"({"user_info":{"auth":0}})";
-        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(f.account, ContentsType::movie)).isEmpty());
         body = "[]";
-        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::series)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getCategories(f.account, ContentsType::series)).isEmpty());
         QVERIFY(
             f.storage->getStringData(store_keys::savedSeriesCategories).isEmpty()); // empty answer not saved
         body = R"([{"stream_id":1,"category_id":7}])"; // category_id must be text
-        QVERIFY(bounded::waitFor(f.content->getChannels()).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getChannels(f.account)).isEmpty());
         body = R"([{"stream_id":1,"name":"A","stream_icon":5}])";
-        QVERIFY(bounded::waitFor(f.content->getContents(ContentsType::movie)).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::movie)).isEmpty());
         // (a list holding a record that cannot be read is not saved: the last good copy stays)
         body = R"([{"series_id":7,"name":"","category_id":3,"added":null,"rating_5based":4.5}])";
-        const auto movies = bounded::waitFor(f.content->getContents(ContentsType::series));
+        const auto movies = bounded::waitFor(f.content->getContents(f.account, ContentsType::series));
         QCOMPARE(movies.size(), 1);
         QCOMPARE(movies[0]->id, QString("7"));
         QCOMPARE(movies[0]->title, QString("Unknown"));
@@ -200,8 +209,8 @@ private slots:
         QCOMPARE(movies[0]->extension, QString("mp4"));
         QCOMPARE(movies[0]->addedAt, QString("0"));
         body = "not json";
-        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::channel)).isEmpty());
-        const auto details = bounded::waitFor(f.content->getMovieDetails("1"));
+        QVERIFY(bounded::waitFor(f.content->getCategories(f.account, ContentsType::channel)).isEmpty());
+        const auto details = bounded::waitFor(f.content->getMovieDetails(f.account, "1"));
         QVERIFY(std::holds_alternative<MovieDetails>(details));
         QVERIFY(!std::get<MovieDetails>(details).info.present);
     }
@@ -213,8 +222,8 @@ private slots:
         ScriptedHttpServer server([&body](const QByteArray &, const QByteArray &) {
             return ScriptedHttpServer::Answer{.contentType = {}, .body = body};
         });
-        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
+        f.account = apiAccount(server.origin() + "/player_api.php?username=u&password=p");
         f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
         auto listing = [](const char *id, const char *start, const char *end) {
             return QStringLiteral(
@@ -225,8 +234,7 @@ private slots:
                 listing("2", "2024-03-07 12:00:00", "2024-03-07 13:00:00") + "," +
                 listing("3", "2024-03-07 11:00:00", "2024-03-07 12:30:00") + "]}")
                    .toUtf8();
-        appValues().serverTimeOffset = 0;
-        auto guide = bounded::waitFor(f.content->getPrograms("5"));
+        auto guide = bounded::waitFor(f.content->getPrograms(f.account, "5"));
         QVERIFY(guide.programs);
         QCOMPARE(guide.programs->size(), 3);
         QVERIFY(guide.currentProgram);
@@ -239,44 +247,44 @@ private slots:
         // At 12:15 entry 2 is on air; with the provider's clock an hour behind, its times are corrected and
         // entry 3 (11:00-12:30 becomes 12:00-13:30) is the first on air.
         f.now = QDateTime(QDate(2024, 3, 7), QTime(12, 15));
-        guide = bounded::waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms(f.account, "5"));
         QVERIFY(guide.currentProgram);
         QCOMPARE(guide.currentProgram->id, QString("2"));
-        appValues().serverTimeOffset = 3600;
-        guide = bounded::waitFor(f.content->getPrograms("5"));
+        f.account = apiAccount(f.account.playerApiUrl(), 3600);
+        guide = bounded::waitFor(f.content->getPrograms(f.account, "5"));
         QVERIFY(guide.currentProgram);
         QCOMPARE(guide.currentProgram->id, QString("3"));
         QCOMPARE(guide.programs->at(0)->startTime,
                  QString::number(QDateTime(QDate(2024, 3, 7), QTime(11, 0)).toSecsSinceEpoch()));
-        appValues().serverTimeOffset = 0;
+        f.account = apiAccount(f.account.playerApiUrl());
 
         f.now = QDateTime(QDate(2024, 3, 8), QTime(12, 0));
-        guide = bounded::waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms(f.account, "5"));
         QCOMPARE(guide.programs->size(), 3);
         QVERIFY(!guide.currentProgram);
 
         body = R"({"epg_listings":[]})";
-        guide = bounded::waitFor(f.content->getPrograms("5"));
+        guide = bounded::waitFor(f.content->getPrograms(f.account, "5"));
         QVERIFY(guide.programs && guide.programs->isEmpty());
         body = R"({"epg_listings":null})";
-        QVERIFY(!bounded::waitFor(f.content->getPrograms("5")).programs);
+        QVERIFY(!bounded::waitFor(f.content->getPrograms(f.account, "5")).programs);
         body = R"([1])";
-        QVERIFY(!bounded::waitFor(f.content->getPrograms("5")).programs);
+        QVERIFY(!bounded::waitFor(f.content->getPrograms(f.account, "5")).programs);
     }
 
     void stalledProviderTimesOut()
     {
         DemoProviderProcess provider;
         QVERIFY(provider.start({"--stall", "get_vod_categories"}));
-        appValues().playerApiUrl = provider.playerApiUrl();
         Fixture f;
+        f.account = apiAccount(provider.playerApiUrl());
         f.content->setIdleTimeout(std::chrono::milliseconds(300));
-        QVERIFY(bounded::waitFor(f.content->getCategories(ContentsType::movie)).isEmpty());
-        QCOMPARE(bounded::waitFor(f.content->getCategories(ContentsType::series)).size(), 2 + 3);
+        QVERIFY(bounded::waitFor(f.content->getCategories(f.account, ContentsType::movie)).isEmpty());
+        QCOMPARE(bounded::waitFor(f.content->getCategories(f.account, ContentsType::series)).size(), 2 + 3);
 
         // A dead server fails at once.
         provider.stop();
-        QVERIFY(bounded::waitFor(f.content->getChannels()).isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getChannels(f.account)).isEmpty());
     }
 
     // A failed request must not take the repository down with it. The command-line tool drops the
@@ -294,11 +302,11 @@ private slots:
     {
         QFETCH(int, mode);
         ScriptedHttpServer server{hostileAnswer(Hostile(mode))};
-        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
+        f.account = apiAccount(server.origin() + "/player_api.php?username=u&password=p");
         f.content->setIdleTimeout(std::chrono::milliseconds(300));
         f.content->setDeadlines({std::chrono::seconds(1), std::chrono::seconds(1)});
-        QVERIFY(bounded::waitFor(listThenDrop(f.content), std::chrono::seconds(20)));
+        QVERIFY(bounded::waitFor(listThenDrop(f.content, f.account), std::chrono::seconds(20)));
         QVERIFY(!f.content);
         QCOMPARE(server.requests(), 1);
     }
@@ -308,16 +316,16 @@ private slots:
     void neverAnsweringProviderFailsTheLoadWithinOneDeadline()
     {
         ScriptedHttpServer server{hostileAnswer(Hostile::Silent)};
-        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
+        f.account = apiAccount(server.origin() + "/player_api.php?username=u&password=p");
         f.content->setDeadlines({std::chrono::minutes(10), std::chrono::seconds(15), std::chrono::seconds(2)});
         QStringList told;
         f.content->setFailureListener([&told](const QString &message) { told << message; });
         bool loaded = false;
-        QCoro::Task<> load = [](ContentBloc &bloc, bool &done) -> QCoro::Task<> {
-            co_await bloc.loadContents();
+        QCoro::Task<> load = [](ContentBloc &bloc, ProviderAccount account, bool &done) -> QCoro::Task<> {
+            co_await bloc.loadContents(std::move(account));
             done = true;
-        }(*f.contentBloc, loaded);
+        }(*f.contentBloc, f.account, loaded);
         QVERIFY(QTest::qWaitFor([&] { return server.requests() == 6 || loaded; }, 20000));
         QCOMPARE(server.requests(), 6);
         QVERIFY(!loaded);
@@ -333,13 +341,13 @@ private slots:
     void detailsAndGuideHaveTheShortDeadline()
     {
         ScriptedHttpServer server{hostileAnswer(Hostile::Drip)};
-        appValues().playerApiUrl = server.origin() + "/player_api.php?username=u&password=p";
         Fixture f;
+        f.account = apiAccount(server.origin() + "/player_api.php?username=u&password=p");
         f.content->setIdleTimeout(std::chrono::seconds(5));
         f.content->setDeadlines({std::chrono::minutes(10), std::chrono::milliseconds(500)});
         QVERIFY(std::holds_alternative<Failure>(
-            bounded::waitFor(f.content->getMovieDetails("1"), std::chrono::seconds(10))));
-        QVERIFY(!bounded::waitFor(f.content->getPrograms("1"), std::chrono::seconds(10)).programs);
+            bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(10))));
+        QVERIFY(!bounded::waitFor(f.content->getPrograms(f.account, "1"), std::chrono::seconds(10)).programs);
     }
 
     // `timeout` stops a hanging catalogue run with SIGTERM: the temporary folder, which holds a key, goes
@@ -422,10 +430,10 @@ private slots:
         QVERIFY(answer.size() > 5'000'000 && answer.size() < ContentRepository::kMaxDetailsBody);
         ScriptedHttpServer provider("provider", nullptr, ScriptedHttpServer::Mode::Answer, 200,
                                     "application/json", answer);
-        appValues().playerApiUrl = provider.base() + "/player_api.php?username=u&password=p";
         Fixture f;
+        f.account = apiAccount(provider.base() + "/player_api.php?username=u&password=p");
 
-        const auto movie = bounded::waitFor(f.content->getMovieDetails("1"), std::chrono::seconds(30));
+        const auto movie = bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(30));
         QVERIFY(std::holds_alternative<MovieDetails>(movie));
         const DetailsInfo &read = std::get<MovieDetails>(movie).info;
         QVERIFY(read.readable());
@@ -438,7 +446,7 @@ private slots:
 
         ContentModel series;
         series.id = "1";
-        const auto details = bounded::waitFor(f.content->getSeriesDetails(series), std::chrono::seconds(30));
+        const auto details = bounded::waitFor(f.content->getSeriesDetails(f.account, series), std::chrono::seconds(30));
         QVERIFY(std::holds_alternative<SeriesDetails>(details));
         const SeriesDetails &seriesRead = std::get<SeriesDetails>(details);
         QCOMPARE(seriesRead.info.plot.size(), provider_details::kMaxPlot);
@@ -447,8 +455,8 @@ private slots:
 
         ScriptedHttpServer huge("provider", nullptr, ScriptedHttpServer::Mode::Answer, 200,
                                 "application/json", QByteArray(ContentRepository::kMaxDetailsBody + 1, ' '));
-        appValues().playerApiUrl = huge.base() + "/player_api.php?username=u&password=p";
-        const auto refused = bounded::waitFor(f.content->getMovieDetails("1"), std::chrono::seconds(30));
+        f.account = apiAccount(huge.base() + "/player_api.php?username=u&password=p");
+        const auto refused = bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(30));
         QVERIFY(std::holds_alternative<Failure>(refused));
         QCOMPARE(std::get<Failure>(refused).message, QString("The provider's answer is too large"));
     }

@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(file.status, 200);
         QVERIFY(!file.body.contains("tvg-name"));
         const M3uCatalogue c = M3uParser::parse(file.body);
-        QCOMPARE(c.guideAddresses, QStringList{provider.base() + "/epg/world.xml"});
+        QCOMPARE(c.guideAddresses, QStringList({provider.base() + "/epg/world.xml", provider.base() + "/epg/world.xml.gz"}));
         QStringList titles;
         for (const ChannelPtr &channel : c.channels)
             titles << channel->number + " " + channel->title + " @" + channel->categoryId;

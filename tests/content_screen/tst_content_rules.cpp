@@ -4,7 +4,6 @@
 #include "contents/content_detail_controller.h"
 #include "contents/content_screen_controller.h"
 #include "scripted_http_server.h"
-#include "shared/config/app_values.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -67,9 +66,8 @@ private slots:
     void init()
     {
         f = std::make_unique<CatalogueFixture>();
-        appValues().isM3u = true;
         m_locked = std::make_unique<LockedCategories>(*f->storage);
-        bounded::waitFor(f->contentBloc->loadContents(m_server->base() + "/list.m3u"));
+        bounded::waitFor(f->contentBloc->loadContents(ProviderAccount::m3u(m_server->base() + "/list.m3u")));
         QCOMPARE(state().movieCategories.size(), 5);
     }
 

@@ -175,7 +175,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
         showQmlWarnings();
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().movies.size(), 60);
         navigator()->openHome();
         QVERIFY(waitUntil([&] { return atHome(); }, kWait));

@@ -136,7 +136,7 @@ private slots:
         m_mpris = std::make_unique<MprisService>([this] { ++m_raised; });
         QVERIFY(m_mpris->registered());
         m_inhibitor = std::make_unique<ScreensaverInhibitor>();
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QVERIFY(contentBloc().state().movies.size() >= 3);
         navigator()->openHome();
         // The test's own players are made by an engine that serves the window's services.

@@ -1,8 +1,8 @@
 // The data folder stops taking writes while the program runs: a small tmpfs that fills up (in a mount
 // namespace of this test's own, where the kernel allows one) or a file size limit the kernel enforces
 // (RLIMIT_FSIZE). Both fail real writes part way through a frame, as root too.
+#include "app/store_notices.h"
 #include "repositories/data_encode/data_encode_repository.h"
-#include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_frame.h"
 #include "repositories/storage/store_keys.h"
@@ -64,8 +64,8 @@ QString catalogueOf(int items, int round)
     return QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-// The services of one start over `dataDir`: the stores, the storage service and the portal client
-// whose toasts the window shows.
+// The services of one start over `dataDir`: the stores, the storage service and the notices about them
+// that the window shows as toasts.
 struct Start {
     Start(const QString &dataDir, const QString &keyFile)
         : storage(stores, std::make_unique<ValueProtector>(keyFile))
@@ -73,7 +73,7 @@ struct Start {
         appValues() = AppValues{};
         stores.init(dataDir);
         ready = bounded::waitFor(storage.initCoreStorage()) && bounded::waitFor(storage.initDataStroage("7"));
-        playlists = std::make_unique<PlaylistRepository>(storage, encoder, InstallationSettings::defaults());
+        notices = std::make_unique<StoreNotices>(stores);
     }
     void flush()
     {
@@ -84,7 +84,7 @@ struct Start {
     KeyValueStores stores;
     DataEncodeRepository encoder;
     StorageRepository storage;
-    std::unique_ptr<PlaylistRepository> playlists;
+    std::unique_ptr<StoreNotices> notices;
     bool ready = false;
 };
 
@@ -212,8 +212,8 @@ private slots:
             coreBefore = fileBytes(coreFile);
             playlistBefore = fileBytes(playlistFile);
 
-            QSignalSpy toasts(start.playlists.get(), &PlaylistRepository::toast);
-            start.playlists->reportRecoveredStores(); // the window is shown
+            QSignalSpy toasts(start.notices.get(), &StoreNotices::toast);
+            start.notices->start(); // the window is shown
             QCOMPARE(toasts.count(), 0);
             {
                 QMutexLocker lock(&g_logMutex);
@@ -334,9 +334,9 @@ private slots:
         QVERIFY(waitUntil([&] { return start.stores.writeFailed(); }));
         writeFault.end();
 
-        QSignalSpy toasts(start.playlists.get(), &PlaylistRepository::toast);
-        start.playlists->reportRecoveredStores();
-        start.playlists->reportRecoveredStores();
+        QSignalSpy toasts(start.notices.get(), &StoreNotices::toast);
+        start.notices->start();
+        start.notices->start();
         QCOMPARE(toasts.count(), 1);
     }
 };

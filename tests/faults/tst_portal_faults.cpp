@@ -62,33 +62,19 @@ ScriptedHttpServer::Answer faultAnswer(const QString &kind)
     return a;
 }
 
-// The playlist state as far as the portal client reaches it.
-struct PlaylistState {
-    QJsonArray held;
-    QString selected;
-    int starts = 0;
+// The playlists a start-up handed on; none when it stopped.
+std::optional<QList<PlayListModel>> playlistsOf(const DeviceData &data)
+{
+    if (const auto *list = std::get_if<QList<PlayListModel>>(&data.playlists))
+        return *list;
+    return std::nullopt;
+}
 
-    PlaylistStateLink link()
-    {
-        PlaylistStateLink link;
-        link.heldPlaylists = [this] { return held; };
-        link.selectedPlaylistId = [this] { return selected; };
-        link.loadPlaylists = [this](QJsonArray usable) -> QCoro::Task<bool> {
-            ++starts;
-            held = usable;
-            selected = usable.isEmpty() ? QString() : usable.first().toObject().value("id").toString();
-            co_return true;
-        };
-        link.replacePlaylists = [this](QJsonArray list) { held = list; };
-        link.removePlaylist = [this](QString id) {
-            for (qsizetype i = 0; i < held.size(); ++i) {
-                if (held.at(i).toObject().value("id").toString() == id)
-                    held.removeAt(i--);
-            }
-        };
-        return link;
-    }
-};
+QString toldOf(const DeviceData &data)
+{
+    const auto *failure = std::get_if<Failure>(&data.playlists);
+    return failure ? failure->message : QString();
+}
 
 // What a start must never lose.
 struct Kept {
@@ -141,11 +127,9 @@ class TestPortalFaults : public QObject {
         return bases;
     }
 
-    std::unique_ptr<ClientFixture> fixture(const QString &dataDir, const QStringList &bases,
-                                           PlaylistState &state)
+    std::unique_ptr<ClientFixture> fixture(const QString &dataDir, const QStringList &bases)
     {
         auto f = std::make_unique<ClientFixture>(dataDir, m_keyFile, bases);
-        f->playlists->setStateLink(state.link());
         f->playlists->setPortalTimeouts(kTimeouts);
         f->pinChange->setPortalTimeouts(kTimeouts);
         return f;
@@ -158,19 +142,17 @@ private slots:
         m_installation = m_folders.path("installation");
         m_keyFile = m_folders.path("key");
         {
-            PlaylistState state;
-            auto f = fixture(m_installation, {m_portal.apiBase()}, state);
+            auto f = fixture(m_installation, {m_portal.apiBase()});
             f->storage->saveCoreData(store_keys::windowsDeviceId, QStringLiteral("WINDOWS-FAULTS-1"));
-            QVERIFY(f->start());
-            QVERIFY(bounded::waitFor(
-                f->playlists->addPlaylist("Provider", "al", "pw", "http://provider.example:8080/", "xc")));
+            QVERIFY(f->start().answered);
+            QVERIFY(std::holds_alternative<QList<PlayListModel>>(bounded::waitFor(
+                f->playlists->addPlaylist({}, "Provider", "al", "pw", "http://provider.example:8080/", "xc"))));
             QVERIFY(bounded::waitFor(f->pinChange->changePinCode("4821")));
         }
-        PlaylistState state;
-        auto f = fixture(m_installation, {m_portal.apiBase()}, state);
-        QSignalSpy done(f->playlists.get(), &PlaylistRepository::dataLoaded);
-        QVERIFY(f->start());
-        QVERIFY(waitUntil([&] { return done.count() == 1; }));
+        auto f = fixture(m_installation, {m_portal.apiBase()});
+        const DeviceData data = f->start();
+        QVERIFY(data.answered);
+        QVERIFY(playlistsOf(data));
         m_kept = Kept::of(*f);
         QCOMPARE(m_kept.pin, QStringLiteral("4821"));
         QCOMPARE(QJsonDocument::fromJson(m_kept.playlists.toUtf8()).array().size(), 1);
@@ -201,27 +183,23 @@ private slots:
         QFETCH(int, answeringBase);
         std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
         const QStringList urls = basesFor(bases, servers);
-        PlaylistState state;
-        auto f = fixture(copyOfInstallation(), urls, state);
-        QSignalSpy toasts(f->playlists.get(), &PlaylistRepository::toast);
-        QSignalSpy done(f->playlists.get(), &PlaylistRepository::dataLoaded);
+        auto f = fixture(copyOfInstallation(), urls);
 
         QElapsedTimer started;
         started.start();
-        const bool answered = f->start();
-        QVERIFY(waitUntil([&] { return done.count() == 1; }));
+        const DeviceData data = f->start();
         qInfo("start-up took %lld ms", qlonglong(started.elapsed()));
 
+        const bool answered = data.answered;
         QCOMPARE(answered, answeringBase >= 0);
-        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QVERIFY(playlistsOf(data));
         if (answered) {
             QCOMPARE(appValues().apiUrl, urls.at(answeringBase));
             QCOMPARE(f->core(store_keys::apiUrl), urls.at(answeringBase));
         }
         QVERIFY(Kept::of(*f) == m_kept);
-        QCOMPARE(state.starts, 1);
-        QCOMPARE(state.held.size(), 1); // the stored playlist reaches the playlist state
-        QCOMPARE(toasts.count(), 0);    // an offline start with stored data goes on without a word
+        QCOMPARE(playlistsOf(data)->size(), 1); // the stored playlist is handed on
+        QCOMPARE(toldOf(data), QString());      // an offline start with stored data goes on without a word
     }
 
     // A first start with nothing stored and no portal that answers sensibly: the toast says so and the
@@ -230,13 +208,11 @@ private slots:
     {
         std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
         const QStringList urls = basesFor({"html", "no-answer", "slow"}, servers);
-        PlaylistState state;
-        auto f = fixture(m_folders.path(QStringLiteral("first-start")), urls, state);
-        QSignalSpy toasts(f->playlists.get(), &PlaylistRepository::toast);
-        QVERIFY(!f->start());
-        QCOMPARE(toasts.count(), 1);
-        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Failed to connect server"));
-        QCOMPARE(state.starts, 0);
+        auto f = fixture(m_folders.path(QStringLiteral("first-start")), urls);
+        const DeviceData data = f->start();
+        QVERIFY(!data.answered);
+        QCOMPARE(toldOf(data), QStringLiteral("Failed to connect server"));
+        QVERIFY(!playlistsOf(data));
         QCOMPARE(f->core(store_keys::lockCode), QString());
         QCOMPARE(f->core(store_keys::macAddress), QString());
     }
@@ -265,23 +241,23 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QStringList, passes);
-        PlaylistState state;
-        auto f = fixture(copyOfInstallation(), {m_portal.apiBase()}, state);
-        QSignalSpy done(f->playlists.get(), &PlaylistRepository::dataLoaded);
-        QVERIFY(f->start());
-        QVERIFY(waitUntil([&] { return done.count() == 1; }));
-        const QJsonArray heldBefore = state.held;
+        auto f = fixture(copyOfInstallation(), {m_portal.apiBase()});
+        const DeviceData data = f->start();
+        QVERIFY(data.answered);
+        QVERIFY(playlistsOf(data));
+        QJsonArray held;
+        for (const PlayListModel &playlist : *playlistsOf(data))
+            held.append(playlist.toJson());
 
         std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
         appValues().apiUrl = basesFor({fault}, servers).constFirst();
 
-        QVERIFY(!bounded::waitFor(
-            f->playlists->addPlaylist("More", "", "", "http://lists.example/more.m3u", "general")));
+        QVERIFY(std::holds_alternative<Failure>(bounded::waitFor(
+            f->playlists->addPlaylist(held, "More", "", "", "http://lists.example/more.m3u", "general"))));
         QCOMPARE(bounded::waitFor(f->pinChange->changePinCode("1357")), passes.contains("pin"));
         if (passes.contains("delete"))
             return; // the playlist goes from the list; the portal's list comes back at the next start
-        QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist(state.selected)));
-        QCOMPARE(state.held, heldBefore);
+        QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist(playlistsOf(data)->first().id)));
         QVERIFY(Kept::of(*f) == m_kept);
     }
 };

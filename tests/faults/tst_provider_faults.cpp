@@ -51,7 +51,7 @@ bool selectAndLoad(AppFixture &app, const PlayListModel &playlist)
         }))
         return false;
     const int loadsBefore = app.cataloguesLoaded;
-    bounded::waitFor(app.playlists().select(kPlaylistId, false));
+    bounded::waitFor(app.session().select(kPlaylistId));
     return waitUntil([&] { return app.cataloguesLoaded > loadsBefore; });
 }
 
@@ -176,7 +176,7 @@ private slots:
         content.setClock([] { return QDateTime::currentDateTime().addSecs(25 * 3600); });
         content.setIdleTimeout(1s);
         content.setDeadlines({2s, 1s});
-        QSignalSpy toasts(&app.playlists(), &PlaylistRepository::toast);
+        QSignalSpy toasts(&app.session(), &PlaylistSession::toast);
 
         QElapsedTimer took;
         took.start();
@@ -200,7 +200,7 @@ private slots:
 
         // The next load within the day shows the saved catalogue, asks nothing and says nothing.
         const qsizetype requests = provider.targets().size();
-        bounded::waitFor(app.contentBloc().loadContents());
+        bounded::waitFor(app.contentBloc().loadContents(app.contentBloc().state().account));
         QCOMPARE(listSizes(app.contentBloc().state()), m_fullSizes);
         QCOMPARE(provider.targets().size(), requests);
         QCOMPARE(toasts.count(), 1);

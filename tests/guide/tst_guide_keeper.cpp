@@ -78,6 +78,35 @@ private slots:
         QVERIFY(!failures.first().first().toString().contains(QStringLiteral("password")));
     }
 
+    // Another shift for the playlist reads its guide again at once, although it is not due, with every
+    // programme moved by it; one set while an import runs waits for it.
+    void shiftChangeReadsTheGuideAgain()
+    {
+        QTemporaryDir cache;
+        ScriptedHttpServer server([](const QByteArray &, const QByteArray &) {
+            return ScriptedHttpServer::Answer{.contentType = "application/xml", .body = onAirNow("Noon News")};
+        });
+        GuideKeeper keeper(cache.path());
+        keeper.select(playlist(QStringLiteral("home"), server.origin() + QStringLiteral("/guide.xml")));
+        keeper.setShift(-3); // while the first import runs
+        QVERIFY(waitUntil([&] { return !keeper.importing() && server.requests() == 2; }));
+        QVERIFY(waitUntil([&] { return !keeper.importing(); }));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(keeper.nowNext()->nowTitle(QStringLiteral("7")).isEmpty());
+        auto database = GuideDatabase::open(keeper.databasePath());
+        QVERIFY(database->nowNext(QStringLiteral("7"), now - 3 * 3600).now);
+
+        keeper.setShift(2);
+        QVERIFY(keeper.importing());
+        QVERIFY(waitUntil([&] { return !keeper.importing(); }));
+        QCOMPARE(server.requests(), 3);
+        database = GuideDatabase::open(keeper.databasePath());
+        QVERIFY(database->nowNext(QStringLiteral("7"), now + 2 * 3600).now);
+        QVERIFY(!database->nowNext(QStringLiteral("7"), now - 3 * 3600).now);
+        keeper.setShift(2); // the same again: nothing to do
+        QVERIFY(!keeper.importing());
+    }
+
     void guideGoesWithItsPlaylistAndWithTheCache()
     {
         QTemporaryDir cache;

@@ -3,6 +3,7 @@
 #include "repositories/guide/guide_channels.h"
 #include "repositories/guide/guide_database.h"
 #include "repositories/guide/guide_import_job.h"
+#include "repositories/guide/guide_recording.h"
 #include "test_folders.h"
 #include "wait.h"
 
@@ -44,7 +45,8 @@ class TestGuideSimulator : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_provider.start({QStringLiteral("--zone-offset"), QStringLiteral("5400")}));
+        QVERIFY(m_provider.start({QStringLiteral("--zone-offset"), QStringLiteral("5400"), QStringLiteral("--media"),
+                                  qEnvironmentVariable("MIRELO_MEDIA_DIR")}));
     }
 
     void worldGuidePlainAndGzip()
@@ -105,6 +107,41 @@ private slots:
                  QString::fromUtf8(QByteArray::fromBase64(onAir.value("title").toString().toLatin1())));
 
         QVERIFY(get(m_provider.base() + QStringLiteral("/xmltv.php?username=demo&password=wrong")).isEmpty());
+    }
+
+    // The plain playlist's recordings in their three shapes: the address each entry's attributes make is
+    // answered with a recording, counted under the start it names; the other channels keep none.
+    void worldRecordingsInEveryShape()
+    {
+        const M3uCatalogue playlist =
+            M3uParser::parse(get(m_provider.base() + QStringLiteral("/playlists/world.m3u")));
+        QCOMPARE(playlist.guideAddresses, QStringList({m_provider.base() + QStringLiteral("/epg/world.xml"),
+                                                       m_provider.base() + QStringLiteral("/epg/world.xml.gz")}));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 start = now - now % 3600 - 2 * 3600;
+        // By playlist position: the shape, and the stream the simulator counts the recording under.
+        const QHash<int, std::pair<QString, int>> shapes{{0, {QStringLiteral("/world/archive/1.ts?start="), 1}},
+                                                         {1, {QStringLiteral("/world/2/timeshift_abs-"), 2}},
+                                                         {3, {QStringLiteral("/world/4.ts?utc="), 4}}};
+        m_provider.stats(true);
+        for (int i = 0; i < playlist.channels.size(); ++i) {
+            const std::optional<QString> address = guide_recording::address(
+                ProviderAccount::m3u({}), *playlist.channels[i], start, start + 3600, now);
+            QCOMPARE(address.has_value(), shapes.contains(i));
+            if (!address)
+                continue;
+            QVERIFY2(address->startsWith(m_provider.base() + shapes[i].first + QString::number(start)),
+                     qPrintable(*address));
+            const QByteArray recording = get(*address);
+            QVERIFY(recording.size() > 188);
+            QCOMPARE(recording.at(0), 'G'); // an MPEG-TS packet
+            QCOMPARE(m_provider.stats().value(QStringLiteral("world/catchup/%1/%2").arg(shapes[i].second).arg(start))
+                         .toInt(),
+                     1);
+        }
+        // Outside the archive (Summit TV keeps two days) there is nothing to ask for.
+        QVERIFY(!guide_recording::address(ProviderAccount::m3u({}), *playlist.channels[1], start - 3 * 86400,
+                                          start - 3 * 86400 + 3600, now));
     }
 };
 

@@ -3,11 +3,18 @@
 #include "channels/channels_screen_controller.h"
 #include "guide/guide_grid.h"
 #include "guide/guide_rows.h"
+#include "channels/channel_list_model.h"
+#include "models/play_address.h"
+#include "repositories/storage/storage_repository.h"
+#include "repositories/storage/store_keys.h"
+#include "shared/config/service_registry.h"
+#include "widgets/category_list_model.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "wait.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -20,7 +27,8 @@ constexpr int kWait = 30000;
 
 // The programme guide in the program's window, signed in to the simulator's account: its xmltv.php guide
 // is imported by itself, channel rows show the programme on air, and the guide screen opens with G, moves
-// with the arrow keys and plays the channel on air with Enter.
+// with the arrow keys, plays the channel on air with Enter and a recorded programme in the catch-up view;
+// then the same for the simulator's plain playlist, whose header names its guide.
 class TestGuideWindow : public WindowTest {
     Q_OBJECT
 
@@ -40,6 +48,55 @@ class TestGuideWindow : public WindowTest {
         QTRY_VERIFY_WITH_TIMEOUT(guideScreen() && guideScreen()->hasActiveFocus(), kWait);
     }
 
+    // The category `id` chosen on the live screen; false when the screen lists no such category.
+    bool selectCategory(const QString &id)
+    {
+        CategoryListModel *categories = controller()->categories();
+        for (int row = 0; row < categories->count(); ++row) {
+            if (categories->idAt(row) == id) {
+                controller()->selectCategory(row);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The cursor to `row` with the arrow keys, then to the programme on air and `back` programmes before it.
+    void cursorTo(int row, int back)
+    {
+        for (int step = 0; step < 20 && grid()->currentRow() != row; ++step)
+            QTest::keyClick(m_window, grid()->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(grid()->currentRow(), row);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QCOMPARE(grid()->current().value(QStringLiteral("when")).toString(), QStringLiteral("now"));
+        for (int step = 0; step < back; ++step)
+            QTest::keyClick(m_window, Qt::Key_Left);
+        QCOMPARE(grid()->current().value(QStringLiteral("when")).toString(), QStringLiteral("past"));
+    }
+
+    // Enter on the cursor's programme opens the catch-up view; its own player asks for `address` and shows
+    // pictures. Escape comes back to the lists, the preview playing again.
+    void enterPlaysTheRecording(const QString &address)
+    {
+        MpvPlayer *preview = player();
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = ui().find(QStringLiteral("catchUpPlayerScreen"))), kWait);
+        auto *own = page->property("player").value<MpvPlayer *>();
+        QVERIFY(own && own != preview);
+        QTRY_COMPARE_WITH_TIMEOUT(own->queue(), QStringList{address}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
+        // The preview lets its stream go meanwhile, and nothing reopens the live address over the recording.
+        QTRY_VERIFY_WITH_TIMEOUT(preview->queue().isEmpty(), kWait);
+        QCOMPARE(own->queue(), QStringList{address});
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(controller() && controller()->screenActive(), kWait);
+        if (!controller()->channelId().isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!player()->queue().isEmpty(), kWait);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -52,7 +109,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
         showQmlWarnings();
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().channels.size(), 12);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(controller(), kWait);
@@ -131,6 +188,78 @@ private slots:
                                      player()->playing(),
                                  kWait);
         controller()->closeFullView();
+    }
+
+    // A past programme of a channel the provider records is marked and plays the provider's recording.
+    void enterOnARecordedProgrammePlaysIt()
+    {
+        QVERIFY(selectCategory(QStringLiteral("all")));
+        ChannelListModel *rows = controller()->channels();
+        int target = -1;
+        for (int row = 0; row < rows->rowCount() && target < 0; ++row) {
+            if (rows->recordAt(row)->tvArchive && !rows->recordAt(row)->tvgId.isEmpty())
+                target = row;
+        }
+        QVERIFY(target >= 0);
+        const ChannelPtr channel = rows->recordAt(target);
+        openGuideWithG();
+        cursorTo(target, 2);
+        // The provider leaves some programmes out of its recordings, and says so in the channel's own guide.
+        for (int step = 0; step < 2 && !grid()->current().value(QStringLiteral("playable")).toBool(); ++step)
+            QTest::keyClick(m_window, Qt::Key_Left);
+        QVERIFY(grid()->current().value(QStringLiteral("playable")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guidePlayableMark")), kWait);
+        const qint64 start = grid()->current().value(QStringLiteral("start")).toLongLong();
+        const QString startText = play_address::catchUpStartText(start - contentBloc().state().account.clockOffset());
+        m_provider.stats(true);
+        enterPlaysTheRecording(m_provider.base() + "/streaming/timeshift.php?username=demo&password=demo&stream=" +
+                               channel->id + "&start=" + startText + "&duration=60");
+        const QJsonObject stats = m_provider.stats();
+        QVERIFY(stats.value("timeshift").toInt() >= 1);
+        QCOMPARE(stats.value("timeshift/" + startText).toInt(), stats.value("timeshift").toInt());
+    }
+
+    // The plain playlist: its header's guide is imported, and a channel whose entry names an address
+    // template for recordings plays the recording its template makes.
+    void m3uEntryPlaysItsRecording()
+    {
+        const QString playlist = m_provider.base() + QStringLiteral("/playlists/world.m3u");
+        bounded::waitFor(contentBloc().loadContents(ProviderAccount::m3u(playlist)));
+        QCOMPARE(contentBloc().state().channels.size(), 7);
+        // The playlist's first channel (id "0", which no account channel has) has its guide.
+        QTRY_VERIFY_WITH_TIMEOUT(!GuideRows::instance()->now(QStringLiteral("0")).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(controller() && selectCategory(QStringLiteral("World News")), kWait);
+        int target = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((target = controller()->channels()->indexOfId(QStringLiteral("0"))) >= 0, kWait);
+        openGuideWithG();
+        cursorTo(target, 2);
+        QVERIFY(grid()->current().value(QStringLiteral("playable")).toBool());
+        const qint64 start = grid()->current().value(QStringLiteral("start")).toLongLong();
+        m_provider.stats(true);
+        enterPlaysTheRecording(m_provider.base() + "/world/archive/1.ts?start=" + QString::number(start) +
+                               "&duration=3600");
+        QVERIFY(m_provider.stats().value(QStringLiteral("world/catchup/1/%1").arg(start)).toInt() >= 1);
+    }
+
+    // The guide screen's shift: kept in the playlist's store, and the guide read again with it, so that
+    // another programme is on air.
+    void shiftFromTheGuideScreen()
+    {
+        const QString before = GuideRows::instance()->now(QStringLiteral("0")).value("title").toString();
+        QVERIFY(!before.isEmpty());
+        openGuideWithG();
+        QQuickItem *later = ui().find(QStringLiteral("guideShiftLater"));
+        QVERIFY(later);
+        QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
+        QCOMPARE(GuideRows::instance()->shiftHours(), 1.0);
+        QCOMPARE(ui().find(QStringLiteral("guideShift"))->property("text").toString().right(5),
+                 QStringLiteral("+1:00"));
+        QCOMPARE(ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::guideShift),
+                 QStringLiteral("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(GuideRows::instance()->now(QStringLiteral("0")).value("title").toString() != before,
+                                 kWait);
+        QVERIFY(QMetaObject::invokeMethod(ui().find(QStringLiteral("guideClose")), "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
     }
 };
 

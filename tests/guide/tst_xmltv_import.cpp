@@ -4,6 +4,7 @@
 #include "repositories/guide/xmltv_time.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QTest>
 
 using namespace guide_fixture;
@@ -109,6 +110,35 @@ private slots:
         QCOMPARE(got.programmes[0].stop - got.programmes[0].start, qint64(3600));
         QCOMPARE(got.report.programmesKept, 1);
         QCOMPARE(got.report.programmesDropped, 4);
+    }
+
+    // A programme without a stop (the attribute left out or empty) ends where the next programme of its
+    // channel starts, whatever other channels come between; the last one of a channel has nothing to end it.
+    void programmesWithoutStop()
+    {
+        const QList<GuideChannel> channels{{QStringLiteral("7"), QStringLiteral("c.tv"), QStringLiteral("C"), 0},
+                                           {QStringLiteral("8"), QStringLiteral("d.tv"), QStringLiteral("D"), 3600}};
+        const QByteArray xml =
+            tv("  <programme start=\"20240307100000 +0000\" channel=\"c.tv\"><title>Open</title></programme>\n" +
+               programme("d.tv", "20240307100000 +0000", "", "Empty stop") +
+               programme("other.tv", "20240307103000 +0000", "20240307110000 +0000", "Not ours") +
+               programme("c.tv", "20240307110000 +0000", "20240307120000 +0000", "Closed") +
+               programme("d.tv", "20240307120000 +0000", "20240307130000 +0000", "After") +
+               programme("c.tv", "20240307120000 +0000", "", "Last"));
+        const Imported got = importBytes(xml, channels, 7, {0, utc("2024-03-09T00:00:00Z")});
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QMap<QString, std::pair<qint64, qint64>> spans;
+        for (const GuideProgramme &p : got.programmes)
+            spans.insert(p.channelId + QLatin1Char(' ') + p.title, {p.start, p.stop});
+        const qint64 ten = utc("2024-03-07T10:00:00Z");
+        const QMap<QString, std::pair<qint64, qint64>> expected{
+            {QStringLiteral("7 Open"), {ten, ten + 3600}},
+            {QStringLiteral("7 Closed"), {ten + 3600, ten + 7200}},
+            // The channel's shift moves both ends.
+            {QStringLiteral("8 Empty stop"), {ten + 3600, ten + 3 * 3600}},
+            {QStringLiteral("8 After"), {ten + 3 * 3600, ten + 4 * 3600}}};
+        QCOMPARE(spans, expected);
+        QCOMPARE(got.report.programmesDropped, 1);
     }
 
     // Which playlist channels each guide channel feeds: the tvg-id first, then the display names.

@@ -3,7 +3,6 @@
 #include "channels/channel_list_model.h"
 #include "channels/channel_number_entry.h"
 #include "scripted_http_server.h"
-#include "shared/config/app_values.h"
 #include "widgets/list_keys.h"
 
 #include <QSignalSpy>
@@ -118,10 +117,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, title);
         CatalogueFixture f;
-        appValues().isM3u = true;
         ScriptedHttpServer server("m3u", nullptr, ScriptedHttpServer::Mode::Answer, 200, "audio/x-mpegurl",
                                   kPlaylist);
-        bounded::waitFor(f.contentBloc->loadContents(server.base() + "/list.m3u"));
+        bounded::waitFor(f.contentBloc->loadContents(ProviderAccount::m3u(server.base() + "/list.m3u")));
         QCOMPARE(f.contentBloc->state().channels.size(), 5);
         ChannelListModel model;
         model.setStorage(f.storage.get());

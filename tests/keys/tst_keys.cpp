@@ -139,7 +139,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         showQmlWarnings();
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().channels.size(), kChannels);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("channelsScreen")), kWait);

@@ -5,7 +5,6 @@
 #include "contents/episod_list_model.h"
 #include "repositories/storage/store_keys.h"
 #include "scripted_http_server.h"
-#include "shared/config/app_values.h"
 #include "widgets/category_list_model.h"
 
 #include <QFile>
@@ -60,7 +59,7 @@ class TestListModels : public QObject {
     std::unique_ptr<LockedCategories> m_locked;
 
     const ContentState &state() const { return f->contentBloc->state(); }
-    void load() { bounded::waitFor(f->contentBloc->loadContents(m_server->base() + "/list.m3u")); }
+    void load() { bounded::waitFor(f->contentBloc->loadContents(ProviderAccount::m3u(m_server->base() + "/list.m3u"))); }
 
 private slots:
     void initTestCase()
@@ -76,7 +75,6 @@ private slots:
     void init()
     {
         f = std::make_unique<CatalogueFixture>();
-        appValues().isM3u = true;
         m_locked = std::make_unique<LockedCategories>(*f->storage);
         load();
         QCOMPARE(state().movies.size(), 5);

@@ -4,7 +4,6 @@
 #include "channels/program_list_model.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/time_texts.h"
-#include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
 
@@ -49,41 +48,16 @@ private slots:
                  QStringLiteral("09:05 PM  -  10:00 PM   "));
     }
 
-    // The recording's start is written on the provider's wall clock: a provider two hours ahead of us gets
-    // the start its own guide named.
-    void catchUpStartOnTheProviderClock()
-    {
-        CatalogueFixture f;
-        AppValues &v = appValues();
-        v.serverUrl = QStringLiteral("http://h:1");
-        v.xtreamUsername = QStringLiteral("u");
-        v.xtreamPassword = QStringLiteral("p");
-        // The provider's "2024-03-07 21:00:00" is our 19:00.
-        v.serverTimeOffset = -7200;
-        const qint64 start =
-            QDateTime(QDate(2024, 3, 7), QTime(21, 0)).toSecsSinceEpoch() + v.serverTimeOffset;
-        ProgramModel program{"9", "", QString::number(start), QString::number(start + 3600), true};
-        const QString address = f.player->getProgramPlayUrl(QStringLiteral("5"), program);
-        v.serverTimeOffset = 0;
-        QVERIFY2(address.contains(QStringLiteral("&start=2024-03-07:21-00&duration=60")),
-                 qPrintable(address));
-    }
-
     // Live, recording and M3U addresses; an M3U channel plays its own address in either mode.
     void addresses()
     {
-        ServiceRegistry &registry = ServiceRegistry::instance();
-        bounded::waitFor(registerServices(registry));
-        TestFolders folders;
-        registry.keyValueStores().init(folders.path("data"));
-        QVERIFY(bounded::waitFor(registry.get<StorageRepository>().initCoreStorage()));
-        QVERIFY(bounded::waitFor(registry.get<StorageRepository>().initDataStroage(QStringLiteral("p1"))));
-        const PlayerRepository &player = registry.get<PlayerRepository>();
-        AppValues &v = appValues();
-        v.serverUrl = QStringLiteral("http://h:1");
-        v.xtreamUsername = QStringLiteral("u");
-        v.xtreamPassword = QStringLiteral("p");
-        v.streamFormat = QStringLiteral("ts");
+        ProviderAccount::Fields fields;
+        fields.server = QStringLiteral("http://h:1");
+        fields.username = QStringLiteral("u");
+        fields.password = QStringLiteral("p");
+        const ProviderAccount api(fields);
+        fields.kind = ProviderAccount::Kind::M3u;
+        const ProviderAccount m3u(fields);
         ChannelModel channel;
         channel.id = QStringLiteral("7");
         channel.extension = QStringLiteral("ts");
@@ -92,17 +66,16 @@ private slots:
         const QList<ProgramPtr> programs{std::make_shared<ProgramModel>(
             ProgramModel{"1", "", QString::number(start), QString::number(start + 1800), true})};
 
-        v.isM3u = false;
-        QCOMPARE(ChannelPlayback::addressFor(player, channel, false, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(api, QString(), channel, false, programs, 0),
                  QStringLiteral("http://h:1/live/u/p/7.ts"));
-        QCOMPARE(ChannelPlayback::addressFor(player, channel, true, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(api, QStringLiteral("2"), channel, false, programs, 0),
+                 QStringLiteral("http://h:1/live/u/p/7.m3u8"));
+        QCOMPARE(ChannelPlayback::addressFor(api, QString(), channel, true, programs, 0),
                  QStringLiteral("http://h:1/streaming/timeshift.php?username=u&password=p&stream=7"
                                 "&start=2024-03-07:10-00&duration=30"));
-        QCOMPARE(ChannelPlayback::addressFor(player, channel, true, programs, 1), QString());
-        v.isM3u = true;
-        QCOMPARE(ChannelPlayback::addressFor(player, channel, true, programs, 0), channel.m3uUrl);
-        QCOMPARE(ChannelPlayback::addressFor(player, channel, false, programs, 0), channel.m3uUrl);
-        v.isM3u = false;
+        QCOMPARE(ChannelPlayback::addressFor(api, QString(), channel, true, programs, 1), QString());
+        QCOMPARE(ChannelPlayback::addressFor(m3u, QString(), channel, true, programs, 0), channel.m3uUrl);
+        QCOMPARE(ChannelPlayback::addressFor(m3u, QString(), channel, false, programs, 0), channel.m3uUrl);
     }
 };
 

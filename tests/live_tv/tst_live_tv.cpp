@@ -125,10 +125,11 @@ private slots:
                                   QStringLiteral("--zone-offset"), QString::number(kZone)}));
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        // What the login works out from the simulator's clock: its wall clock is kZone ahead.
-        appValues().serverTimeOffset = -kZone;
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        // What the login works out from the simulator's clock: its wall clock is kZone ahead.
+        ProviderAccount::Fields account = m_provider.account().fields();
+        account.clockOffset = -kZone;
+        bounded::waitFor(contentBloc().loadContents(ProviderAccount(account)));
         QCOMPARE(contentBloc().state().channels.size(), 12);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(controller(), kWait);
@@ -295,7 +296,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controller()->channelId(), late, kWait);
         preview(4);
         // Asked after the screen's request, answered after it: once it is in, the screen's answer is too.
-        QVERIFY(bounded::waitFor(content.getPrograms(late)).programs);
+        QVERIFY(bounded::waitFor(content.getPrograms(contentBloc().state().account, late)).programs);
         QCoreApplication::processEvents();
         QCOMPARE(controller()->channelId(), other);
         const ChannelPtr lateChannel = controller()->channels()->recordAt(3);
@@ -305,7 +306,7 @@ private slots:
         control("stream_id=" + failing + "&fail=1");
         clickChannel(5);
         QTRY_COMPARE_WITH_TIMEOUT(controller()->channelId(), failing, kWait);
-        QVERIFY(bounded::waitFor(content.getPrograms(failing)).failed);
+        QVERIFY(bounded::waitFor(content.getPrograms(contentBloc().state().account, failing)).failed);
         QCoreApplication::processEvents();
         QVERIFY(!controller()->programsLoaded());
         QCOMPARE(controller()->excerpt()->count(), 0);
@@ -329,7 +330,8 @@ private slots:
         clickChannel(6);
         QTRY_COMPARE_WITH_TIMEOUT(controller()->channelId(), channelAt(6), kWait);
         QVERIFY(
-            bounded::waitFor(ServiceRegistry::instance().get<ContentRepository>().getPrograms(channelAt(6)))
+            bounded::waitFor(ServiceRegistry::instance().get<ContentRepository>().getPrograms(
+                                 contentBloc().state().account, channelAt(6)))
                 .failed);
         QCoreApplication::processEvents();
         ui().click(ui().find(QStringLiteral("catchUpButton")));
@@ -385,6 +387,18 @@ private slots:
         // Yesterday's 02:00 (provider clock) is recorded; 01:00 is not. Chosen twice in a row (the rows'
         // clicks are covered above): one catch-up view opens.
         QQuickItem *list = ui().find(QStringLiteral("programList"));
+        // The rows in sight carry the recording mark exactly where the provider keeps a recording.
+        QSet<bool> marks;
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("programRow%1").arg(controller()->guide()->currentRow())),
+                                 kWait);
+        for (int i = 0; i < controller()->guide()->count(); ++i) {
+            if (QQuickItem *row = ui().find(QStringLiteral("programRow%1").arg(i))) {
+                const bool archive = controller()->guide()->at(i)->hasArchive;
+                QCOMPARE(ui().find(QStringLiteral("programPlayableMark"), row) != nullptr, archive);
+                marks.insert(archive);
+            }
+        }
+        QCOMPARE(marks.size(), 2);
         const ProgramPtr chosen = controller()->guide()->at(2);
         QVERIFY(chosen->hasArchive);
         QVERIFY(!controller()->guide()->at(1)->hasArchive);

@@ -5,7 +5,6 @@
 #include "widgets/category_list_model.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
-#include "shared/config/app_values.h"
 #include "wait.h"
 
 #include <QScopeGuard>
@@ -113,9 +112,9 @@ private slots:
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR")}));
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        appValues().isM3u = true;
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents(m_provider.base() + QStringLiteral("/playlists/world.m3u")));
+        bounded::waitFor(contentBloc().loadContents(
+            ProviderAccount::m3u(m_provider.base() + QStringLiteral("/playlists/world.m3u"))));
         QCOMPARE(contentBloc().state().channels.size(), 7);
         QVERIFY(guardedRecord());
         QVERIFY(!guardedRecord()->headers.isEmpty());

@@ -135,12 +135,7 @@ private slots:
     {
         QVERIFY(bounded::waitFor(
             ServiceRegistry::instance().get<StorageRepository>().initDataStroage(QStringLiteral("p1"))));
-        appValues().serverUrl = m_provider.base();
-        appValues().xtreamUsername = QStringLiteral("demo");
-        appValues().xtreamPassword = QStringLiteral("demo");
-        appValues().playerApiUrl = m_provider.playerApiUrl();
-        appValues().isM3u = false;
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QVERIFY(!contentBloc().state().movies.isEmpty());
         QObject *section = sectionBody();
 

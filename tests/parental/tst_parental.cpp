@@ -4,12 +4,12 @@
 #include "test_folders.h"
 #include "wait.h"
 
-#include "blocs/app_blocs.h"
+#include "app/app_blocs.h"
+#include "app/app_context.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/pin_change_check.h"
-#include "app/app_context.h"
 #include "repositories/util/adult_rules.h"
 #include "repositories/util/device_identity.h"
 #include "repositories/util/word_table.h"
@@ -152,15 +152,15 @@ private slots:
 
         // The start-up request registers the device with the portal (and gives its MAC address).
         bounded::waitFor(registry().get<DeviceIdentity>().getDeviceId());
-        QVERIFY(bounded::waitFor(registry().get<PlaylistRepository>().load()));
+        QVERIFY(bounded::waitFor(registry().get<PlaylistRepository>().load()).answered);
         QVERIFY(!appValues().macAddress.isEmpty());
         QCOMPARE(storedLockCode(), QString());
 
         m_m3u = std::make_unique<ScriptedHttpServer>(
             QStringLiteral("m3u"), nullptr, ScriptedHttpServer::Mode::Answer, 200, "audio/x-mpegurl",
             readFile(QStringLiteral(PARENTAL_TEST_DIR "/catalogue.m3u")));
-        bounded::waitFor(
-            m_blocs->contentBloc().loadContents(m_m3u->base() + QStringLiteral("/catalogue.m3u")));
+        bounded::waitFor(m_blocs->contentBloc().loadContents(
+            ProviderAccount::m3u(m_m3u->base() + QStringLiteral("/catalogue.m3u"))));
         QVERIFY(!m_blocs->contentBloc().state().movieCategories.isEmpty());
         m_blocs->lockedCategories().reload();
 
@@ -400,7 +400,7 @@ private slots:
         QCOMPARE(storedLockCode(), QStringLiteral("1357"));
 
         storage().saveCoreData(store_keys::lockCode, QString());
-        QVERIFY(bounded::waitFor(registry().get<PlaylistRepository>().load()));
+        QVERIFY(bounded::waitFor(registry().get<PlaylistRepository>().load()).answered);
         QCOMPARE(storedLockCode(), QStringLiteral("1357"));
     }
 

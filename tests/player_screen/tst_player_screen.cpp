@@ -159,7 +159,7 @@ private slots:
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QVERIFY(contentBloc().state().movies.size() >= 4);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
@@ -438,9 +438,10 @@ private slots:
     void episodeStrip()
     {
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
+        const QList<ContentPtr> series =
+            bounded::waitFor(content.getContents(m_provider.account(), ContentsType::series));
         QVERIFY(!series.isEmpty());
-        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(*series[0]));
+        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(m_provider.account(), *series[0]));
         bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         const QList<EpisodPtr> episods = episodsBloc().state().episods;
         QCOMPARE(episods.size(), 16);

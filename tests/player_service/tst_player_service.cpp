@@ -1,6 +1,7 @@
 #include "catalogue_fixture.h"
 #include "demo_provider_process.h"
 
+#include "models/play_address.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "player/player_transport.h"
@@ -9,7 +10,6 @@
 #include "repositories/player/track_menu.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
-#include "shared/config/app_values.h"
 #include "wait.h"
 
 #include <QDateTime>
@@ -27,14 +27,13 @@ class TestPlayerService : public QObject {
         return {id, title, language};
     }
 
-    static void useProvider(const QString &server, const QString &user, const QString &password,
-                            const QString &format)
+    static ProviderAccount provider(const QString &server, const QString &user, const QString &password)
     {
-        appValues().serverUrl = server;
-        appValues().xtreamUsername = user;
-        appValues().xtreamPassword = password;
-        appValues().streamFormat = format;
-        appValues().isM3u = false;
+        ProviderAccount::Fields fields;
+        fields.server = server;
+        fields.username = user;
+        fields.password = password;
+        return ProviderAccount(std::move(fields));
     }
 
 private slots:
@@ -44,99 +43,13 @@ private slots:
         QVERIFY2(prepareMpv(&error), qPrintable(error));
     }
 
-    void playAddresses_data()
-    {
-        QTest::addColumn<QString>("setting");
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<QString>("expected");
-        const QString base = QStringLiteral("http://prov.example:8080");
-        QTest::newRow("live, setting 2") << "2"
-                                         << "ts"
-                                         << "live"
-                                         << "mkv" << base + "/live/u/p/17.m3u8";
-        QTest::newRow("live, setting 1") << "1"
-                                         << "m3u8"
-                                         << "live"
-                                         << "" << base + "/live/u/p/17.ts";
-        QTest::newRow("live, no setting") << ""
-                                          << "ts"
-                                          << "live"
-                                          << "m3u8" << base + "/live/u/p/17.ts";
-        QTest::newRow("live, other setting") << "7"
-                                             << "m3u8"
-                                             << "live"
-                                             << "ts" << base + "/live/u/p/17.m3u8";
-        QTest::newRow("movie") << "2"
-                               << "ts"
-                               << "movie"
-                               << "mkv" << base + "/movie/u/p/17.mkv";
-        QTest::newRow("episode") << ""
-                                 << "ts"
-                                 << "series"
-                                 << "mp4" << base + "/series/u/p/17.mp4";
-        QTest::newRow("empty extension") << ""
-                                         << "ts"
-                                         << "movie"
-                                         << "" << base + "/movie/u/p/17.";
-    }
-
-    void playAddresses()
-    {
-        QFETCH(QString, setting);
-        QFETCH(QString, format);
-        QFETCH(QString, kind);
-        QFETCH(QString, extension);
-        QFETCH(QString, expected);
-        CatalogueFixture f;
-        f.storage->saveCoreData(store_keys::streamFormat, setting);
-        useProvider("http://prov.example:8080", "u", "p", format);
-        QCOMPARE(f.player->getPlayUrl(kind, "17", extension), expected);
-    }
-
-    // Characters that would change the path or the query reach the provider encoded, not as structure.
-    void credentialsAreEncoded()
+    // The container choice the address builder is given is the stored core key, as the user set it.
+    void liveFormatChoice()
     {
         CatalogueFixture f;
-        useProvider("http://h", "a b", "p/w?x&y#z", "ts");
-        QCOMPARE(f.player->getPlayUrl("movie", "3", "mp4"),
-                 QStringLiteral("http://h/movie/a%20b/p%2Fw%3Fx%26y%23z/3.mp4"));
-        ProgramModel program{"1", "", "0", "60", true};
-        QVERIFY(f.player->getProgramPlayUrl("3", program).contains("&password=p%2Fw%3Fx%26y%23z&stream=3&"));
-    }
-
-    void catchUp_data()
-    {
-        QTest::addColumn<QDateTime>("start");
-        QTest::addColumn<qint64>("length");
-        QTest::addColumn<QString>("startText");
-        QTest::addColumn<qint64>("minutes");
-        const QDate day(2024, 3, 7);
-        QTest::newRow("55 minutes 30")
-            << QDateTime(day, QTime(21, 5, 0)) << qint64(3330) << "2024-03-07:21-05" << qint64(55);
-        QTest::newRow("seconds dropped")
-            << QDateTime(day, QTime(21, 5, 59)) << qint64(59) << "2024-03-07:21-05" << qint64(0);
-        QTest::newRow("summer time") << QDateTime(QDate(2024, 7, 1), QTime(0, 0)) << qint64(7200)
-                                     << "2024-07-01:00-00" << qint64(120);
-    }
-
-    void catchUp()
-    {
-        QFETCH(QDateTime, start);
-        QFETCH(qint64, length);
-        QFETCH(QString, startText);
-        QFETCH(qint64, minutes);
-        CatalogueFixture f;
-        useProvider("http://h:1", "u", "p", "ts");
-        const qint64 begin = start.toSecsSinceEpoch();
-        ProgramModel program{"9", "", QString::number(begin), QString::number(begin + length), true};
-        QCOMPARE(
-            f.player->getProgramPlayUrl("42", program),
-            QStringLiteral(
-                "http://h:1/streaming/timeshift.php?username=u&password=p&stream=42&start=%1&duration=%2")
-                .arg(startText)
-                .arg(minutes));
+        QCOMPARE(f.player->liveFormatChoice(), QString());
+        f.storage->saveCoreData(store_keys::streamFormat, QStringLiteral("2"));
+        QCOMPARE(f.player->liveFormatChoice(), QStringLiteral("2"));
     }
 
     void liveBadge_data()
@@ -212,9 +125,8 @@ private slots:
         DemoProviderProcess provider;
         QVERIFY(provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR")}));
         CatalogueFixture f;
-        useProvider(provider.base(), "demo", "demo", "ts");
         auto player = std::make_unique<MpvPlayer>(PlayerOutput{false, false});
-        player->open(f.player->getPlayUrl("movie", "1", "mp4"));
+        player->open(play_address::movie(provider.account(), ContentModel{.id = "1", .extension = "mp4"}));
         QTRY_COMPARE_WITH_TIMEOUT(qRound(player->duration()), 60, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(player->subtitleTrackList().size(), 4, kWait);
 
@@ -312,15 +224,13 @@ private slots:
         QFETCH(QString, from);
         QFETCH(bool, next);
         QFETCH(QString, to);
-        CatalogueFixture f;
-        useProvider("http://h", "u", "p", "ts");
         QList<ContentPtr> movies;
         for (const auto &[id, category] : {std::pair{"a1", "A"}, {"a2", "A"}, {"b1", "B"}, {"a3", "A"}})
             movies.append(std::make_shared<ContentModel>(ContentModel{.id = id,
                                                                       .categoryId = category,
                                                                       .title = QStringLiteral("Movie ") + id,
                                                                       .extension = "mkv"}));
-        PlayerSession session(*f.player);
+        PlayerSession session(provider("http://h", "u", "p"));
         QVERIFY(!session.openMovie(movies, "missing"));
         QVERIFY(!session.isOpen());
         QVERIFY(session.openMovie(movies, from));
@@ -338,7 +248,6 @@ private slots:
     // Episodes step within the selected season; the strip's choice wins over next/previous.
     void episodSteps()
     {
-        CatalogueFixture f;
         QList<EpisodPtr> all;
         for (int i = 1; i <= 6; ++i)
             all.append(
@@ -350,8 +259,7 @@ private slots:
         QCOMPARE(season.size(), 3);
         QCOMPARE(season.first()->id, QStringLiteral("4"));
 
-        appValues().isM3u = true;
-        PlayerSession session(*f.player);
+        PlayerSession session(ProviderAccount::m3u(QStringLiteral("http://m3u/list")));
         QVERIFY(session.openEpisod(all, "6"));
         QCOMPARE(session.playUrl(), QStringLiteral("http://m3u/6"));
         QCOMPARE(session.watchedKey(), QStringLiteral("s9-6"));
@@ -365,21 +273,19 @@ private slots:
         QCOMPARE(session.stepEpisod(season, true, 7), -1);                              // beyond the season
         QCOMPARE(session.stepEpisod(PlayerSession::seasonEpisods(all, "1"), true), -1); // not in that season
         QCOMPARE(session.itemId(), QStringLiteral("5"));
-        appValues().isM3u = false;
     }
 
     // The question comes once, from the second second, only on a screen opened with a saved position; a
     // step re-arms it with the new item's progress.
     void resumeQuestion()
     {
-        CatalogueFixture f;
         auto movie = [](const char *id, double progress) {
             return std::make_shared<ContentModel>(
                 ContentModel{.id = id, .categoryId = "A", .extension = "mp4", .progress = progress});
         };
         const QList<ContentPtr> movies{movie("1", 0.40), movie("2", 0.0), movie("3", 0.25)};
 
-        PlayerSession saved(*f.player);
+        PlayerSession saved;
         QVERIFY(saved.openMovie(movies, "1"));
         QCOMPARE(saved.progress(), 0.40);
         QVERIFY(!saved.takeResumeSecond(1.9, 6000)); // too early
@@ -392,7 +298,7 @@ private slots:
         QVERIFY(saved.stepMovie(movies, true));
         QCOMPARE(saved.takeResumeSecond(5.0, 100).value_or(-1), qint64(25));
 
-        PlayerSession unsaved(*f.player);
+        PlayerSession unsaved;
         QVERIFY(unsaved.openMovie(movies, "2"));
         QVERIFY(unsaved.stepMovie(movies, true));
         QCOMPARE(unsaved.progress(), 0.25);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "blocs/app_blocs.h"
+#include "app/app_blocs.h"
 #include "repositories/playlist/playlist_repository.h"
+#include "repositories/playlist/provider_client.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/device_identity.h"
@@ -45,7 +46,7 @@ public:
         ContentBloc *content = &blocs->contentBloc();
         QObject::connect(content, &ContentBloc::stateChanged, content, [this, content] {
             if (content->state().status == ContentProcessStatus::LOADING) {
-                catalogueLoads.append(appValues().isM3u ? QStringLiteral("m3u") : QStringLiteral("api"));
+                catalogueLoads.append(content->state().account.isM3u() ? QStringLiteral("m3u") : QStringLiteral("api"));
                 sinceCatalogueLoad.start();
             } else if (content->state().status == ContentProcessStatus::LOADED) {
                 ++cataloguesLoaded;
@@ -62,6 +63,8 @@ public:
 
     StorageRepository &storage() { return registry->get<StorageRepository>(); }
     PlaylistRepository &playlists() { return registry->get<PlaylistRepository>(); }
+    ProviderClient &provider() { return registry->get<ProviderClient>(); }
+    PlaylistSession &session() { return blocs->playlistSession(); }
     PlayListBloc &playListBloc() { return blocs->playListBloc(); }
     UserBloc &userBloc() { return blocs->userBloc(); }
     ContentBloc &contentBloc() { return blocs->contentBloc(); }
@@ -69,11 +72,11 @@ public:
     // The store the selection opened, "" before any.
     QString openPlaylistStore() { return storage().dataHive() ? storage().dataHive()->name() : QString(); }
 
-    // What the splash screen does: the device identifier, then the start-up request.
-    bool start()
+    // What the splash screen does: the device identifier, then the start-up; where it leads.
+    StartOutcome start()
     {
         bounded::waitFor(registry->get<DeviceIdentity>().getDeviceId());
-        return bounded::waitFor(playlists().load());
+        return bounded::waitFor(session().start(), std::chrono::seconds(60));
     }
 
     std::unique_ptr<ServiceRegistry> registry;

@@ -69,14 +69,10 @@ private slots:
             auto app = install("flow", {refusedBase(), m_portal.apiBase()});
             QVERIFY(app->ready);
             QSignalSpy states(&app->playListBloc(), &PlayListBloc::stateChanged);
-            QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
-            qint64 homeAfter = -1;
-            connect(&app->playlists(), &PlaylistRepository::homeScreenRequested, this,
-                    [&] { homeAfter = app->sinceCatalogueLoad.elapsed(); });
 
-            QVERIFY(app->start());
-            QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
-            QCOMPARE(home.at(0).at(0).toBool(), false);
+            // The home page as it opens (live TV), no section chosen.
+            QCOMPARE(app->start().homeSection, std::optional<QString>(QString()));
+            const qint64 homeAfter = app->sinceCatalogueLoad.elapsed();
 
             // The languages came first, then the usable playlists, then the selection of the first.
             QCOMPARE(appValues().languageCode, QStringLiteral("en"));
@@ -100,28 +96,25 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 1, 30000);
             QVERIFY(!app->contentBloc().state().channels.isEmpty());
             QVERIFY(!app->contentBloc().state().movies.isEmpty());
-            QCOMPARE(appValues().isM3u, false);
-            QCOMPARE(appValues().serverUrl, m_provider.base());
+            QCOMPARE(app->contentBloc().state().account.isM3u(), false);
+            QCOMPARE(app->contentBloc().state().account.server(), m_provider.base());
             QCOMPARE(app->userBloc().state().status, UserProcessStatus::EXPIRE_UPDATED);
             // Five seconds from the catalogue load to the home screen (coarse timers may be 5 % early).
             QVERIFY2(homeAfter >= 4750, qPrintable(QString::number(homeAfter)));
 
             // Switching from the playlists section: the same selection without the home screen.
-            bounded::waitFor(app->playListBloc().add(SelectPlayList{listId, false}));
+            QVERIFY(bounded::waitFor(app->session().select(listId)));
             QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
             QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
             QCOMPARE(app->catalogueLoads, (QStringList{"api", "m3u"}));
             QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 2, 30000);
-            QCOMPARE(appValues().isM3u, true);
-            QCOMPARE(appValues().streamFormat, QStringLiteral("m3u8"));
-            QCOMPARE(home.count(), 1);
+            QCOMPARE(app->contentBloc().state().account.isM3u(), true);
+            QCOMPARE(app->contentBloc().state().account.streamFormat(), QStringLiteral("m3u8"));
         }
 
         // The next start, offline, takes the stored copy and selects the playlist used last.
         auto app = install("flow", {refusedBase()});
-        QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
-        QVERIFY(!app->start());
-        QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
+        QCOMPARE(app->start().homeSection, std::optional<QString>(QString()));
         QCOMPARE(app->playListBloc().selectedPlaylistId(), listId);
         QCOMPARE(app->openPlaylistStore(), "mirelo-" + listId);
         QCOMPARE(app->catalogueLoads, QStringList{"m3u"});
@@ -139,20 +132,18 @@ private slots:
                                 "demo\n"));
         }
         auto app = install("delete", {m_portal.apiBase()});
-        QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
-        QVERIFY(app->start());
-        QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
+        QVERIFY(app->start().homeSection);
         QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 1, 30000);
         const QList<PlayListModel> playlists = app->playListBloc().state().playlists.value();
         QCOMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(0).id);
 
-        QVERIFY(bounded::waitFor(app->playlists().deletePlaylist(playlists.at(0).id)));
+        QVERIFY(bounded::waitFor(app->session().deletePlaylist(playlists.at(0).id)));
         QTRY_COMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(1).id);
         QTRY_COMPARE(app->playListBloc().state().playlists.value(), QList<PlayListModel>{playlists.at(1)});
         QCOMPARE(app->core(store_keys::recentPlaylistId), playlists.at(1).id);
         QTRY_COMPARE_WITH_TIMEOUT(app->cataloguesLoaded, 2, 30000);
 
-        QVERIFY(bounded::waitFor(app->playlists().deletePlaylist(playlists.at(1).id)));
+        QVERIFY(bounded::waitFor(app->session().deletePlaylist(playlists.at(1).id)));
         QTRY_VERIFY(app->playListBloc().state().playlists.value().isEmpty());
         QCOMPARE(app->contentBloc().state().status, ContentProcessStatus::INIT);
         QVERIFY(app->contentBloc().state().channels.isEmpty());
@@ -187,9 +178,9 @@ private slots:
         QCOMPARE(app->core(store_keys::languageCode), QStringLiteral("fr"));
         QVERIFY(QFile::exists(data + "/hive-mirelo-box.store.damaged"));
 
-        QSignalSpy toasts(&app->playlists(), &PlaylistRepository::toast);
-        app->playlists().reportRecoveredStores();
-        app->playlists().reportRecoveredStores();
+        QSignalSpy toasts(&app->session(), &PlaylistSession::toast);
+        app->session().reportRecoveredStores();
+        app->session().reportRecoveredStores();
         QCOMPARE(toasts.count(), 1);
         QVERIFY(toasts.at(0).at(0).toString().contains("repaired"));
 
@@ -203,11 +194,9 @@ private slots:
     {
         auto app = install("empty", {m_portal.apiBase()});
         QSignalSpy states(&app->playListBloc(), &PlayListBloc::stateChanged);
-        QSignalSpy home(&app->playlists(), &PlaylistRepository::homeScreenRequested);
 
-        QVERIFY(app->start());
-        QTRY_COMPARE_WITH_TIMEOUT(home.count(), 1, 30000);
-        QCOMPARE(home.at(0).at(0).toBool(), true);
+        // The Playlists section, by its name.
+        QCOMPARE(app->start().homeSection, std::optional<QString>(QStringLiteral("playlist")));
         QCOMPARE(statuses(states), (QList<PlayListProcessStatus>{PlayListProcessStatus::UPDATE,
                                                                  PlayListProcessStatus::UPDATED}));
         QVERIFY(app->playListBloc().state().playlists.has_value());

@@ -373,24 +373,25 @@ private slots:
 
         const PlayListModel playlist = record(object);
         publish({general("other", m_provider.base() + "/lists/other.m3u"), playlist});
-        appValues().serverTimeOffset = 999;
-        appValues().isM3u = !isM3u;
         m_app->catalogueLoads.clear();
         m_app->cataloguesLoaded = 0;
         m_provider.stats(true);
         QSignalSpy userStates(&m_app->userBloc(), &UserBloc::stateChanged);
 
-        bounded::waitFor(m_app->playListBloc().add(SelectPlayList{playlist.id, false}));
+        QVERIFY(bounded::waitFor(m_app->session().select(playlist.id)));
 
         QCOMPARE(m_app->playListBloc().state().status, PlayListProcessStatus::SELECTED);
         QCOMPARE(m_app->playListBloc().selectedPlaylistId(), playlist.id);
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), playlist.id);
         QCOMPARE(m_app->openPlaylistStore(), "mirelo-" + playlist.id);
-        QCOMPARE(appValues().serverUrl, server);
-        QTEST(appValues().xtreamUsername, "username");
-        QTEST(appValues().streamFormat, "streamFormat");
-        QCOMPARE(appValues().playerApiUrl, ProviderAddress::fromPlaylistUrl(playlist.url).playerApiUrl());
-        QCOMPARE(appValues().isM3u, isM3u);
+        // The catalogue was loaded with the account the selection made.
+        const ProviderAccount account = m_app->contentBloc().state().account;
+        QCOMPARE(account.server(), server);
+        QTEST(account.username(), "username");
+        QTEST(account.streamFormat(), "streamFormat");
+        QCOMPARE(account.playerApiUrl(), ProviderAddress::fromPlaylistUrl(playlist.url).playerApiUrl());
+        QCOMPARE(account.playlistUrl(), playlist.url);
+        QCOMPARE(account.isM3u(), isM3u);
         QCOMPARE(m_app->catalogueLoads, QStringList{isM3u ? "m3u" : "api"});
         QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
         const QJsonObject requests = m_provider.stats();
@@ -398,12 +399,12 @@ private slots:
         QCOMPARE(requests.contains("get.php"), catalogueRequests == QLatin1String("m3u"));
 
         if (expiry.isEmpty()) {
-            // No login answer: the provider clock and the user state are left as they were.
-            QCOMPARE(appValues().serverTimeOffset, qint64(999));
+            // No login answer: no provider clock correction, and the user state is left as it was.
+            QCOMPARE(account.clockOffset(), qint64(0));
             QCOMPARE(userStates.count(), 0);
             return;
         }
-        QCOMPARE(appValues().serverTimeOffset, qint64(0)); // same machine, same clock
+        QCOMPARE(account.clockOffset(), qint64(0)); // same machine, same clock
         QTRY_COMPARE(m_app->userBloc().state().status, UserProcessStatus::EXPIRE_UPDATED);
         const qint64 expireAt = m_app->userBloc().expireAt().toLongLong();
         if (expiry == QLatin1String("future"))
@@ -449,7 +450,7 @@ private slots:
         m_app->catalogueLoads.clear();
         m_app->cataloguesLoaded = 0;
 
-        QVERIFY(bounded::waitFor(m_app->playlists().select(requested, false)));
+        QVERIFY(bounded::waitFor(m_app->session().select(requested)));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), chosen);
         QCOMPARE(m_app->openPlaylistStore(), "mirelo-" + chosen);
         QCOMPARE(m_app->catalogueLoads, QStringList{"m3u"});
@@ -461,13 +462,14 @@ private slots:
         publish({});
         m_app->storage().saveCoreData(store_keys::recentPlaylistId, "a");
         m_app->catalogueLoads.clear();
-        QVERIFY(!bounded::waitFor(m_app->playlists().select(QString(), false)));
+        QVERIFY(!bounded::waitFor(m_app->session().select(QString())));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), QStringLiteral("a"));
         QVERIFY(m_app->catalogueLoads.isEmpty());
     }
 
     // A selection whose login is slow is overtaken by a later one: only the later one loads its catalogue,
-    // and the slow login's answer does not touch the values of the later selection.
+    // the slow login's answer does not touch the values of the later selection, and the playlist shown as
+    // selected stays the later one.
     void laterSelectionSupersedesASlowOne()
     {
         ScriptedHttpServer slow{ScriptedHttpServer::Answer{.held = true}};
@@ -479,12 +481,12 @@ private slots:
         m_app->cataloguesLoaded = 0;
 
         bool slowDone = false, slowResult = true;
-        QCoro::connect(m_app->playlists().select("slow", false), this, [&](bool ok) {
+        QCoro::connect(m_app->session().select("slow"), this, [&](bool ok) {
             slowResult = ok;
             slowDone = true;
         });
         QTRY_COMPARE_WITH_TIMEOUT(slow.heldCount(), 1, 20000);
-        QVERIFY(bounded::waitFor(m_app->playlists().select("fast", false)));
+        QVERIFY(bounded::waitFor(m_app->session().select("fast")));
         QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
         QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
 
@@ -492,9 +494,10 @@ private slots:
         slow.answerHeld({.body = loginAnswer(ts, localText(ts - 5400), "")});
         QTRY_VERIFY_WITH_TIMEOUT(slowDone, 20000);
         QVERIFY(!slowResult);
+        QCOMPARE(m_app->playListBloc().selectedPlaylistId(), QStringLiteral("fast"));
         QCOMPARE(m_app->catalogueLoads, QStringList{"api"});
-        QCOMPARE(appValues().serverUrl, m_provider.base());
-        QCOMPARE(appValues().serverTimeOffset, qint64(0));
+        QCOMPARE(m_app->contentBloc().state().account.server(), m_provider.base());
+        QCOMPARE(m_app->contentBloc().state().account.clockOffset(), qint64(0));
         QCOMPARE(m_app->core(store_keys::recentPlaylistId), QStringLiteral("fast"));
         QCOMPARE(m_app->openPlaylistStore(), QStringLiteral("mirelo-fast"));
     }
@@ -504,18 +507,20 @@ private slots:
     void loginHasADeadline()
     {
         ScriptedHttpServer trickle{ScriptedHttpServer::Answer{.body = "[", .dripMs = 50}};
-        appValues().playerApiUrl = trickle.origin() + "/player_api.php?username=u&password=p";
-        m_app->playlists().setLoginIdleTimeout(std::chrono::seconds(5));
-        m_app->playlists().setLoginDeadline(std::chrono::milliseconds(500));
-        QVERIFY(!bounded::waitFor(m_app->playlists().login(), std::chrono::seconds(10)));
+        m_app->provider().setLoginIdleTimeout(std::chrono::seconds(5));
+        m_app->provider().setLoginDeadline(std::chrono::milliseconds(500));
+        const auto login = bounded::waitFor(
+            m_app->provider().login(trickle.origin() + "/player_api.php?username=u&password=p"),
+            std::chrono::seconds(10));
+        QVERIFY(std::holds_alternative<Failure>(login));
         QCOMPARE(trickle.requests(), 1);
-        m_app->playlists().setLoginIdleTimeout(std::chrono::seconds(30));
-        m_app->playlists().setLoginDeadline(std::chrono::seconds(30));
+        m_app->provider().setLoginIdleTimeout(std::chrono::seconds(30));
+        m_app->provider().setLoginDeadline(std::chrono::seconds(30));
     }
 
     void playlistStatesArePublishedInOrder()
     {
-        PlayListBloc bloc(m_app->playlists());
+        PlayListBloc bloc;
         QSignalSpy states(&bloc, &PlayListBloc::stateChanged);
         const auto at = [&states](int i) { return states.at(i).at(0).value<PlayListState>(); };
         const QList<PlayListModel> one{general("a", "http://a")};
@@ -530,8 +535,8 @@ private slots:
         QCOMPARE(at(1), (PlayListState{PlayListProcessStatus::UPDATED, one, std::nullopt}));
 
         // Shown as selected at once; the same again publishes nothing.
-        bounded::waitFor(bloc.add(SelectPlayList{"a", true}));
-        bounded::waitFor(bloc.add(SelectPlayList{"a", true}));
+        bounded::waitFor(bloc.add(SelectPlayList{"a"}));
+        bounded::waitFor(bloc.add(SelectPlayList{"a"}));
         QCOMPARE(states.count(), 3);
         QCOMPARE(at(2), (PlayListState{PlayListProcessStatus::SELECTED, one, QStringLiteral("a")}));
         QCOMPARE(bloc.selectedPlaylistId(), QStringLiteral("a"));

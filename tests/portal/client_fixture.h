@@ -48,7 +48,7 @@ public:
     }
 
     // What the splash screen does: the device identifier, then the start-up request.
-    bool start()
+    DeviceData start()
     {
         bounded::waitFor(device->getDeviceId());
         return bounded::waitFor(playlists->load());

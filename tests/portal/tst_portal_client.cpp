@@ -32,39 +32,34 @@ QJsonArray englishOnly()
         QJsonObject{{"code", "en"}, {"name", "English"}, {"words", QJsonObject{{"live_tv", "Live TV"}}}}};
 }
 
-// The playlist state as far as the portal client sees it: the list, the selection and what was asked of it.
-struct FakePlaylistState {
+// Whether the start-up handed playlists on, and which (none when it stopped).
+bool loaded(const DeviceData &data)
+{
+    return std::holds_alternative<QList<PlayListModel>>(data.playlists);
+}
+QList<PlayListModel> playlistsOf(const DeviceData &data)
+{
+    const auto *list = std::get_if<QList<PlayListModel>>(&data.playlists);
+    return list ? *list : QList<PlayListModel>();
+}
+// What the user is told of a start-up that stopped.
+QString toldOf(const DeviceData &data)
+{
+    const auto *failure = std::get_if<Failure>(&data.playlists);
+    return failure ? failure->message : QString();
+}
+QList<PlayListModel> listOf(const Result<QList<PlayListModel>> &result)
+{
+    const auto *list = std::get_if<QList<PlayListModel>>(&result);
+    return list ? *list : QList<PlayListModel>();
+}
+QJsonArray asHeld(const QList<PlayListModel> &list)
+{
     QJsonArray held;
-    QString selected;
-    QJsonArray loadedAtStart;
-    QStringList selectedAfterDeletion;
-    QStringList removed;
-    int clears = 0;
-
-    PlaylistStateLink link()
-    {
-        PlaylistStateLink link;
-        link.heldPlaylists = [this] { return held; };
-        link.selectedPlaylistId = [this] { return selected; };
-        link.loadPlaylists = [this](QJsonArray usable) -> QCoro::Task<bool> {
-            loadedAtStart = usable;
-            held = usable;
-            selected = usable.isEmpty() ? QString() : usable.first().toObject().value("id").toString();
-            co_return true;
-        };
-        link.replacePlaylists = [this](QJsonArray list) { held = list; };
-        link.removePlaylist = [this](QString id) {
-            removed.append(id);
-            for (qsizetype i = 0; i < held.size(); ++i) {
-                if (held.at(i).toObject().value("id").toString() == id)
-                    held.removeAt(i--);
-            }
-        };
-        link.selectPlaylist = [this](QString id) { selectedAfterDeletion.append(id); };
-        link.clearContents = [this] { ++clears; };
-        return link;
-    }
-};
+    for (const PlayListModel &playlist : list)
+        held.append(playlist.toJson());
+    return held;
+}
 
 } // namespace
 
@@ -118,10 +113,9 @@ private slots:
             ClientFixture f(installation.dataDir, installation.keyFile,
                             {m_portal.apiBase(), refusedBase(), refusedBase()});
             QVERIFY(f.ready);
-            QSignalSpy loaded(f.playlists.get(), &PlaylistRepository::dataLoaded);
-            QVERIFY(f.start());
-            QCOMPARE(loaded.count(), 1);
-            QCOMPARE(loaded.at(0).at(0).toBool(), true);
+            const DeviceData data = f.start();
+            QVERIFY(data.answered);
+            QVERIFY(loaded(data));
 
             deviceId = appValues().deviceId;
             QVERIFY(deviceId.startsWith("WINDOWS-"));
@@ -145,7 +139,7 @@ private slots:
         QCOMPARE(shown.out, QStringLiteral("mac_address=%1\ndevice_key=%2\n").arg(macAddress, deviceKey));
 
         ClientFixture again(installation.dataDir, installation.keyFile, {m_portal.apiBase()});
-        QVERIFY(again.start());
+        QVERIFY(again.start().answered);
         QCOMPARE(appValues().deviceId, deviceId);
         QCOMPARE(appValues().deviceKey, deviceKey);
         QCOMPARE(appValues().macAddress, macAddress);
@@ -154,7 +148,7 @@ private slots:
     void firstBaseRefusedSecondAnswers()
     {
         auto f = fixture(newInstallation(), {refusedBase(), m_portal.apiBase(), refusedBase()});
-        QVERIFY(f->start());
+        QVERIFY(f->start().answered);
         QCOMPARE(appValues().apiUrl, m_portal.apiBase());
         QCOMPARE(f->core(store_keys::apiUrl), m_portal.apiBase());
     }
@@ -164,16 +158,14 @@ private slots:
         QStringList log;
         ScriptedHttpServer first("first", &log), second("second", &log), third("third", &log);
         auto f = fixture(newInstallation(), {first.base(), second.base(), third.base()});
-        QSignalSpy toasts(f->playlists.get(), &PlaylistRepository::toast);
-        QSignalSpy loaded(f->playlists.get(), &PlaylistRepository::dataLoaded);
 
-        QVERIFY(!f->start());
+        const DeviceData data = f->start();
+        QVERIFY(!data.answered);
         QCOMPARE(log, QStringList({"first /api/playlist_info", "second /api/playlist_info",
                                    "third /api/playlist_info", "second /api/playlist_info"}));
-        // A first start has nothing stored: only the toast, and the splash screen stays.
-        QCOMPARE(toasts.count(), 1);
-        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Failed to connect server"));
-        QCOMPARE(loaded.count(), 0);
+        // A first start has nothing stored: only the message, and the splash screen stays.
+        QCOMPARE(toldOf(data), QStringLiteral("Failed to connect server"));
+        QVERIFY(!loaded(data));
         QCOMPARE(f->core(store_keys::apiUrl), QString());
         QCOMPARE(appValues().deviceKey, QString());
     }
@@ -187,7 +179,7 @@ private slots:
                                    scrambledAnswer(QJsonObject{{"device_key", "1"}}));
         {
             auto f = fixture(newInstallation(), {garbled.base(), notJson.base(), refusedBase()});
-            QVERIFY(!f->start());
+            QVERIFY(!f->start().answered);
             // Only the base that answered a JSON object counts as having answered.
             QCOMPARE(appValues().apiUrl, garbled.base());
             QCOMPARE(f->core(store_keys::apiUrl), garbled.base());
@@ -196,7 +188,7 @@ private slots:
         }
         {
             auto f = fixture(newInstallation(), {garbled.base(), m_portal.apiBase(), refusedBase()});
-            QVERIFY(f->start());
+            QVERIFY(f->start().answered);
             QCOMPARE(appValues().apiUrl, m_portal.apiBase());
             QVERIFY(kDeviceKey.match(appValues().deviceKey).hasMatch());
         }
@@ -208,7 +200,7 @@ private slots:
         ScriptedHttpServer silent("silent", &log, ScriptedHttpServer::Mode::Silent);
         auto f = fixture(newInstallation(), {silent.base(), m_portal.apiBase()});
         f->playlists->setPortalTimeouts({std::chrono::milliseconds(300), std::chrono::seconds(5)});
-        QVERIFY(f->start());
+        QVERIFY(f->start().answered);
         QCOMPARE(silent.requests(), 1);
         QCOMPARE(appValues().apiUrl, m_portal.apiBase());
     }
@@ -263,20 +255,17 @@ private slots:
         auto f = fixture(newInstallation(), {portal.base()});
         f->storage->saveCoreData(store_keys::lockCode, "9999");
         f->storage->saveCoreData(store_keys::playlists, "(kept)");
-        FakePlaylistState state;
-        f->playlists->setStateLink(state.link());
-        QSignalSpy done(f->playlists.get(), &PlaylistRepository::dataLoaded);
-
-        QVERIFY(f->start());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
-        QCOMPARE(done.at(0).at(0).toBool(), loaded);
+        const DeviceData data = f->start();
+        QVERIFY(data.answered);
+        QCOMPARE(::loaded(data), loaded);
+        QCOMPARE(toldOf(data), QString()); // an answer that cannot be used is not told
         QCOMPARE(f->core(store_keys::deviceKey), deviceKey);
         QCOMPARE(f->core(store_keys::lockCode), lockCode);
         QCOMPARE(f->core(store_keys::playlists), storedPlaylists);
         if (answer.contains("urls") && loaded) {
-            // Only usable addresses reach the playlist state; the stored copy keeps them all.
-            QCOMPARE(state.loadedAtStart.size(), 1);
-            QCOMPARE(state.loadedAtStart.at(0).toObject().value("id").toString(), QStringLiteral("1"));
+            // Only usable addresses are handed on; the stored copy keeps them all.
+            QCOMPARE(playlistsOf(data).size(), 1);
+            QCOMPARE(playlistsOf(data).at(0).id, QStringLiteral("1"));
         }
     }
 
@@ -296,57 +285,53 @@ private slots:
                                   "--name", "Not usable", "--url", "rtmp://elsewhere/x"})
                     .exitCode == 0);
             auto f = fixture(installation, {m_portal.apiBase()});
-            QVERIFY(f->start());
+            QVERIFY(f->start().answered);
             deviceKey = appValues().deviceKey;
             macAddress = appValues().macAddress;
             f->storage->saveCoreData(store_keys::languageCode, "DE");
         }
 
         auto f = fixture(installation, {refusedBase(), refusedBase(), refusedBase()});
-        FakePlaylistState state;
-        f->playlists->setStateLink(state.link());
-        QSignalSpy toasts(f->playlists.get(), &PlaylistRepository::toast);
-        QSignalSpy done(f->playlists.get(), &PlaylistRepository::dataLoaded);
-        QVERIFY(!f->start());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
-        QCOMPARE(done.at(0).at(0).toBool(), true);
-        QCOMPARE(toasts.count(), 0);
+        const DeviceData data = f->start();
+        QVERIFY(!data.answered);
+        QVERIFY(loaded(data));
+        QCOMPARE(toldOf(data), QString());
         QCOMPARE(appValues().deviceKey, deviceKey);
         QCOMPARE(appValues().macAddress, macAddress);
         QCOMPARE(appValues().languageCode, QStringLiteral("de"));
         QCOMPARE(f->words.getText("live_tv", "?"), QStringLiteral("Live-TV"));
-        QCOMPARE(state.loadedAtStart.size(), 1);
-        const QJsonObject provider = state.loadedAtStart.at(0).toObject();
-        QCOMPARE(provider.value("playlist_name").toString(), QStringLiteral("Provider"));
-        QCOMPARE(provider.value("password").toString(), QStringLiteral("s3cret"));
+        QCOMPARE(playlistsOf(data).size(), 1);
+        const PlayListModel provider = playlistsOf(data).at(0);
+        QCOMPARE(provider.title, QStringLiteral("Provider"));
+        QCOMPARE(provider.password, QStringLiteral("s3cret"));
         QCOMPARE(QJsonDocument::fromJson(f->core(store_keys::playlists).toUtf8()).array().size(), 2);
     }
 
     void addDeleteAndChangePinRoundTrips()
     {
         const Installation installation = newInstallation();
-        FakePlaylistState state;
         auto f = fixture(installation, {m_portal.apiBase()});
-        f->playlists->setStateLink(state.link());
-        QVERIFY(f->start());
-        QVERIFY(state.held.isEmpty());
+        const DeviceData data = f->start();
+        QVERIFY(data.answered);
+        QVERIFY(playlistsOf(data).isEmpty());
 
-        QVERIFY(bounded::waitFor(
-            f->playlists->addPlaylist("News & <Sport>", "", "", "http://lists.example/news.m3u", "general")));
-        QVERIFY(bounded::waitFor(
-            f->playlists->addPlaylist("Provider", "al", "pw", "http://provider.example:8080/", "xc")));
-        QCOMPARE(state.held.size(), 2);
-        const QJsonObject news = state.held.at(0).toObject();
-        QCOMPARE(news.value("playlist_name").toString(), QStringLiteral("News & <Sport>"));
-        QCOMPARE(news.value("url").toString(), QStringLiteral("http://lists.example/news.m3u"));
-        QCOMPARE(state.held.at(1).toObject().value("username").toString(), QStringLiteral("al"));
+        QList<PlayListModel> held = listOf(bounded::waitFor(
+            f->playlists->addPlaylist({}, "News & <Sport>", "", "", "http://lists.example/news.m3u", "general")));
+        QCOMPARE(held.size(), 1);
+        held = listOf(bounded::waitFor(
+            f->playlists->addPlaylist(asHeld(held), "Provider", "al", "pw", "http://provider.example:8080/", "xc")));
+        QCOMPARE(held.size(), 2);
+        const PlayListModel news = held.at(0);
+        QCOMPARE(news.title, QStringLiteral("News & <Sport>"));
+        QCOMPARE(news.url, QStringLiteral("http://lists.example/news.m3u"));
+        QCOMPARE(held.at(1).username, QStringLiteral("al"));
 
         // Deleting the selected first playlist selects the second.
-        state.selected = news.value("id").toString();
-        QVERIFY(bounded::waitFor(f->playlists->deletePlaylist(state.selected)));
-        QCOMPARE(state.selectedAfterDeletion,
-                 QStringList{state.held.at(0).toObject().value("id").toString()});
-        QCOMPARE(state.held.size(), 1);
+        QVERIFY(bounded::waitFor(f->playlists->deletePlaylist(news.id)));
+        const PlaylistDeletion plan = PlaylistDeletion::plan({news.id, held.at(1).id}, news.id, news.id);
+        QCOMPARE(plan.selection, PlaylistDeletion::Selection::SelectNeighbour);
+        QCOMPARE(plan.neighbourId, held.at(1).id);
+        // The portal has no such playlist: it does not confirm.
         QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("987654")));
 
         QVERIFY(bounded::waitFor(f->pinChange->changePinCode("4321")));
@@ -355,30 +340,22 @@ private slots:
 
         // The next start sees what the portal kept.
         auto next = fixture(installation, {m_portal.apiBase()});
-        FakePlaylistState nextState;
-        next->playlists->setStateLink(nextState.link());
-        QSignalSpy done(next->playlists.get(), &PlaylistRepository::dataLoaded);
-        QVERIFY(next->start());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        const DeviceData nextData = next->start();
+        QVERIFY(nextData.answered);
         QCOMPARE(next->core(store_keys::lockCode), QStringLiteral("4321"));
-        QCOMPARE(nextState.loadedAtStart.size(), 1);
-        QCOMPARE(nextState.loadedAtStart.at(0).toObject().value("playlist_name").toString(),
-                 QStringLiteral("Provider"));
+        QCOMPARE(playlistsOf(nextData).size(), 1);
+        QCOMPARE(playlistsOf(nextData).at(0).title, QStringLiteral("Provider"));
     }
 
     void updatesFailWithoutAPortal()
     {
         auto f = fixture(newInstallation(), {refusedBase()});
-        FakePlaylistState state;
-        state.held = QJsonArray{QJsonObject{{"id", "1"}, {"url", "http://a"}}};
-        state.selected = "1";
-        f->playlists->setStateLink(state.link());
+        const QJsonArray held{QJsonObject{{"id", "1"}, {"url", "http://a"}}};
         appValues().macAddress = "02:00:00:00:00:09";
-        QVERIFY(!bounded::waitFor(f->playlists->addPlaylist("A", "", "", "http://a", "general")));
+        QVERIFY(std::holds_alternative<Failure>(
+            bounded::waitFor(f->playlists->addPlaylist(held, "A", "", "", "http://a", "general"))));
         QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("1")));
         QVERIFY(!bounded::waitFor(f->pinChange->changePinCode("1234")));
-        QCOMPARE(state.held.size(), 1);
-        QCOMPARE(state.clears, 0);
     }
 
     void deletionPlansTheSelection_data()

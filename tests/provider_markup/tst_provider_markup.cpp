@@ -117,7 +117,7 @@ private slots:
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().movies.size(), 4);
         QVERIFY(contentBloc().state().movies.first()->title.startsWith(m_markup));
         navigator()->openHome();

@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <future>
+#include <optional>
+#include <utility>
+#include <sys/resource.h>
+
 namespace {
 
 // Frames written out by hand, checksums from zlib.crc32:
@@ -41,6 +47,39 @@ std::shared_ptr<KeyValueStore> openStore(const QString &dir, const QString &name
 }
 
 void flush(KeyValueStore &store) { store.flushed().waitForFinished(); }
+
+// A value above the store's in-memory limit, different for each `seed`, with non-ASCII text in it.
+QByteArray largeValue(int seed, qsizetype size = KeyValueStore::kLargeValue + 1000)
+{
+    QByteArray out = QStringLiteral("wörld-%1:").arg(seed).toUtf8();
+    while (out.size() < size)
+        out += QByteArray::number(seed * 7919 + out.size());
+    return out;
+}
+
+// Makes the writes of this process past `bytes` fail (EFBIG), as a full disk would, until destroyed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = rlim_t(bytes);
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    bool ok() const { return m_ok; }
+    void lift()
+    {
+        if (std::exchange(m_ok, false))
+            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -253,6 +292,218 @@ private slots:
             stores.close(QStringLiteral("box"));
             QVERIFY2(!QFile::exists(dir.filePath("box.lock")), qPrintable(QString::number(round)));
         }
+    }
+
+    // A large value stays in memory only until its frame is in the file; from then on it is read from the
+    // file, by this store, by the store that opens the file next and by a read-only look. The file's bytes
+    // are those of any other value.
+    void largeValuesAreReadFromTheFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray big = largeValue(1);
+        {
+            auto store = openStore(dir.path());
+            store->put("a", "hello");
+            QVERIFY(store->putBytes("big", big));
+            QCOMPARE(store->valueBytes("big"), big);
+            flush(*store);
+            QVERIFY(store->isInMemory("a"));
+            QVERIFY(!store->isInMemory("big"));
+            QCOMPARE(store->valueBytes("big"), big);
+            QCOMPARE(store->value("big"), QString::fromUtf8(big));
+            QCOMPARE(readFile(store->dataFilePath()), kHelloFrame + store_frame::encode("big", big));
+        }
+        auto reopened = openStore(dir.path());
+        QVERIFY(!reopened->isInMemory("big"));
+        QCOMPARE(reopened->valueBytes("big"), big);
+        QCOMPARE(reopened->value("a"), QStringLiteral("hello"));
+        reopened.reset();
+        auto look = KeyValueStore::openReadOnly(dir.path(), "box");
+        QVERIFY(look.store);
+        QCOMPARE(look.store->valueBytes("big"), big);
+    }
+
+    // A read right after a save gives the new value, before its write has landed: held here by writes that
+    // fail (a file size limit), so that the value cannot have reached the file. Once writes work again the
+    // value goes to the file and leaves memory.
+    void aReadBeforeTheWriteLandsSeesTheNewValue()
+    {
+        QTemporaryDir dir;
+        const QByteArray first = largeValue(1), second = largeValue(2, KeyValueStore::kLargeValue * 3);
+        auto store = openStore(dir.path());
+        store->putBytes("big", first);
+        store->putBytes("big", second); // the first may still be on its way
+        QCOMPARE(store->valueBytes("big"), second);
+        flush(*store);
+        const qint64 size = readFile(store->dataFilePath()).size();
+
+        const QByteArray third = largeValue(3);
+        {
+            FileSizeLimit limit(size + 100);
+            QVERIFY(limit.ok());
+            store->putBytes("big", third);
+            QCOMPARE(store->valueBytes("big"), third);
+            flush(*store);
+            QVERIFY(store->isInMemory("big"));
+            QCOMPARE(store->valueBytes("big"), third);
+            QCOMPARE(readFile(store->dataFilePath()).size(), size); // no half frame left behind
+        }
+        flush(*store); // the value that could not be written gets another try
+        QVERIFY(!store->isInMemory("big"));
+        QCOMPARE(store->valueBytes("big"), third);
+        store.reset();
+        QCOMPARE(openStore(dir.path())->valueBytes("big"), third);
+    }
+
+    // Compaction moves every frame: large values are read from their new places, including one saved just
+    // before the compaction, whose frame was not yet written when the compaction was decided.
+    void largeValuesAreFoundAfterACompaction()
+    {
+        QTemporaryDir dir;
+        auto store = openStore(dir.path());
+        for (int i = 0; i < 400; ++i)
+            store->put(QStringLiteral("key-%1").arg(i), QStringLiteral("v%1").arg(i));
+        store->putBytes("big-1", largeValue(1));
+        store->putBytes("big-2", largeValue(2));
+        for (int i = 0; i < 59; ++i)
+            store->put(QStringLiteral("key-%1").arg(i), QStringLiteral("w%1").arg(i));
+        flush(*store);
+        store->putBytes("big-2", largeValue(22)); // 60 dead
+        store->putBytes("big-1", largeValue(11)); // 61 dead: compaction
+        QCOMPARE(store->deadFrames(), 0);
+        QCOMPARE(store->valueBytes("big-1"), largeValue(11));
+        flush(*store);
+
+        QByteArray expected;
+        for (int i = 59; i < 400; ++i)
+            expected += store_frame::encode(QStringLiteral("key-%1").arg(i).toUtf8(), QStringLiteral("v%1").arg(i).toUtf8());
+        for (int i = 0; i < 59; ++i)
+            expected += store_frame::encode(QStringLiteral("key-%1").arg(i).toUtf8(), QStringLiteral("w%1").arg(i).toUtf8());
+        expected += store_frame::encode("big-2", largeValue(22)) + store_frame::encode("big-1", largeValue(11));
+        QCOMPARE(readFile(store->dataFilePath()), expected);
+        for (const char *key : {"big-1", "big-2"})
+            QVERIFY(!store->isInMemory(key));
+        QCOMPARE(store->valueBytes("big-1"), largeValue(11));
+        QCOMPARE(store->valueBytes("big-2"), largeValue(22));
+
+        store->putBytes("big-3", largeValue(3)); // appended to the new file
+        flush(*store);
+        QCOMPARE(store->valueBytes("big-3"), largeValue(3));
+        QCOMPARE(store->valueBytes("big-2"), largeValue(22));
+    }
+
+    // The repair of a damaged file drops the damage and so moves the frames after it: their large values
+    // are read from where the rewrite put them.
+    void largeValuesAreFoundAfterTheDamagedRewrite()
+    {
+        QTemporaryDir dir;
+        const QByteArray before = store_frame::encode("big-1", largeValue(1));
+        const QByteArray after = kHelloFrame + store_frame::encode("big-2", largeValue(2));
+        writeFile(dir.filePath("box.store"), before + QByteArray(100, 'j') + after);
+        auto store = openStore(dir.path());
+        QCOMPARE(store->recovery().damagedBytes, 100);
+        QCOMPARE(store->valueBytes("big-2"), largeValue(2));
+        flush(*store);
+        QCOMPARE(readFile(store->dataFilePath()), before + after);
+        QVERIFY(!store->isInMemory("big-2"));
+        QCOMPARE(store->valueBytes("big-1"), largeValue(1));
+        QCOMPARE(store->valueBytes("big-2"), largeValue(2));
+        QCOMPARE(store->value("a"), QStringLiteral("hello"));
+    }
+
+    // A value's source, taken here, is read on another thread: from memory for a small value or one not
+    // yet written, from the file for a large one; once a compaction has replaced the file it fails with a
+    // reason and never gives other bytes, while the store itself still finds the value.
+    void aValueSourceIsReadOnAnotherThread_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("compactFirst");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("small") << "a" << false << true;
+        QTest::newRow("large, in the file") << "big" << false << true;
+        QTest::newRow("large, not yet written") << "fresh" << false << true;
+        QTest::newRow("large, file compacted since") << "big" << true << false;
+        QTest::newRow("absent") << "none" << false << true;
+    }
+
+    void aValueSourceIsReadOnAnotherThread()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, compactFirst);
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const QMap<QString, QByteArray> values{{"a", "hello"}, {"big", largeValue(1)}, {"fresh", largeValue(2)}};
+        auto store = openStore(dir.path());
+        store->put("a", "hello");
+        store->putBytes("big", values["big"]);
+        flush(*store);
+        const std::optional<FileSizeLimit> limit =
+            key == "fresh" ? std::make_optional<FileSizeLimit>(readFile(store->dataFilePath()).size()) : std::nullopt;
+        if (key == "fresh") {
+            store->putBytes("fresh", values["fresh"]); // held in memory: its write fails
+            flush(*store);
+        }
+        const StoredValueSource source = store->valueSource(key);
+        QCOMPARE(source.isInFile(), key == "big");
+        if (compactFirst) {
+            for (int i = 0; i <= 61; ++i)
+                store->put("churn", QString::number(i));
+            QCOMPARE(store->deadFrames(), 0);
+            flush(*store);
+        }
+        QString error;
+        const std::optional<QByteArray> read = std::async(std::launch::async, [&] { return source.read(&error); }).get();
+        QCOMPARE(read.has_value(), readable);
+        if (readable)
+            QCOMPARE(*read, values.value(key));
+        else
+            QVERIFY2(error.contains("\"big\"") && error.contains("replaced"), qPrintable(error));
+        QCOMPARE(store->valueBytes(key), values.value(key));
+    }
+
+    // Someone else changes the file while the store is open: a large value read from it then gives a clear
+    // error and an empty value, never other bytes; the small values in memory are unharmed.
+    void aFileChangedUnderTheStoreGivesAnError_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("cut inside the value") << 0;
+        QTest::newRow("emptied") << 1;
+        QTest::newRow("a value byte changed") << 2;
+        QTest::newRow("another frame of the same size in its place") << 3;
+    }
+
+    void aFileChangedUnderTheStoreGivesAnError()
+    {
+        QFETCH(int, change);
+        QTemporaryDir dir;
+        const QByteArray big = largeValue(1);
+        auto store = openStore(dir.path());
+        store->put("a", "hello");
+        store->putBytes("big", big);
+        flush(*store);
+        const QByteArray good = readFile(store->dataFilePath());
+        QByteArray changed = good;
+        const qsizetype valueAt = kHelloFrame.size() + 14;
+        switch (change) {
+        case 0: changed.truncate(valueAt + 100); break;
+        case 1: changed.clear(); break;
+        case 2: changed[valueAt + 500] = char(changed.at(valueAt + 500) ^ 0x20); break;
+        case 3: changed = kHelloFrame + store_frame::encode("bug", largeValue(9)); break;
+        }
+        QFile file(store->dataFilePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(0));
+        file.write(changed);
+        file.close();
+
+        QString error;
+        QCOMPARE(store->valueBytes("big", &error), QByteArray());
+        QVERIFY2(error.contains("\"big\"") && error.contains("under the program"), qPrintable(error));
+        QCOMPARE(store->value("big"), QString());
+        QCOMPARE(store->value("a"), QStringLiteral("hello"));
+        store->putBytes("big", largeValue(2)); // a new value replaces the lost one
+        flush(*store);
+        QCOMPARE(store->valueBytes("big"), largeValue(2));
     }
 
     void compactsOnlyPastTheThreshold()

@@ -76,6 +76,34 @@ private slots:
         QCOMPARE(again.storage.getCoreData(store_keys::playlists), playlists);
     }
 
+    // A protected value large enough to be read from the file on demand is stored encrypted and comes back
+    // decrypted on every read, in this run and the next.
+    void largeProtectedValueIsDecryptedOnRead()
+    {
+        TestFolders folders;
+        const QString data = folders.path("data/localData");
+        const QString keyFile = folders.path("config/mirelo/protection.key");
+        QString playlist = QStringLiteral("\"#EXTM3U\\n");
+        for (int i = 0; playlist.size() < 3 * KeyValueStore::kLargeValue; ++i)
+            playlist += QStringLiteral("#EXTINF:-1,Kanal %1 é\\nhttp://p.example/u/s3cr3t/%1.ts\\n").arg(i);
+        playlist += QLatin1Char('"');
+        {
+            Fixture f(data, keyFile);
+            QVERIFY2(f.ok, qPrintable(f.storage.lastError()));
+            QVERIFY(bounded::waitFor(f.storage.initDataStroage("7")));
+            f.storage.saveStringData(store_keys::savedM3uData, playlist);
+            QCOMPARE(f.storage.getStringData(store_keys::savedM3uData), playlist);
+            f.storage.dataHive()->flushed().waitForFinished();
+            QVERIFY(!f.storage.dataHive()->isInMemory(store_keys::savedM3uData));
+            QCOMPARE(f.storage.getStringData(store_keys::savedM3uData), playlist);
+            QCOMPARE(f.storage.getStringBytes(store_keys::savedM3uData), playlist.toUtf8());
+        }
+        QVERIFY(!fileBytes(data + "/mirelo-7.store").contains("s3cr3t"));
+        Fixture again(data, keyFile);
+        QVERIFY(bounded::waitFor(again.storage.initDataStroage("7")));
+        QCOMPARE(again.storage.getStringData(store_keys::savedM3uData), playlist);
+    }
+
     void plainValueFromAnEarlierInstallationIsReadThenProtected()
     {
         TestFolders folders;

@@ -113,7 +113,7 @@ private slots:
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().channels.size(), 8);
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(controller() && controller()->channels()->rowCount() == 8, kWait);

@@ -104,13 +104,14 @@ private slots:
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents());
+        bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().movies.size(), 4);
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series = bounded::waitFor(content.getContents(ContentsType::series));
+        const QList<ContentPtr> series =
+            bounded::waitFor(content.getContents(m_provider.account(), ContentsType::series));
         QCOMPARE(series.size(), 1);
         m_seriesId = series[0]->id;
-        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(*series[0]));
+        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(m_provider.account(), *series[0]));
         bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         m_episods = episodsBloc().state().episods;
         QCOMPARE(m_episods.size(), 3);

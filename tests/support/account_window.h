@@ -2,7 +2,6 @@
 
 #include "app/my_app.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/app_values.h"
 #include "shared/config/service_registration.h"
 #include "shared/config/service_registry.h"
 
@@ -20,9 +19,10 @@
 
 // The program's window signed in to the simulator's account, with no portal: the settings name a portal that
 // nobody answers (so the splash screen's portal flow ends and only the test moves pages), followed by
-// `extraSettings`; the services are registered, the core store and playlist "p1" opened and the account made
-// the selected playlist. The window is loaded, not shown. Empty on success, else what failed.
-[[nodiscard]] inline QString loadSignedInWindow(const TestFolders &folders, const DemoProviderProcess &provider,
+// `extraSettings`; the services are registered and the core store and playlist "p1" opened. The test loads
+// the catalogue with the simulator's account. The window is loaded, not shown. Empty on success, else what
+// failed.
+[[nodiscard]] inline QString loadSignedInWindow(const TestFolders &folders,
                                                 std::unique_ptr<MyApp> &app, QQuickWindow *&window,
                                                 const QString &extraSettings = {})
 {
@@ -43,12 +43,6 @@
     if (!bounded::waitFor(storage.initCoreStorage()) ||
         !bounded::waitFor(storage.initDataStroage(QStringLiteral("p1"))))
         return QStringLiteral("the stores did not open");
-    appValues().serverUrl = provider.base();
-    appValues().xtreamUsername = QStringLiteral("demo");
-    appValues().xtreamPassword = QStringLiteral("demo");
-    appValues().playerApiUrl = provider.playerApiUrl();
-    appValues().isM3u = false;
-
     app = std::make_unique<MyApp>(registry);
     window = app->load();
     return window ? QString() : QStringLiteral("the screens did not load");

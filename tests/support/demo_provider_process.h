@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/provider_account.h"
+
 #include "test_folders.h"
 
 #include <QCoroNetworkReply>
@@ -49,6 +51,20 @@ public:
     {
         return m_base + QStringLiteral("/player_api.php?username=") + user + QStringLiteral("&password=") +
                password;
+    }
+
+    // The simulator's account as a selection makes it after a good login: reached through the player API.
+    ProviderAccount account(const QString &user = QStringLiteral("demo"),
+                            const QString &password = QStringLiteral("demo")) const
+    {
+        ProviderAccount::Fields fields;
+        fields.playlistUrl = m_base + QStringLiteral("/get.php?username=") + user + QStringLiteral("&password=") +
+                             password;
+        fields.server = m_base;
+        fields.username = user;
+        fields.password = password;
+        fields.playerApiUrl = playerApiUrl(user, password);
+        return ProviderAccount(std::move(fields));
     }
 
     // Requests the simulator served since the last reset, by action or path kind.

@@ -39,7 +39,7 @@ protected:
     // the test moves pages. Empty on success, else what failed.
     [[nodiscard]] QString loadSignedIn(const QString &extraSettings = {})
     {
-        return loadSignedInWindow(m_folders, m_provider, m_app, m_window, extraSettings);
+        return loadSignedInWindow(m_folders, m_app, m_window, extraSettings);
     }
 
     // As main() brings it up against the test's portal. Empty on success, else what failed.

@@ -285,17 +285,33 @@ void DemoServer::routes()
         return req.get_header_value("User-Agent") == demo_world::kGuardedAgent &&
                QString::fromStdString(req.get_header_value("Referer")) == demo_world::guardedReferrer(baseOf(req));
     };
-    s.Get(R"(/world/(guarded/)?(\d+)\.ts)", [this, worldHeadersOk](const Request &req, Response &res) {
-        const bool guarded = req.matches[1].length() > 0;
-        const qint64 stream = QString::fromStdString(req.matches[2]).toLongLong();
-        if (guarded && !worldHeadersOk(req)) {
-            count(QStringLiteral("world/denied"));
-            res.status = 403;
+    // A recording of a plain playlist's channel, by the start (seconds since the epoch) its address names:
+    // the clip of that hour on the provider's clock. Counted with the start, so that a test sees the address.
+    const auto serveWorldRecording = [this](Response &res, qint64 stream, const std::string &start) {
+        count(QStringLiteral("world/catchup"));
+        count(QStringLiteral("world/catchup/%1/%2").arg(stream).arg(QString::fromStdString(start)));
+        const qint64 utc = QString::fromStdString(start).toLongLong();
+        const int hour = QDateTime::fromSecsSinceEpoch(utc + m_options.clockOffset + m_options.zoneOffset, Qt::UTC)
+                             .time()
+                             .hour();
+        const QString clip = QStringLiteral("timeshift/h%1.ts").arg(hour, 2, 10, QLatin1Char('0'));
+        const auto bytes = mediaFile(clip);
+        const auto fallback = bytes ? bytes : mediaFile(QStringLiteral("live.ts"));
+        if (!fallback || utc <= 0) {
+            res.status = 404;
             return;
         }
-        count(QStringLiteral("world/%1").arg(stream));
-        if (req.has_header("Origin"))
-            count(QStringLiteral("world/with-origin"));
+        res.set_content(fallback->constData(), size_t(fallback->size()), "video/mp2t");
+    };
+    // catchup="default": the entry's own template.
+    s.Get(R"(/world/archive/(\d+)\.ts)", [serveWorldRecording](const Request &req, Response &res) {
+        serveWorldRecording(res, QString::fromStdString(req.matches[1]).toLongLong(), req.get_param_value("start"));
+    });
+    // catchup="flussonic": the archive beside the live address.
+    s.Get(R"(/world/(\d+)/timeshift_abs-(\d+)\.ts)", [serveWorldRecording](const Request &req, Response &res) {
+        serveWorldRecording(res, QString::fromStdString(req.matches[1]).toLongLong(), req.matches[2]);
+    });
+    const auto serveWorldLive = [this](Response &res, qint64 stream) {
         const auto clip = liveClip(liveClipName(stream));
         if (!clip) {
             res.status = 404;
@@ -306,6 +322,28 @@ void DemoServer::routes()
                          m_stopping);
             return false;
         });
+    };
+    s.Get(R"(/world/(\d+)/mpegts)", [this, serveWorldLive](const Request &req, Response &res) {
+        const qint64 stream = QString::fromStdString(req.matches[1]).toLongLong();
+        count(QStringLiteral("world/%1").arg(stream));
+        serveWorldLive(res, stream);
+    });
+    s.Get(R"(/world/(guarded/)?(\d+)\.ts)", [this, worldHeadersOk, serveWorldRecording,
+                                                serveWorldLive](const Request &req, Response &res) {
+        const bool guarded = req.matches[1].length() > 0;
+        const qint64 stream = QString::fromStdString(req.matches[2]).toLongLong();
+        if (guarded && !worldHeadersOk(req)) {
+            count(QStringLiteral("world/denied"));
+            res.status = 403;
+            return;
+        }
+        // catchup="shift": the live address with the start.
+        if (req.has_param("utc"))
+            return serveWorldRecording(res, stream, req.get_param_value("utc"));
+        count(QStringLiteral("world/%1").arg(stream));
+        if (req.has_header("Origin"))
+            count(QStringLiteral("world/with-origin"));
+        serveWorldLive(res, stream);
     });
 
     auto serveFile = [this](Response &res, const QString &relative, const char *type) {

@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <chrono>
 
@@ -97,6 +98,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     loading.selectedChannelIndex = -1;
     loading.programs.reset();
     loading.selectedProgramIndex = -1;
+    loading.account = e.account;
     if (emitState(std::move(loading)))
         emit listsReplaced();
 
@@ -104,9 +106,13 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
     QList<ContentPtr> movies, series;
     QList<ChannelPtr> channels;
     QStringList guideAddresses;
-    if (!e.m3uUrl.isEmpty()) {
-        auto catalogue = co_await m_content.parseM3U(e.m3uUrl);
-        if (load != m_listsGeneration)
+    const ProviderAccount &account = e.account;
+    // A selection starts the load and leaves it running: the state holder may be gone when it ends.
+    QPointer<ContentBloc> self(this);
+    if (account.isM3u()) {
+        const QString playlistUrl = account.playlistUrl();
+        auto catalogue = co_await m_content.parseM3U(playlistUrl);
+        if (!self || load != m_listsGeneration)
             co_return;
         if (catalogue) {
             movieCategories = std::move(catalogue->movieCategories);
@@ -118,8 +124,8 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
             guideAddresses = std::move(catalogue->guideAddresses);
         }
     } else {
-        ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue();
-        if (load != m_listsGeneration)
+        ContentRepository::Catalogue catalogue = co_await m_content.getCatalogue(account);
+        if (!self || load != m_listsGeneration)
             co_return;
         movieCategories = std::move(catalogue.movieCategories);
         seriesCategories = std::move(catalogue.seriesCategories);
@@ -299,6 +305,7 @@ QCoro::Task<> ContentBloc::on(ClearContents)
     next.movies.clear();
     next.series.clear();
     next.channels.clear();
+    next.account = ProviderAccount();
     if (emitState(std::move(next)))
         emit listsReplaced();
     co_return;

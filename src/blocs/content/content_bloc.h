@@ -32,7 +32,7 @@ public:
     // Handles one event. The returned task may be dropped: the handler runs on regardless.
     QCoro::Task<> add(ContentEvent event);
 
-    QCoro::Task<> loadContents(QString m3uUrl = {}) { return add(LoadContents{std::move(m3uUrl)}); }
+    QCoro::Task<> loadContents(ProviderAccount account) { return add(LoadContents{std::move(account)}); }
     QCoro::Task<> searchTitle(QString text) { return add(SearchContentTitle{std::move(text)}); }
     QCoro::Task<> clearSearch() { return add(ClearContentSearch{}); }
     // For the screens, which do not wait for the handler.

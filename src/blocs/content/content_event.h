@@ -2,6 +2,7 @@
 
 #include "models/contents_type.h"
 #include "models/program_model.h"
+#include "models/provider_account.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <variant>
 
 struct LoadContents {
-    QString m3uUrl;
+    ProviderAccount account; // an M3U account loads its playlist file, any other the player API
 };
 struct SearchContentTitle {
     QString searchTitle;

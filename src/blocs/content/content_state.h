@@ -5,6 +5,7 @@
 #include "models/content_model.h"
 #include "models/contents_type.h"
 #include "models/program_model.h"
+#include "models/provider_account.h"
 
 #include <QList>
 #include <QString>
@@ -48,6 +49,8 @@ struct ContentState {
     int selectedChannelIndex = -1;
     std::optional<QList<ProgramPtr>> programs;
     int selectedProgramIndex = -1;
+    // The account the lists were loaded with: their play addresses and guides are asked of it.
+    ProviderAccount account;
 
     // The categories of live TV, movies or series; none for another kind.
     QList<CategoryPtr> categoriesOf(ContentsType kind) const
@@ -75,6 +78,6 @@ struct ContentState {
                movies == o.movies && series == o.series && channels == o.channels &&
                searchTitle == o.searchTitle &&
                selectedChannelCategoryIndex == o.selectedChannelCategoryIndex &&
-               selectedChannelIndex == o.selectedChannelIndex;
+               selectedChannelIndex == o.selectedChannelIndex && account == o.account;
     }
 };

@@ -4,7 +4,6 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/user_marks.h"
-#include "shared/config/app_values.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
@@ -67,7 +66,8 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
         emitState(m_state.copyWith(S::FAILED));
         co_return;
     }
-    if (appValues().isM3u) {
+    // A series of an M3U playlist came with its seasons and episodes; there are no details to read.
+    if (e.content->episods) {
         EpisodsState loaded = m_state.copyWith(S::LOADED);
         loaded.seasons = e.content->seasons.value_or(QList<SeasonPtr>());
         loaded.episods = e.content->episods.value_or(QList<EpisodPtr>());

@@ -1,7 +1,5 @@
 #include "blocs/playlist/playlist_bloc.h"
 
-#include "repositories/playlist/playlist_repository.h"
-
 #include <QCoroTimer>
 #include <QPointer>
 #include <QVariantMap>
@@ -9,11 +7,6 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-
-PlayListBloc::PlayListBloc(PlaylistRepository &repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
-{
-}
 
 void PlayListBloc::publish(const PlayListState &state)
 {
@@ -60,11 +53,6 @@ void PlayListBloc::updatePlayList(const QList<PlayListModel> &playlists)
     [[maybe_unused]] auto handled = add(UpdatePlayList{playlists});
 }
 
-void PlayListBloc::selectPlayList(const QString &id, bool alreadySelected)
-{
-    [[maybe_unused]] auto handled = add(SelectPlayList{id, alreadySelected});
-}
-
 QCoro::Task<> PlayListBloc::add(UpdatePlayList event)
 {
     publish(m_state.copyWith(PlayListProcessStatus::UPDATE));
@@ -77,11 +65,6 @@ QCoro::Task<> PlayListBloc::add(UpdatePlayList event)
 
 QCoro::Task<> PlayListBloc::add(SelectPlayList event)
 {
-    if (!event.alreadySelected) {
-        QPointer<PlayListBloc> self(this);
-        co_await m_repository.select(event.id, false);
-        if (!self)
-            co_return;
-    }
     publish(m_state.copyWith(PlayListProcessStatus::SELECTED, std::nullopt, event.id));
+    co_return;
 }

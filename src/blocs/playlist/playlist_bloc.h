@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QVariantList>
 
-class PlaylistRepository;
-
 // Holds the device's playlists and which one is selected.
 class PlayListBloc : public QObject {
     Q_OBJECT
@@ -19,7 +17,7 @@ class PlayListBloc : public QObject {
     // "INIT", "UPDATE", "UPDATED" or "SELECTED".
     Q_PROPERTY(QString status READ status NOTIFY stateChanged)
 public:
-    explicit PlayListBloc(PlaylistRepository &repository, QObject *parent = nullptr);
+    explicit PlayListBloc(QObject *parent = nullptr) : QObject(parent) {}
 
     const PlayListState &state() const { return m_state; }
     QVariantList playlists() const;
@@ -30,7 +28,6 @@ public:
     QCoro::Task<> add(UpdatePlayList event);
     QCoro::Task<> add(SelectPlayList event);
     void updatePlayList(const QList<PlayListModel> &playlists);
-    Q_INVOKABLE void selectPlayList(const QString &id, bool alreadySelected);
 
     static QString statusName(PlayListProcessStatus status);
 
@@ -40,6 +37,5 @@ signals:
 private:
     void publish(const PlayListState &state);
 
-    PlaylistRepository &m_repository;
     PlayListState m_state;
 };

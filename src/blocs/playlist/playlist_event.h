@@ -10,9 +10,7 @@ struct UpdatePlayList {
     QList<PlayListModel> playlists;
 };
 
-// Playlist `id` is to be the selected one. With `alreadySelected` the selection itself has run (start-up)
-// and only the state follows; otherwise the selection runs first.
+// Playlist `id` is the selected one: the selection itself has run (the playlist session runs it).
 struct SelectPlayList {
     QString id;
-    bool alreadySelected = false;
 };

@@ -6,7 +6,6 @@
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
 #include "repositories/util/word_table.h"
-#include "shared/config/app_values.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -20,6 +19,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcContent, "mirelo.content")
 Q_LOGGING_CATEGORY(lcM3u, "mirelo.m3u")
@@ -189,7 +189,8 @@ ContentRepository::SavedData ContentRepository::lookupSaved(ContentsType kind, b
     if (out.key.isEmpty())
         return out;
     const QString stamp = m_storage.getStringData(out.key + store_keys::updateDateSuffix);
-    QByteArray copy = m_storage.getStringBytes(out.key);
+    // Only where the copy lies: tens of megabytes are read by the worker that decodes them.
+    StoredValueSource copy = m_storage.getStringSource(out.key);
     out.data = QByteArray();
     if (stamp.isEmpty()) {
         renewRefreshTime(out.key);
@@ -202,20 +203,23 @@ ContentRepository::SavedData ContentRepository::lookupSaved(ContentsType kind, b
         return out;
     }
     const qint64 hours = refreshed.msecsTo(m_clock()) / 3600000;
-    if (hours >= 24 || copy.isEmpty()) {
+    if (hours >= 24 || copy.storedSize() == 0) {
         renewRefreshTime(out.key);
         return out;
     }
-    out.data = std::move(copy);
+    out.data = std::nullopt;
+    out.copy = std::move(copy);
     return out;
 }
 
 ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, bool isCategory)
 {
     SavedData out = lookupSaved(kind, isCategory);
-    if (kind != ContentsType::m3u || !out.data || out.data->isEmpty())
+    if (kind != ContentsType::m3u || !out.copy)
         return out;
-    const auto text = jsonStringDecode(*out.data);
+    const QByteArray json = m_storage.getStringBytes(out.key);
+    out.copy.reset();
+    const auto text = json.isEmpty() ? std::nullopt : jsonStringDecode(json);
     if (!text) {
         qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
         renewRefreshTime(out.key);
@@ -297,19 +301,31 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
 }
 
 QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const SavedData &saved,
+                                                                         QString playerApiUrl,
                                                                          const QString &action,
                                                                          QDeadlineTimer until)
 {
+    if (saved.copy) {
+        const StoredValueSource copy = *saved.copy;
+        // g++ 12 destroys a lambda's captures twice when the lambda stands inside a co_await expression.
+        auto reading = QtConcurrent::run([copy] { return copy.read(); });
+        std::optional<QByteArray> read = co_await reading;
+        if (!read) // the store replaced its file meanwhile: it knows where the copy lies now
+            read = m_storage.getStringBytes(saved.key);
+        if (!read->isEmpty())
+            co_return *read;
+        qCWarning(lcContent).noquote() << "the saved copy of" << action << "cannot be read - fetching again";
+    }
     if (saved.data && !saved.data->isEmpty())
         co_return *saved.data;
-    co_return co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action, action,
+    co_return co_await get(playerApiUrl + QStringLiteral("&action=") + action, action,
                            RequestKind::List, until);
 }
 
 bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
                                  bool recordsRead, const QString &action)
 {
-    const bool fromCopy = saved.data && !saved.data->isEmpty();
+    const bool fromCopy = saved.copy || (saved.data && !saved.data->isEmpty());
     if (!isList) {
         qCWarning(lcContent).noquote() << action << "did not answer a list";
         if (!fromCopy)
@@ -335,13 +351,14 @@ void ContentRepository::tellFailure(const QString &message) const
         m_failureListener(message);
 }
 
-QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType kind, QDeadlineTimer until)
+QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ProviderAccount account, ContentsType kind,
+                                                                 QDeadlineTimer until)
 {
     const QString action = actionFor(kind, true);
     if (action.isEmpty())
         co_return {};
     const SavedData saved = getSavedData(kind, true);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action, until);
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -364,13 +381,14 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ContentsType ki
     co_return out;
 }
 
-QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind, QDeadlineTimer until)
+QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ProviderAccount account, ContentsType kind,
+                                                              QDeadlineTimer until)
 {
     if (kind != ContentsType::movie && kind != ContentsType::series)
         co_return {};
     const QString action = actionFor(kind, false);
     const SavedData saved = getSavedData(kind, false);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action, until);
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -384,11 +402,11 @@ QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ContentsType kind,
     co_return built.contents;
 }
 
-QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels(QDeadlineTimer until)
+QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels(ProviderAccount account, QDeadlineTimer until)
 {
     const QString action = actionFor(ContentsType::channel, false);
     const SavedData saved = getSavedData(ContentsType::channel, false);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, action, until);
+    const std::optional<QByteArray> body = co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -400,17 +418,17 @@ QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels(QDeadlineTimer unt
     co_return built.channels;
 }
 
-QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue()
+QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue(ProviderAccount account)
 {
     const QDeadlineTimer until(m_deadlines.catalogue);
     // Each list looks up its saved copy before its first wait, so they start in this order: movie
     // categories first, as with a fresh playlist they write the refresh time the others follow.
-    QCoro::Task<QList<CategoryPtr>> movieCategories = getCategories(ContentsType::movie, until);
-    QCoro::Task<QList<CategoryPtr>> seriesCategories = getCategories(ContentsType::series, until);
-    QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(ContentsType::channel, until);
-    QCoro::Task<QList<ContentPtr>> movies = getContents(ContentsType::movie, until);
-    QCoro::Task<QList<ContentPtr>> series = getContents(ContentsType::series, until);
-    QCoro::Task<QList<ChannelPtr>> channels = getChannels(until);
+    QCoro::Task<QList<CategoryPtr>> movieCategories = getCategories(account, ContentsType::movie, until);
+    QCoro::Task<QList<CategoryPtr>> seriesCategories = getCategories(account, ContentsType::series, until);
+    QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(account, ContentsType::channel, until);
+    QCoro::Task<QList<ContentPtr>> movies = getContents(account, ContentsType::movie, until);
+    QCoro::Task<QList<ContentPtr>> series = getContents(account, ContentsType::series, until);
+    QCoro::Task<QList<ChannelPtr>> channels = getChannels(account, until);
     Catalogue out;
     out.movieCategories = co_await std::move(movieCategories);
     out.seriesCategories = co_await std::move(seriesCategories);
@@ -421,23 +439,24 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue()
     co_return out;
 }
 
-QCoro::Task<std::optional<QByteArray>> ContentRepository::detailsAnswer(ContentsType kind, const QString &id,
+QCoro::Task<std::optional<QByteArray>> ContentRepository::detailsAnswer(const ProviderAccount &account, ContentsType kind,
+                                                                        const QString &id,
                                                                         QString &failure)
 {
     const QString action = kind == ContentsType::movie ? QStringLiteral("get_vod_info&vod_id")
                                                        : QStringLiteral("get_series_info&series_id");
     auto body =
-        co_await get(appValues().playerApiUrl + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
+        co_await get(account.playerApiUrl() + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
                      action.section(QLatin1Char('&'), 0, 0), RequestKind::Details, QDeadlineTimer::Forever, &failure);
     if (!body && failure.isEmpty())
         failure = kUnreadableDetails;
     co_return body;
 }
 
-QCoro::Task<Result<MovieDetails>> ContentRepository::getMovieDetails(QString id)
+QCoro::Task<Result<MovieDetails>> ContentRepository::getMovieDetails(ProviderAccount account, QString id)
 {
     QString failure;
-    const std::optional<QByteArray> body = co_await detailsAnswer(ContentsType::movie, id, failure);
+    const std::optional<QByteArray> body = co_await detailsAnswer(account, ContentsType::movie, id, failure);
     if (!body)
         co_return Failure{failure};
     const QByteArray bytes = *body;
@@ -446,10 +465,10 @@ QCoro::Task<Result<MovieDetails>> ContentRepository::getMovieDetails(QString id)
     co_return co_await reading;
 }
 
-QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ContentModel series)
+QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ProviderAccount account, ContentModel series)
 {
     QString failure;
-    const std::optional<QByteArray> body = co_await detailsAnswer(ContentsType::series, series.id, failure);
+    const std::optional<QByteArray> body = co_await detailsAnswer(account, ContentsType::series, series.id, failure);
     if (!body)
         co_return Failure{failure};
     const QByteArray bytes = *body;
@@ -459,9 +478,9 @@ QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ContentMo
     co_return co_await reading;
 }
 
-QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QString channelId)
+QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(ProviderAccount account, QString channelId)
 {
-    auto body = co_await get(appValues().playerApiUrl +
+    auto body = co_await get(account.playerApiUrl() +
                                  QStringLiteral("&action=get_simple_data_table&stream_id=") + channelId,
                              QStringLiteral("get_simple_data_table"), RequestKind::Single);
     if (!body) {
@@ -470,7 +489,7 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(QStr
         co_return failed;
     }
     provider_lists::Guide read =
-        provider_lists::readGuide(*body, m_clock().toMSecsSinceEpoch() / 1000, appValues().serverTimeOffset);
+        provider_lists::readGuide(*body, m_clock().toMSecsSinceEpoch() / 1000, account.clockOffset());
     ProgramGuide guide;
     guide.programs = std::move(read.programs);
     guide.currentProgram = std::move(read.currentProgram);
@@ -502,12 +521,28 @@ std::optional<QByteArray> encodeDownloadedPlaylist(const QByteArray &body)
 QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString address)
 {
     // A saved playlist runs to tens of megabytes: its JSON text is decoded and encoded on a worker.
-    const SavedData saved = lookupSaved(ContentsType::m3u, false);
+    SavedData saved = lookupSaved(ContentsType::m3u, false);
     QByteArray text;
-    if (saved.data && !saved.data->isEmpty()) {
-        const QByteArray savedJson = *saved.data;
-        auto decoding = QtConcurrent::run([savedJson] { return decodeSavedPlaylist(savedJson); });
-        std::optional<QByteArray> savedText = co_await decoding;
+    if (saved.copy) {
+        // Read, decrypted and decoded on the worker, so that its JSON text is freed there once decoded.
+        const StoredValueSource copy = *std::exchange(saved.copy, std::nullopt);
+        auto decoding = QtConcurrent::run([copy]() -> std::optional<std::optional<QByteArray>> {
+            std::optional<QByteArray> json = copy.read();
+            if (!json)
+                return std::nullopt;
+            return decodeSavedPlaylist(*json);
+        });
+        std::optional<std::optional<QByteArray>> decoded = co_await decoding;
+        if (!decoded) {
+            // The store replaced its file meanwhile: it knows where the copy lies now.
+            const QByteArray savedJson = m_storage.getStringBytes(saved.key);
+            decoded.emplace();
+            if (!savedJson.isEmpty()) {
+                auto again = QtConcurrent::run([savedJson] { return decodeSavedPlaylist(savedJson); });
+                decoded.emplace(co_await again);
+            }
+        }
+        std::optional<QByteArray> savedText = *std::move(decoded);
         if (savedText) {
             text = std::move(*savedText);
         } else {

@@ -6,8 +6,10 @@
 #include "models/contents_type.h"
 #include "models/failure.h"
 #include "models/program_model.h"
+#include "models/provider_account.h"
 #include "repositories/content/m3u_parser.h"
 #include "repositories/content/provider_details.h"
+#include "repositories/storage/stored_value_source.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -57,15 +59,20 @@ public:
     struct SavedData {
         QString key;                    // empty: the kind has no saved copy
         std::optional<QByteArray> data; // the copy (JSON text; for m3u the playlist text), "" to fetch again
+        // A copy still to be read, off the window's thread (data is then unset).
+        std::optional<StoredValueSource> copy;
     };
-    // Gives the saved copy of a list, or "" when it is empty or its own refresh time is 24 hours old (or
-    // missing); in that case the refresh time is renewed.
+    // Gives the saved copy of a list, not yet read, or "" when it is empty or its own refresh time is 24
+    // hours old (or missing); in that case the refresh time is renewed. The M3U copy comes read and decoded.
     SavedData getSavedData(ContentsType kind, bool isCategory);
 
-    // `until` bounds the list's request besides its own deadline.
-    QCoro::Task<QList<CategoryPtr>> getCategories(ContentsType kind, QDeadlineTimer until = QDeadlineTimer::Forever);
-    QCoro::Task<QList<ContentPtr>> getContents(ContentsType kind, QDeadlineTimer until = QDeadlineTimer::Forever);
-    QCoro::Task<QList<ChannelPtr>> getChannels(QDeadlineTimer until = QDeadlineTimer::Forever);
+    // Player-API requests go to `account`'s address; `until` bounds the list's request besides its own
+    // deadline.
+    QCoro::Task<QList<CategoryPtr>> getCategories(ProviderAccount account, ContentsType kind,
+                                                  QDeadlineTimer until = QDeadlineTimer::Forever);
+    QCoro::Task<QList<ContentPtr>> getContents(ProviderAccount account, ContentsType kind,
+                                               QDeadlineTimer until = QDeadlineTimer::Forever);
+    QCoro::Task<QList<ChannelPtr>> getChannels(ProviderAccount account, QDeadlineTimer until = QDeadlineTimer::Forever);
 
     struct Catalogue {
         QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
@@ -74,18 +81,19 @@ public:
     };
     // The six lists, requested side by side under one deadline for the whole load; each is saved as its own
     // copy, and each failure is told as getCategories and the others tell it.
-    QCoro::Task<Catalogue> getCatalogue();
+    QCoro::Task<Catalogue> getCatalogue(ProviderAccount account);
     // A movie's or a series' details; a Failure when the provider did not send a readable answer of at most
     // kMaxDetailsBody bytes.
-    QCoro::Task<Result<MovieDetails>> getMovieDetails(QString id);
-    QCoro::Task<Result<SeriesDetails>> getSeriesDetails(ContentModel series);
+    QCoro::Task<Result<MovieDetails>> getMovieDetails(ProviderAccount account, QString id);
+    QCoro::Task<Result<SeriesDetails>> getSeriesDetails(ProviderAccount account, ContentModel series);
 
     struct ProgramGuide {
         std::optional<QList<ProgramPtr>> programs; // absent: the empty object (no guide, or a failure)
         ProgramPtr currentProgram;
         bool failed = false; // the request did not get an answer: worth asking again later
     };
-    QCoro::Task<ProgramGuide> getPrograms(QString channelId);
+    // The guide's times are read on `account`'s clock.
+    QCoro::Task<ProgramGuide> getPrograms(ProviderAccount account, QString channelId);
 
     // Null on a failure of the whole operation (download, a body that is not text).
     QCoro::Task<std::optional<M3uCatalogue>> parseM3U(QString address);
@@ -101,11 +109,11 @@ private:
                                                RequestKind kind = RequestKind::List,
                                                QDeadlineTimer until = QDeadlineTimer::Forever,
                                                QString *failure = nullptr);
-    QCoro::Task<std::optional<QByteArray>> detailsAnswer(ContentsType kind, const QString &id,
-                                                         QString &failure);
+    QCoro::Task<std::optional<QByteArray>> detailsAnswer(const ProviderAccount &account, ContentsType kind,
+                                                         const QString &id, QString &failure);
     // A list's bytes: the saved copy when there is one, otherwise the provider's answer to `action`.
-    QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, const QString &action,
-                                                          QDeadlineTimer until);
+    QCoro::Task<std::optional<QByteArray>> savedOrFetched(const SavedData &saved, QString playerApiUrl,
+                                                          const QString &action, QDeadlineTimer until);
     // False when the answer was not a list; otherwise saves a fetched, non-empty answer whose records could
     // all be read as the new copy.
     bool keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,

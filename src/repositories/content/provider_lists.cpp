@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <cmath>
+
 namespace provider_lists {
 
 namespace {
@@ -25,6 +28,29 @@ public:
 private:
     QSet<QString> m_strings;
 };
+
+// Providers write these as numbers, texts or null alike; a value that reads as nothing leaves the default.
+qint64 wholeNumber(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? qint64(std::clamp(number, -1e15, 1e15)) : 0;
+    }
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
+    return value.toString().trimmed().toLongLong();
+}
+
+// The guide key, the channel number and the archive of a live stream.
+void readGuideFields(const QJsonObject &src, ChannelModel &record)
+{
+    if (record.tvgId.isEmpty())
+        record.tvgId = src.value(QLatin1String("epg_channel_id")).toVariant().toString();
+    if (const qint64 number = wholeNumber(src.value(QLatin1String("num"))); number > 0)
+        record.number = QString::number(number);
+    record.tvArchive = wholeNumber(src.value(QLatin1String("tv_archive"))) > 0;
+    record.archiveDays = int(std::clamp<qint64>(wholeNumber(src.value(QLatin1String("tv_archive_duration"))), 0, 3650));
+}
 
 } // namespace
 
@@ -115,9 +141,7 @@ BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
         record->categoryId = shared.get(record->categoryId);
         record->extension = shared.get(record->extension);
         record->addedAt = shared.get(record->addedAt);
-        // The provider's key of the channel in its guide.
-        if (record->tvgId.isEmpty())
-            record->tvgId = src.value(QLatin1String("epg_channel_id")).toVariant().toString();
+        readGuideFields(src, *record);
         record->liked = marks.liked.contains(record->id);
         record->watched = marks.watched.contains(record->id);
         out.channels.append(std::move(record));

@@ -22,6 +22,8 @@ int guidePastDays(const QList<ChannelPtr> &channels)
     for (const ChannelPtr &channel : channels) {
         const QString text = channel->catchupDays().isEmpty() ? channel->timeshift() : channel->catchupDays();
         days = std::max(days, std::min(text.trimmed().toInt(), 30));
+        if (channel->tvArchive)
+            days = std::max(days, std::min(channel->archiveDays, 30));
     }
     return days;
 }

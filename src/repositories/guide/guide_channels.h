@@ -9,5 +9,6 @@
 // fractions allowed) plus the playlist's own shift.
 QList<GuideChannel> guideChannelsOf(const QList<ChannelPtr> &channels, double playlistShiftHours);
 
-// The days of archive the saved guide keeps: the longest catchup-days of the channels, at least one.
+// The days of archive the saved guide keeps: the longest catchup-days or provider archive of the channels,
+// at least one.
 int guidePastDays(const QList<ChannelPtr> &channels);

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcGuideKeeper, "mirelo.guide.keeper")
 
 GuideKeeper::GuideKeeper(QString cacheFolder, QObject *parent)
@@ -40,6 +42,7 @@ QString GuideKeeper::databasePath() const
 void GuideKeeper::select(GuidePlaylist playlist)
 {
     m_playlist = std::move(playlist);
+    m_forced = false;
     const QString path = databasePath();
     m_nowNext.setDatabasePath(QFileInfo::exists(path) ? path : QString());
     emit guideChanged();
@@ -69,9 +72,26 @@ bool GuideKeeper::isDue(const QString &path) const
     return false;
 }
 
+void GuideKeeper::setShift(double hours)
+{
+    if (!std::isfinite(hours) || hours == m_playlist.shiftHours)
+        return;
+    m_playlist.shiftHours = hours;
+    if (m_playlist.name.isEmpty() || m_playlist.sources.isEmpty() || m_playlist.channels.isEmpty())
+        return;
+    m_forced = true;
+    if (m_watcher.isRunning())
+        m_pending = true;
+    else
+        startImport();
+}
+
 void GuideKeeper::startImport()
 {
     GuideImportRequest request;
+    // Unchanged files would keep the times of the old shift.
+    request.ignoreValidators = m_forced;
+    m_forced = false;
     request.databasePath = databasePath();
     request.sources = m_playlist.sources;
     request.channels = guideChannelsOf(m_playlist.channels, m_playlist.shiftHours);
@@ -109,7 +129,7 @@ void GuideKeeper::onImportDone()
     emit importingChanged();
     // Another playlist was selected while this one's guide was read.
     if ((m_pending || name != m_playlist.name) && !m_playlist.sources.isEmpty() &&
-        !m_playlist.channels.isEmpty() && isDue(databasePath()))
+        !m_playlist.channels.isEmpty() && (m_forced || isDue(databasePath())))
         startImport();
     m_pending = false;
 }

@@ -36,6 +36,9 @@ public:
     ~GuideKeeper() override;
 
     void select(GuidePlaylist playlist);
+    // The selected playlist's guide shift changed: its guide is read again with it (at once, or after the
+    // import under way).
+    void setShift(double hours);
     // The guide of a playlist that was deleted.
     void removePlaylist(const QString &name);
     // Every saved guide ("Clear Cache"); the selected playlist's comes back with its next refresh.
@@ -69,6 +72,7 @@ private:
     bool m_importStale = false; // its playlist's guide was removed meanwhile: drop what it wrote
     std::shared_ptr<std::atomic_bool> m_cancel; // stops the running import at its next programme
     bool m_pending = false;   // the selected playlist waits for the running import to end
+    bool m_forced = false;    // its guide is read again whatever its age (its shift changed)
     QSet<QString> m_failureTold;
     qint64 m_maxAge = 24 * 3600;
     std::function<qint64()> m_clock;

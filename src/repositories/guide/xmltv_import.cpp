@@ -88,8 +88,10 @@ void XmltvImport::startElement()
             m_description.clear();
             if (m_programmeWanted) {
                 const auto start = parseXmltvTime(attributes.value(QLatin1String("start")).toLatin1());
-                const auto stop = parseXmltvTime(attributes.value(QLatin1String("stop")).toLatin1());
-                m_timesOk = start && stop;
+                const QStringView stopText = attributes.value(QLatin1String("stop")).trimmed();
+                const auto stop = parseXmltvTime(stopText.toLatin1());
+                m_openEnded = stopText.isEmpty();
+                m_timesOk = start && (stop || m_openEnded);
                 m_start = start.value_or(0);
                 m_stop = stop.value_or(0);
             }
@@ -131,7 +133,7 @@ void XmltvImport::endElement()
     } else if (m_depth == 2) {
         if (m_inProgramme) {
             if (m_programmeWanted)
-                emitProgramme();
+                programmeRead();
             m_inProgramme = false;
         } else if (m_reader.name() == QLatin1String("channel") && !m_channelId.isEmpty()) {
             m_matcher.addGuideChannel(m_channelId, m_displayNames);
@@ -140,18 +142,38 @@ void XmltvImport::endElement()
     --m_depth;
 }
 
-void XmltvImport::emitProgramme()
+void XmltvImport::programmeRead()
 {
+    // A programme that gave no stop ends where the next one of its channel starts.
+    if (m_timesOk) {
+        if (const auto waiting = m_waiting.find(m_programmeChannel); waiting != m_waiting.end()) {
+            const Waiting before = waiting.value();
+            m_waiting.erase(waiting);
+            emitProgramme(before.start, m_start, before.title, before.description);
+        }
+    }
+    if (m_timesOk && m_openEnded) {
+        m_waiting.insert(m_programmeChannel, Waiting{m_start, m_title, m_description});
+        return;
+    }
+    emitProgramme(m_start, m_stop, m_title, m_description);
+}
+
+void XmltvImport::emitProgramme(qint64 guideStart, qint64 guideStop, const QString &title,
+                                const QString &description)
+{
+    if (m_sinkStopped)
+        return;
     const QList<int> &targets = m_matcher.targets(m_programmeChannel);
     for (const int index : targets) {
         const GuideChannel &channel = m_matcher.channels()[index];
-        const qint64 start = m_start + channel.shiftSeconds;
-        const qint64 stop = m_stop + channel.shiftSeconds;
+        const qint64 start = guideStart + channel.shiftSeconds;
+        const qint64 stop = guideStop + channel.shiftSeconds;
         if (!m_timesOk || stop <= start || stop <= m_window.from || start >= m_window.to) {
             ++m_report.programmesDropped;
             continue;
         }
-        const GuideProgramme programme{channel.id, start, stop, m_title, m_description};
+        const GuideProgramme programme{channel.id, start, stop, title, description};
         if (!m_sink(programme)) {
             m_sinkStopped = true;
             return;
@@ -167,6 +189,10 @@ XmltvImportReport XmltvImport::finish()
     if (m_report.error.isEmpty() && !m_skipper.finish() && m_report.error.isEmpty())
         fail(QStringLiteral("stopped"));
     m_report.programmesSkipped = m_skipper.skippedProgrammes();
+    // The last programme of a channel without a stop has nothing to end it.
+    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it)
+        m_report.programmesDropped += m_matcher.targets(it.key()).size();
+    m_waiting.clear();
     if (m_report.error.isEmpty()) {
         if (!m_sawRoot)
             fail(QStringLiteral("the guide is empty or not XML"));

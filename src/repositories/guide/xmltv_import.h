@@ -6,6 +6,7 @@
 #include "xmltv_programme_skipper.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -48,7 +49,8 @@ private:
     bool parseXml(QByteArrayView xml);
     void startElement();
     void endElement();
-    void emitProgramme();
+    void programmeRead();
+    void emitProgramme(qint64 guideStart, qint64 guideStop, const QString &title, const QString &description);
     bool fail(const QString &error);
 
     enum class In { Nothing, ChannelName, Title, Description };
@@ -75,5 +77,13 @@ private:
     QString m_programmeChannel;
     qint64 m_start = 0, m_stop = 0;
     bool m_timesOk = false;
+    bool m_openEnded = false; // no stop given
     QString m_title, m_description;
+
+    // Per guide channel, the programme without a stop that waits for the next one's start.
+    struct Waiting {
+        qint64 start = 0;
+        QString title, description;
+    };
+    QHash<QString, Waiting> m_waiting;
 };

@@ -10,21 +10,14 @@
 
 class StorageRepository;
 
-// Play addresses and the catch-up texts they are made of.
+// The live container the user chose and the "Live" badge rule.
 class PlayerRepository {
 public:
     explicit PlayerRepository(StorageRepository &storage) : m_storage(storage) {}
 
-    // The provider address of a stream: `kind` is "live", "movie" or "series". Live addresses take the
-    // configured live container, whatever `extension` says.
-    QString getPlayUrl(const QString &kind, const QString &streamId, const QString &extension) const;
-    // The provider's recording of `program` on channel `streamId`.
-    QString getProgramPlayUrl(const QString &streamId, const ProgramModel &program) const;
-    // "ts" or "m3u8": the core key "stream-format" ("1", "2") when set, else the playlist's own format.
-    QString liveExtension() const;
-    // The recording's start in local time, "yyyy-MM-dd:HH-mm", and its whole minutes.
-    static QString catchUpStartText(qint64 startSeconds);
-    static qint64 catchUpMinutes(qint64 startSeconds, qint64 stopSeconds);
+    // The user's live container choice, the core key "stream-format" ("1", "2", or "" when unset); the
+    // play-address builder turns it and the account into the extension.
+    QString liveFormatChoice() const;
     // Whether a programme is on air at `now` and began on the same local day (the "Live" badge).
     static bool isLive(qint64 startSeconds, qint64 stopSeconds, const QDateTime &now);
 

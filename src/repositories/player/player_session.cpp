@@ -1,8 +1,7 @@
 #include "repositories/player/player_session.h"
 
 #include "models/mark_codec.h"
-#include "repositories/player/player_repository.h"
-#include "shared/config/app_values.h"
+#include "models/play_address.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ void PlayerSession::setMovie(ContentPtr movie)
     m_movie = std::move(movie);
     m_episod.reset();
     m_progress = m_movie->progress;
-    m_playUrl = playUrlOf(*m_movie);
+    m_playUrl = play_address::movie(m_account, *m_movie);
     m_resumeAsked = false;
 }
 
@@ -65,7 +64,7 @@ void PlayerSession::setEpisod(EpisodPtr episod)
     m_episod = std::move(episod);
     m_movie.reset();
     m_progress = m_episod->progress;
-    m_playUrl = playUrlOf(*m_episod);
+    m_playUrl = play_address::episode(m_account, *m_episod);
     m_resumeAsked = false;
 }
 
@@ -121,21 +120,6 @@ int PlayerSession::stepEpisod(const QList<EpisodPtr> &season, bool next, int cho
         return -1;
     setEpisod(season[target]);
     return int(target);
-}
-
-QString PlayerSession::playUrlOf(const ContentModel &movie) const
-{
-    if (appValues().isM3u)
-        return movie.m3uUrl;
-    return m_repository ? m_repository->getPlayUrl(QStringLiteral("movie"), movie.id, movie.extension) : QString();
-}
-
-QString PlayerSession::playUrlOf(const EpisodModel &episod) const
-{
-    if (appValues().isM3u)
-        return episod.m3uUrl;
-    return m_repository ? m_repository->getPlayUrl(QStringLiteral("series"), episod.id, episod.extension)
-                        : QString();
 }
 
 QString PlayerSession::resumeTimeText(qint64 seconds)

@@ -2,23 +2,21 @@
 
 #include "models/content_model.h"
 #include "models/episod_model.h"
+#include "models/provider_account.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-class PlayerRepository;
-
 // One movie or series episode in the full-window player: which item plays, from what address, whether the
 // resume question is due, what to save on leaving and which item is the previous or next one. The screen
 // wires it to the player and the state holders; the rules live here so they can be checked without a window.
 class PlayerSession {
 public:
-    PlayerSession() = default;
-    explicit PlayerSession(const PlayerRepository &repository) : m_repository(&repository) {}
-    // Where the play addresses come from; without one an item opens with no address.
-    void setRepository(const PlayerRepository &repository) { m_repository = &repository; }
+    // `account` is the one the catalogue was loaded with: the addresses of its records are built from it.
+    explicit PlayerSession(ProviderAccount account = {}) : m_account(std::move(account)) {}
+    void setAccount(ProviderAccount account) { m_account = std::move(account); }
 
     // Opens the movie or episode `id` of `items`. False (and nothing changes) when it is not among them.
     bool openMovie(const QList<ContentPtr> &movies, const QString &id);
@@ -59,11 +57,6 @@ public:
     // previous or next episode. The index of the new episode in `season`, or -1 when nothing changes.
     int stepEpisod(const QList<EpisodPtr> &season, bool next, int chosen = -1);
 
-    // The address of a movie or an episode: the record's own for an M3U playlist, else built from the
-    // account.
-    QString playUrlOf(const ContentModel &movie) const;
-    QString playUrlOf(const EpisodModel &episod) const;
-
     // "04:07", "01:05:09": hours only when there are any.
     static QString resumeTimeText(qint64 seconds);
     // (whole seconds of position) / (whole seconds of duration) when it lies strictly between 0.05 and 0.99;
@@ -76,7 +69,7 @@ private:
     void setMovie(ContentPtr movie);
     void setEpisod(EpisodPtr episod);
 
-    const PlayerRepository *m_repository = nullptr;
+    ProviderAccount m_account;
     ContentPtr m_movie;
     EpisodPtr m_episod;
     double m_progress = 0;

@@ -1,5 +1,6 @@
 #include "repositories/storage/key_value_store.h"
 
+#include "repositories/storage/store_file_scan.h"
 #include "repositories/storage/store_frame.h"
 #include "repositories/storage/store_name.h"
 #include "repositories/storage/store_writer.h"
@@ -26,22 +27,10 @@ constexpr double kDeadToLiveRatio = 0.15;
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-bool readWholeFile(int fd, QByteArray &out)
+qint64 fileSize(int fd)
 {
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return false;
-    out.resize(qsizetype(st.st_size));
-    qint64 done = 0;
-    while (done < st.st_size) {
-        const ssize_t n = ::pread(fd, out.data() + done, size_t(st.st_size - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 // Takes the store's lock file. Another process holding it makes the open fail; a lock file deleted by
@@ -70,26 +59,36 @@ int acquireLock(const QByteArray &lockPath, QString &error)
     return -1;
 }
 
-// Writes `bytes` to `path` through a temporary file, so that an earlier copy is replaced only by a
-// complete one.
-bool writeCopy(const QString &path, const QByteArray &bytes, QString &error)
+// Copies the file `fd` reads to `path` through a temporary file, so that an earlier copy is replaced only
+// by a complete one.
+bool writeCopy(const QString &path, int fd, QString &error)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".tmp";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
+    const int out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (qint64 offset = 0; ok;) {
+        const ssize_t got = ::pread(fd, piece.data(), size_t(piece.size()), offset);
+        if (got < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
-        done += ok ? n : 0;
+        ok = got >= 0;
+        if (got <= 0)
+            break;
+        for (qsizetype done = 0; ok && done < got;) {
+            const ssize_t n = ::write(out, piece.constData() + done, size_t(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? n : 0;
+        }
+        offset += got;
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::fsync(out) == 0;
     if (!ok)
         error = systemError();
-    if (fd >= 0)
-        ::close(fd);
+    if (out >= 0)
+        ::close(out);
     if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
         error = systemError();
         ok = false;
@@ -132,11 +131,14 @@ KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QS
     }
 
     const int fd = ::open(QFile::encodeName(dataPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    QByteArray content;
-    if (fd < 0 || !readWholeFile(fd, content)) {
+    const int readFd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    const qint64 size = readFd >= 0 ? fileSize(fd) : -1;
+    if (size < 0) {
         const QString why = systemError();
         if (fd >= 0)
             ::close(fd);
+        if (readFd >= 0)
+            ::close(readFd);
         ::close(lockFd);
         ::unlink(QFile::encodeName(lockPath).constData());
         return fail(why);
@@ -147,15 +149,16 @@ KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QS
     store->m_dataPath = dataPath;
     store->m_lockPath = lockPath;
     store->m_lockFd = lockFd;
-    const store_frame::ScanReport report = store->load(content);
-    qsizetype writeFrom = content.size();
+    store->m_values = std::make_shared<ValueFile>(readFd);
+    const store_frame::ScanReport report = store->load(fd);
+    qint64 writeFrom = size;
 
     bool rewrite = false;
     if (report.damagedBytes > 0) {
         // Nothing that did not verify is dropped before the file is kept aside as it was.
         const QString copyPath = dataPath + store_name::kDamagedCopySuffix;
         QString copyError;
-        if (writeCopy(copyPath, content, copyError)) {
+        if (writeCopy(copyPath, fd, copyError)) {
             store->m_recovery = {report.damagedBytes, copyPath};
             rewrite = true;
         } else {
@@ -173,9 +176,8 @@ KeyValueStore::OpenResult KeyValueStore::open(const QString &directory, const QS
             return fail(QStringLiteral("cannot cut off a torn tail: %1").arg(why));
         }
     }
-    content = QByteArray(); // the values were copied out; free the file image now
-    store->m_writer =
-        std::make_unique<StoreWriter>(dataPath, compactionPath, fd, writeFrom, std::move(onWriteFailure));
+    store->m_writer = std::make_unique<StoreWriter>(dataPath, compactionPath, fd, writeFrom, store->m_values,
+                                                    std::move(onWriteFailure));
     if (rewrite)
         store->rewrite();
     return OpenResult{std::move(store), {}};
@@ -192,33 +194,39 @@ KeyValueStore::OpenResult KeyValueStore::openReadOnly(const QString &directory, 
     std::shared_ptr<KeyValueStore> store(new KeyValueStore);
     store->m_name = lowerName;
     store->m_dataPath = dataPath;
-    if (!QFile::exists(dataPath))
+    if (!QFile::exists(dataPath)) {
+        store->m_values = std::make_shared<ValueFile>(-1);
         return OpenResult{std::move(store), {}};
-    const int fd = ::open(QFile::encodeName(dataPath).constData(), O_RDONLY | O_CLOEXEC);
-    QByteArray content;
-    if (fd < 0 || !readWholeFile(fd, content)) {
-        const QString why = systemError();
-        if (fd >= 0)
-            ::close(fd);
-        return OpenResult{nullptr, QStringLiteral("cannot read store \"%1\" (%2): %3").arg(name, dataPath, why)};
     }
-    ::close(fd);
-    const store_frame::ScanReport report = store->load(content);
+    const int fd = ::open(QFile::encodeName(dataPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return OpenResult{nullptr,
+                          QStringLiteral("cannot read store \"%1\" (%2): %3").arg(name, dataPath, systemError())};
+    store->m_values = std::make_shared<ValueFile>(fd); // large values are read from it later
+    const store_frame::ScanReport report = store->load(fd);
     store->m_recovery = {report.damagedBytes, QString()};
     return OpenResult{std::move(store), {}};
 }
 
-store_frame::ScanReport KeyValueStore::load(QByteArrayView content)
+store_frame::ScanReport KeyValueStore::load(int fd)
 {
-    const store_frame::ScanReport report = store_frame::scan(content, [&](const store_frame::Frame &frame) {
-        if (!frame.understood)
-            return;
-        const QByteArray key = frame.key.toByteArray();
-        if (frame.value)
-            m_entries.insert(key, Entry{frame.value->toByteArray(), m_nextOrder++});
-        else
-            m_entries.remove(key);
-    });
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    const store_frame::ScanReport report =
+        store_frame::scanFile(file, [&](const store_frame::Frame &frame, qint64 valueOffset) {
+            if (!frame.understood)
+                return;
+            const QByteArray key = frame.key.toByteArray();
+            if (!frame.value) {
+                m_entries.remove(key);
+            } else if (frame.value->size() > kLargeValue) {
+                const qint64 frameOffset = valueOffset - (store_frame::kOverhead - 4 + key.size());
+                m_entries.insert(key, Entry{{}, ValueFile::inFile(frameOffset, frame.value->size()), m_nextOrder++});
+            } else {
+                m_entries.insert(key, Entry{frame.value->toByteArray(), {}, m_nextOrder++});
+            }
+        });
     m_dead = report.frames - m_entries.size();
     return report;
 }
@@ -234,10 +242,9 @@ KeyValueStore::~KeyValueStore()
 
 bool KeyValueStore::contains(const QString &key) const { return m_entries.contains(key.toUtf8()); }
 
-QString KeyValueStore::value(const QString &key) const
+QString KeyValueStore::value(const QString &key, QString *error) const
 {
-    const auto it = m_entries.constFind(key.toUtf8());
-    return it == m_entries.cend() ? QString() : QString::fromUtf8(it->value);
+    return QString::fromUtf8(valueBytes(key, error));
 }
 
 QStringList KeyValueStore::keys() const
@@ -254,10 +261,43 @@ QStringList KeyValueStore::keys() const
     return out;
 }
 
-QByteArray KeyValueStore::valueBytes(const QString &key) const
+QByteArray KeyValueStore::valueBytes(const QString &key, QString *error) const
+{
+    const QByteArray keyBytes = key.toUtf8();
+    const auto it = m_entries.constFind(keyBytes);
+    if (it == m_entries.cend())
+        return {};
+    if (!it->large)
+        return it->value;
+    QString why;
+    std::optional<QByteArray> bytes = m_values->read(keyBytes, *it->large, &why);
+    if (bytes)
+        return *std::move(bytes);
+    qCWarning(lcStore).noquote() << m_dataPath << ":" << why;
+    if (error)
+        *error = why;
+    return {};
+}
+
+StoredValueSource KeyValueStore::valueSource(const QString &key) const
+{
+    const QByteArray keyBytes = key.toUtf8();
+    const auto it = m_entries.constFind(keyBytes);
+    if (it == m_entries.cend())
+        return {};
+    if (!it->large)
+        return StoredValueSource::inMemory(it->value);
+    ValueFile::Place place = m_values->locate(*it->large);
+    if (place.frameOffset < 0)
+        return StoredValueSource::inMemory(std::move(place.bytes));
+    return StoredValueSource::inFile(m_dataPath, keyBytes, place.frameOffset, place.length, place.device,
+                                     place.inode);
+}
+
+bool KeyValueStore::isInMemory(const QString &key) const
 {
     const auto it = m_entries.constFind(key.toUtf8());
-    return it == m_entries.cend() ? QByteArray() : it->value;
+    return it != m_entries.cend() && (!it->large || m_values->isInMemory(*it->large));
 }
 
 bool KeyValueStore::put(const QString &key, const QString &value) { return putBytes(key, value.toUtf8()); }
@@ -267,14 +307,18 @@ bool KeyValueStore::putBytes(const QString &key, QByteArray valueBytes)
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > store_frame::kMaxKeyLength || !m_writer)
         return false;
-    m_writer->append({keyBytes, valueBytes});
+    Entry entry{{}, {}, m_nextOrder++};
+    if (valueBytes.size() > kLargeValue)
+        entry.large = ValueFile::inMemory(std::move(valueBytes)); // until the writer has put it in the file
+    else
+        entry.value = std::move(valueBytes);
+    m_writer->append({keyBytes, entry.value, entry.large});
     auto it = m_entries.find(keyBytes);
     if (it != m_entries.end()) {
         ++m_dead;
-        it->value = std::move(valueBytes);
-        it->order = m_nextOrder++;
+        *it = std::move(entry);
     } else {
-        m_entries.insert(keyBytes, Entry{std::move(valueBytes), m_nextOrder++});
+        m_entries.insert(keyBytes, std::move(entry));
     }
     compactIfWorthIt();
     return true;
@@ -303,7 +347,7 @@ void KeyValueStore::rewrite()
     std::vector<std::pair<quint64, StoreWriter::Record>> ordered;
     ordered.reserve(m_entries.size());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        ordered.push_back({it->order, {it.key(), it->value}});
+        ordered.push_back({it->order, {it.key(), it->value, it->large}});
     std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<StoreWriter::Record> records;
     records.reserve(ordered.size());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "repositories/storage/store_frame.h"
+#include "repositories/storage/stored_value_source.h"
+#include "repositories/storage/value_file.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -13,10 +15,14 @@
 
 class StoreWriter;
 
-// One open store: every key and value in memory, backed by an append-only file of frames
-// (store_frame.h) that a lock file reserves for this process while the store is open.
+// One open store: every key in memory, backed by an append-only file of frames (store_frame.h) that a
+// lock file reserves for this process while the store is open. Small values are kept in memory; a large
+// one only until its frame is in the file, which it is then read from whenever it is asked for.
 class KeyValueStore {
 public:
+    // Values longer than this are read from the file on demand.
+    static constexpr qsizetype kLargeValue = 64 * 1024;
+
     struct OpenResult {
         std::shared_ptr<KeyValueStore> store;
         QString error; // set when store is null
@@ -50,8 +56,14 @@ public:
     bool isReadOnly() const { return !m_writer; }
 
     bool contains(const QString &key) const;
-    QString value(const QString &key) const; // "" when absent
-    QByteArray valueBytes(const QString &key) const; // the stored UTF-8, without conversion
+    // "" when absent, or when a large value can no longer be read from the file (changed or cut short
+    // under the store): `error` then says why, and so does the log.
+    QString value(const QString &key, QString *error = nullptr) const;
+    QByteArray valueBytes(const QString &key, QString *error = nullptr) const; // the stored UTF-8
+    // The value to read on another thread (see StoredValueSource); empty when absent.
+    StoredValueSource valueSource(const QString &key) const;
+    // Whether the value is held in memory now (small, or large and not yet in the file).
+    bool isInMemory(const QString &key) const;
     QStringList keys() const;                 // in file order
     qsizetype size() const { return m_entries.size(); }
 
@@ -67,15 +79,16 @@ public:
 
 private:
     struct Entry {
-        QByteArray value;
-        quint64 order; // position of the key's latest frame; compaction keeps file order
+        QByteArray value;    // a small value
+        LargeValuePtr large; // or a large one
+        quint64 order;       // position of the key's latest frame; compaction keeps file order
     };
 
     KeyValueStore() = default;
     void compactIfWorthIt();
     void rewrite(); // the latest frame of every live key, in file order, replaces the file
-    // Sets the values from a file image; gives what the reading found.
-    store_frame::ScanReport load(QByteArrayView content);
+    // Sets the values from the file, read in pieces; gives what the reading found.
+    store_frame::ScanReport load(int fd);
 
     QString m_name;
     QString m_dataPath;
@@ -85,5 +98,6 @@ private:
     quint64 m_nextOrder = 0;
     qsizetype m_dead = 0;
     Recovery m_recovery;
+    std::shared_ptr<ValueFile> m_values;
     std::unique_ptr<StoreWriter> m_writer; // null when read-only
 };

@@ -57,12 +57,17 @@ QString StorageRepository::readValue(const KeyValueStore &store, const QString &
         return stored;
     if (auto plain = m_protector->unprotect(stored))
         return *plain;
+    warnUndecryptable(store);
+    return {};
+}
+
+void StorageRepository::warnUndecryptable(const KeyValueStore &store) const
+{
     if (!m_warnedUndecryptable) {
         m_warnedUndecryptable = true;
         qCWarning(lcStorage).noquote() << "a protected value in" << store.name()
                                        << "cannot be decrypted (was the key lost?); it reads as empty";
     }
-    return {};
 }
 
 bool StorageRepository::writeValue(KeyValueStore &store, const QString &key, const QString &value)
@@ -95,9 +100,24 @@ void StorageRepository::saveStringData(const QString &key, const QString &value)
 
 QByteArray StorageRepository::getStringBytes(const QString &key) const
 {
-    if (isProtectedKey(key))
-        return getStringData(key).toUtf8();
-    return m_dataHive->valueBytes(key);
+    const QByteArray stored = m_dataHive->valueBytes(key);
+    if (!isProtectedKey(key))
+        return stored;
+    if (auto plain = m_protector->unprotectBytes(stored))
+        return *std::move(plain);
+    warnUndecryptable(*m_dataHive);
+    return {};
+}
+
+StoredValueSource StorageRepository::getStringSource(const QString &key) const
+{
+    StoredValueSource source = m_dataHive->valueSource(key);
+    if (isProtectedKey(key)) {
+        // A copy, so that the worker never shares the protector with this thread.
+        auto protector = std::make_shared<const ValueProtector>(*m_protector);
+        source.setUnprotect([protector](const QByteArray &stored) { return protector->unprotectBytes(stored); });
+    }
+    return source;
 }
 
 void StorageRepository::saveStringBytes(const QString &key, const QByteArray &utf8Value)

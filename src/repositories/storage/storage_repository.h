@@ -32,6 +32,9 @@ public:
     // The same as UTF-8 bytes, sparing big values (saved catalogues) two conversions.
     QByteArray getStringBytes(const QString &key) const;
     void saveStringBytes(const QString &key, const QByteArray &utf8Value);
+    // The same to be read on a worker thread (decrypting a protected value there); when its read() fails,
+    // getStringBytes() reads the value where the store now keeps it.
+    StoredValueSource getStringSource(const QString &key) const;
     QCoro::Task<> clearCoreData();
 
     // The user's favourites, watch history and resume positions in the selected playlist's store.
@@ -53,6 +56,7 @@ public:
 
 private:
     QStringList commaList(const QString &key) const;
+    void warnUndecryptable(const KeyValueStore &store) const;
 
     KeyValueStores &m_stores;
     std::unique_ptr<ValueProtector> m_protector;

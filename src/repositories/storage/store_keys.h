@@ -40,6 +40,7 @@ inline const QString watchedChannels = QStringLiteral("watched-channels");
 inline const QString continueWatchMovies = QStringLiteral("continue-watch-movies");
 inline const QString continueWatchEpisods = QStringLiteral("continue-watch-episods");
 inline const QString lockedChannels = QStringLiteral("locked-channels");
+inline const QString guideShift = QStringLiteral("guide-shift"); // hours added to the guide's times
 inline const QString savedChannelCategories = QStringLiteral("saved-channel-categories");
 inline const QString savedChannels = QStringLiteral("saved-channels");
 inline const QString savedMovieCategories = QStringLiteral("saved-movie-categories");

@@ -43,9 +43,9 @@ void syncDirectoryOf(const QString &path)
 } // namespace
 
 StoreWriter::StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset,
-                         FailureListener onFailure)
+                         std::shared_ptr<ValueFile> values, FailureListener onFailure)
     : m_dataPath(std::move(dataPath)), m_compactionPath(std::move(compactionPath)), m_fd(dataFd),
-      m_end(endOffset), m_onFailure(std::move(onFailure)), m_thread([this] { run(); })
+      m_end(endOffset), m_onFailure(std::move(onFailure)), m_values(std::move(values)), m_thread([this] { run(); })
 {
 }
 
@@ -121,15 +121,32 @@ void StoreWriter::run()
     }
 }
 
+std::optional<QByteArray> StoreWriter::valueOf(const Record &record) const
+{
+    if (!record.large)
+        return record.value;
+    QString error;
+    std::optional<QByteArray> bytes = m_values->read(record.key, *record.large, &error);
+    if (!bytes)
+        qCWarning(lcStoreWriter).noquote() << error << "- it is left out of" << m_dataPath;
+    return bytes;
+}
+
 void StoreWriter::doAppend(const Record &record)
 {
     if (m_fd < 0)
         return;
     m_unwritten.remove(record.key); // this value supersedes one that could not be written
-    if (!appendFrames(store_frame::encode(record.key, record.value))) {
-        m_unwritten.insert(record.key, record.value);
+    const std::optional<QByteArray> value = valueOf(record);
+    if (!value)
+        return;
+    const qint64 at = m_end;
+    if (!appendFrames(store_frame::encode(record.key, *value))) {
+        m_unwritten.insert(record.key, record);
         return;
     }
+    if (record.large)
+        m_values->placed(*record.large, at);
     if (writeUnwritten())
         succeeded();
 }
@@ -139,10 +156,19 @@ bool StoreWriter::writeUnwritten()
     if (m_unwritten.isEmpty() || m_fd < 0)
         return true;
     QByteArray frames;
-    for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it)
-        frames += store_frame::encode(it.key(), it.value());
+    std::vector<std::pair<LargeValuePtr, qint64>> places;
+    for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it) {
+        const std::optional<QByteArray> value = valueOf(*it);
+        if (!value)
+            continue;
+        if (it->large)
+            places.emplace_back(it->large, m_end + frames.size());
+        frames += store_frame::encode(it.key(), *value);
+    }
     if (!appendFrames(frames))
         return false;
+    for (const auto &[large, at] : places)
+        m_values->placed(*large, at);
     m_unwritten.clear();
     return true;
 }
@@ -182,20 +208,39 @@ void StoreWriter::succeeded()
 
 void StoreWriter::doReplace(const std::vector<Record> &records)
 {
-    qsizetype bytes = 0;
-    for (const Record &r : records)
-        bytes += store_frame::kOverhead + r.key.size() + r.value.size();
-    QByteArray frames;
-    frames.reserve(bytes);
-    for (const Record &r : records)
-        frames += store_frame::encode(r.key, r.value);
-
     // Write the compaction file completely, then rename it over the data file: at any moment one of
     // the two holds every live key, and opening a store sorts out which one (see KeyValueStore::open).
+    // Frames go out in pieces, so that large values pass through memory one at a time.
     const QByteArray compaction = QFile::encodeName(m_compactionPath);
     const int fd = ::open(compaction.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && writeAll(fd, frames.constData(), frames.size(), 0) && ::fsync(fd) == 0;
+    bool written = fd >= 0;
     int error = written ? 0 : errno;
+    qint64 size = 0;
+    std::vector<std::pair<LargeValuePtr, qint64>> places;
+    QByteArray piece;
+    auto writePiece = [&] {
+        written = written && writeAll(fd, piece.constData(), piece.size(), size);
+        if (!written && error == 0)
+            error = errno;
+        size += piece.size();
+        piece.clear();
+    };
+    for (const Record &r : records) {
+        if (!written)
+            break;
+        const std::optional<QByteArray> value = valueOf(r);
+        if (!value)
+            continue;
+        if (r.large)
+            places.emplace_back(r.large, size + piece.size());
+        piece += store_frame::encode(r.key, *value);
+        if (piece.size() >= (1 << 20))
+            writePiece();
+    }
+    writePiece();
+    written = written && ::fsync(fd) == 0;
+    if (!written && error == 0)
+        error = errno;
     if (fd >= 0)
         ::close(fd);
     if (written && ::rename(compaction.constData(), QFile::encodeName(m_dataPath).constData()) != 0) {
@@ -212,9 +257,10 @@ void StoreWriter::doReplace(const std::vector<Record> &records)
     if (newFd < 0) {
         qCWarning(lcStoreWriter) << "could not reopen" << m_dataPath << "after compaction";
     }
+    m_values->replaced(newFd >= 0 ? ::fcntl(newFd, F_DUPFD_CLOEXEC, 0) : -1, places);
     ::close(m_fd);
     m_fd = newFd;
-    m_end = frames.size();
+    m_end = size;
     m_unwritten.clear(); // the new file holds every value
     succeeded();
 }

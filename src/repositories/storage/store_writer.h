@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repositories/storage/value_file.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QHash>
@@ -9,7 +11,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -22,9 +26,10 @@ public:
     // unwritable data folder fails every write: it is told once, and again only after a write has worked).
     using FailureListener = std::function<void(const QString &reason)>;
 
-    // Takes over `dataFd`, positioned at `endOffset` (the end of the valid frames).
+    // Takes over `dataFd`, positioned at `endOffset` (the end of the valid frames). Large values are
+    // placed in `values` as their frames are written.
     StoreWriter(QString dataPath, QString compactionPath, int dataFd, qint64 endOffset,
-                FailureListener onFailure = {});
+                std::shared_ptr<ValueFile> values, FailureListener onFailure = {});
     ~StoreWriter(); // finishes every queued operation, then closes the file
 
     StoreWriter(const StoreWriter &) = delete;
@@ -32,7 +37,8 @@ public:
 
     struct Record {
         QByteArray key;
-        QByteArray value;
+        QByteArray value;    // a small value
+        LargeValuePtr large; // or a large one, read from memory or the file when its frame is written
     };
 
     // The values are shared, not copied: the store keeps its own copy unchanged.
@@ -55,6 +61,8 @@ private:
     void doTruncate();
     // Appends at the end of the valid frames; a failed write is cut off again and told.
     bool appendFrames(const QByteArray &frames);
+    // The bytes of a record's value; nullopt (told) when a large value can no longer be read.
+    std::optional<QByteArray> valueOf(const Record &record) const;
     bool writeUnwritten();
     void failed(const char *what, int error);
     void succeeded();
@@ -67,7 +75,8 @@ private:
     bool m_failing = false; // the last operation failed; used on the writer's thread only
     // The latest value of each key whose write failed, written with the next write that works (or at a
     // flush or the close), so that the file catches up with memory once the folder has room again.
-    QHash<QByteArray, QByteArray> m_unwritten;
+    QHash<QByteArray, Record> m_unwritten;
+    const std::shared_ptr<ValueFile> m_values;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -94,10 +94,24 @@ std::optional<QString> ValueProtector::unprotect(const QString &stored) const
 {
     if (!isProtected(stored))
         return stored;
+    const std::optional<QByteArray> plain = open(stored.mid(kPrefix.size()).toLatin1());
+    return plain ? std::optional<QString>(QString::fromUtf8(*plain)) : std::nullopt;
+}
+
+std::optional<QByteArray> ValueProtector::unprotectBytes(const QByteArray &stored) const
+{
+    const QByteArray prefix = kPrefix.toLatin1();
+    if (!stored.startsWith(prefix))
+        return stored;
+    return open(QByteArrayView(stored).sliced(prefix.size()));
+}
+
+std::optional<QByteArray> ValueProtector::open(QByteArrayView base64) const
+{
     if (!hasKey())
         return std::nullopt;
-    const auto result = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(base64.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray *decoded = result ? &*result : nullptr;
     if (!decoded || decoded->size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
         return std::nullopt;
@@ -108,7 +122,7 @@ std::optional<QString> ValueProtector::unprotect(const QString &stored) const
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), cipher, quint64(cipherSize), nonce,
                                    reinterpret_cast<const unsigned char *>(m_key.constData())) != 0)
         return std::nullopt;
-    return QString::fromUtf8(plain);
+    return plain;
 }
 
 QCoro::Task<std::optional<QByteArray>> ValueProtector::readFromKeyring(bool *keyringAnswered)

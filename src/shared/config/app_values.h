@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Process-wide values through which start-up, the portal client, playlist selection, the content
-// loaders and the players hand over identity and provider data. Read and written on the UI thread only.
+// Process-wide values about this installation and device, as the screens show them: version, identity,
+// the portal's addresses, the language. Nothing of a provider account: the selected playlist's account is
+// a ProviderAccount handed to whoever needs it. Read and written on the UI thread only.
 struct AppValues {
     QString appVersion;
     QString dataPath;
@@ -12,13 +13,6 @@ struct AppValues {
     QString deviceKey;
     QString apiUrl;
     QString portalWebUrl;
-    QString serverUrl;
-    QString xtreamUsername;
-    QString xtreamPassword;
-    QString playerApiUrl;
-    QString streamFormat = QStringLiteral("ts");
-    bool isM3u = false;
-    qint64 serverTimeOffset = 0; // seconds
     QString languageCode;
 };
 

@@ -6,6 +6,7 @@
 #include "repositories/player/saved_volume.h"
 #include "repositories/player/subtitle_size.h"
 #include "repositories/playlist/playlist_repository.h"
+#include "repositories/playlist/provider_client.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/util/device_identity.h"
 #include "repositories/util/parental_lock.h"
@@ -35,6 +36,7 @@ QCoro::Task<> registerServices(ServiceRegistry &r)
         return std::make_unique<PlaylistRepository>(r.get<StorageRepository>(), r.get<DataEncodeRepository>(),
                                                     r.get<AppConfig>().settings());
     });
+    r.registerLazySingleton<ProviderClient>([](ServiceRegistry &) { return std::make_unique<ProviderClient>(); });
     r.registerLazySingleton<StorageRepository>([](ServiceRegistry &r) {
         return std::make_unique<StorageRepository>(r.keyValueStores(), std::make_unique<ValueProtector>());
     });

@@ -17,7 +17,7 @@ Window {
     required property UserBloc userBloc
     required property ContentBloc contentBloc
     required property LockedCategories lockedCategories
-    required property PlaylistRepository playlistRepository
+    required property PlaylistSession playlistSession
     required property string macAddress
     required property string deviceKey
 
@@ -43,6 +43,7 @@ Window {
     Component {
         id: splash
         SplashScreen {
+            playlistSession: root.playlistSession
             macAddress: root.macAddress
             deviceKey: root.deviceKey
             themeBloc: root.themeBloc
@@ -52,6 +53,7 @@ Window {
     Component {
         id: home
         HomeScreen {
+            playlistSession: root.playlistSession
             localizationBloc: root.localizationBloc
             themeBloc: root.themeBloc
             playListBloc: root.playListBloc
@@ -113,6 +115,11 @@ Window {
         function onUserAccountRequested() {
             stack.push(userAccount)
         }
+        function onHomeSectionRequested(section) {
+            const page = stack.home()
+            if (page)
+                page.openSection(section)
+        }
         function onPopRequested() {
             if (stack.depth > 1)
                 stack.pop()
@@ -120,16 +127,10 @@ Window {
     }
 
     Connections {
-        target: root.playlistRepository
+        target: root.playlistSession
         function onToast(message) { Ui.showToast(message) }
         // Stores found damaged at start-up are told once the window is there to show it.
-        Component.onCompleted: Qt.callLater(() => root.playlistRepository.reportRecoveredStores())
-        function onHomeScreenRequested(showPlaylists) {
-            Navigator.openHome()
-            const page = stack.home()
-            if (showPlaylists && page)
-                page.onClick(3)
-        }
+        Component.onCompleted: Qt.callLater(() => root.playlistSession.reportRecoveredStores())
     }
 
     KeyHelp { id: keyHelp }

@@ -3,7 +3,6 @@
 #include "app/picture_access.h"
 #include "guide/guide_playlist_of_app.h"
 #include "guide/guide_rows.h"
-#include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/word_table.h"
@@ -24,7 +23,7 @@ MyApp::MyApp(ServiceRegistry &registry)
     // Texts on screen follow the word table whenever it is replaced.
     QObject::connect(&m_blocs.localizationBloc(), &LocalizationBloc::stateChanged, &UiUtil::instance(),
                      &UiUtil::refreshWords);
-    QObject::connect(&m_registry.get<PlaylistRepository>(), &PlaylistRepository::dataLoaded, &UiUtil::instance(),
+    QObject::connect(&m_blocs.playlistSession(), &PlaylistSession::dataLoaded, &UiUtil::instance(),
                      &UiUtil::refreshWords);
 }
 
@@ -39,9 +38,19 @@ void MyApp::connectGuide()
     });
     ContentBloc &content = m_blocs.contentBloc();
     PlayListBloc &playlists = m_blocs.playListBloc();
-    QObject::connect(&content, &ContentBloc::listsReplaced, &m_guide, [this, &content, &playlists] {
-        if (content.state().status == ContentProcessStatus::LOADED)
-            m_guide.select(guidePlaylistOfApp(playlists.selectedPlaylistId(), content.state()));
+    StorageRepository &storage = m_registry.get<StorageRepository>();
+    QObject::connect(&content, &ContentBloc::listsReplaced, &m_guide, [this, &content, &playlists, &storage] {
+        if (content.state().status != ContentProcessStatus::LOADED)
+            return;
+        GuidePlaylist playlist = guidePlaylistOfApp(playlists.selectedPlaylistId(), content.state());
+        playlist.shiftHours = GuideRows::shiftOf(storage.getStringData(store_keys::guideShift));
+        GuideRows::instance()->setShiftHours(playlist.shiftHours);
+        m_guide.select(std::move(playlist));
+    });
+    // Set on the guide screen: kept in the playlist's store, and its guide read again with it.
+    QObject::connect(GuideRows::instance(), &GuideRows::shiftChangeRequested, &m_guide, [this, &storage](double hours) {
+        storage.saveStringData(store_keys::guideShift, QString::number(hours));
+        m_guide.setShift(hours);
     });
     QObject::connect(&content, &ContentBloc::cacheCleared, &m_guide, &GuideKeeper::clearAll);
     // A playlist that leaves the list takes its guide along.
@@ -57,11 +66,11 @@ void MyApp::connectGuide()
         }
         m_guidePlaylistIds = ids;
     });
-    auto &repository = m_registry.get<PlaylistRepository>();
+    PlaylistSession &session = m_blocs.playlistSession();
     const WordTable &words = m_registry.get<WordTable>();
-    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &repository, [&repository, &words] {
-        emit repository.toast(words.getText(QStringLiteral("guide_refresh_failed"),
-                                            QStringLiteral("The programme guide could not be refreshed")));
+    QObject::connect(&m_guide, &GuideKeeper::refreshFailed, &session, [&session, &words] {
+        emit session.toast(words.getText(QStringLiteral("guide_refresh_failed"),
+                                         QStringLiteral("The programme guide could not be refreshed")));
     });
 }
 
@@ -81,7 +90,7 @@ QQuickWindow *MyApp::load()
         {QStringLiteral("userBloc"), QVariant::fromValue(&m_blocs.userBloc())},
         {QStringLiteral("contentBloc"), QVariant::fromValue(&m_blocs.contentBloc())},
         {QStringLiteral("lockedCategories"), QVariant::fromValue(&m_blocs.lockedCategories())},
-        {QStringLiteral("playlistRepository"), QVariant::fromValue(&m_registry.get<PlaylistRepository>())},
+        {QStringLiteral("playlistSession"), QVariant::fromValue(&m_blocs.playlistSession())},
         {QStringLiteral("macAddress"), appValues().macAddress},
         {QStringLiteral("deviceKey"), appValues().deviceKey},
     });

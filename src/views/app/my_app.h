@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/image_cache.h"
-#include "blocs/app_blocs.h"
+#include "app/app_blocs.h"
 #include "repositories/guide/guide_keeper.h"
 
 #include <QQmlApplicationEngine>

@@ -47,6 +47,13 @@ void Navigator::openHome()
     emit homeRequested();
 }
 
+void Navigator::openHomeSection(const QString &section)
+{
+    emit homeRequested();
+    if (!section.isEmpty())
+        emit homeSectionRequested(section);
+}
+
 void Navigator::openContentDetail(const QString &kind, const QString &contentId)
 {
     if (!isOneOf(kind, {"movie", "series"})) {

@@ -29,6 +29,9 @@ public:
     // The home page replaces every page (the splash screen on the first call); when it is already at the
     // bottom, the pages above it go and the same home page stays.
     Q_INVOKABLE void openHome();
+    // The home page as openHome leaves it, then its section named `section` (a section key such as
+    // "playlist"); "" leaves the section as it is.
+    Q_INVOKABLE void openHomeSection(const QString &section);
     // `kind` "movie" or "series"; the item's id in the content state.
     Q_INVOKABLE void openContentDetail(const QString &kind, const QString &contentId);
     // `kind` "movie" or "episod"; the item's id in the content or episodes state.
@@ -45,6 +48,7 @@ signals:
 
     // For the window: what to push or pop.
     void homeRequested();
+    void homeSectionRequested(const QString &section);
     void contentDetailRequested(const QString &kind, const QString &contentId);
     void playerRequested(const QString &kind, const QString &itemId);
     void catchUpPlayerRequested(const QString &channelId, const QString &programId);

@@ -8,7 +8,7 @@
 #include "blocs/playlist/playlist_bloc.h"
 #include "blocs/user/user_bloc.h"
 #include "blocs/theme/theme_bloc.h"
-#include "repositories/playlist/playlist_repository.h"
+#include "app/playlist_session.h"
 
 #include <QtQml/qqml.h>
 
@@ -26,11 +26,11 @@ struct LocalizationBlocForeign {
     QML_UNCREATABLE("owned by the application")
 };
 
-struct PlaylistRepositoryForeign {
+struct PlaylistSessionForeign {
     Q_GADGET
-    QML_FOREIGN(PlaylistRepository)
-    QML_NAMED_ELEMENT(PlaylistRepository)
-    QML_UNCREATABLE("a service of the registry")
+    QML_FOREIGN(PlaylistSession)
+    QML_NAMED_ELEMENT(PlaylistSession)
+    QML_UNCREATABLE("owned by the application")
 };
 
 struct PlayListBlocForeign {

@@ -554,12 +554,12 @@ FocusScope {
                 controller.openFullView()
                 screen.forceActiveFocus()
             }
-            onCatchUpRequested: (row, url) => {
+            // The recording plays in the catch-up view, as one chosen in the catch-up dialog does.
+            onCatchUpRequested: (row, channelId, programId) => {
                 guideLoader.active = false
-                controller.selectChannel(row)
-                controller.openFullView()
                 screen.forceActiveFocus()
-                Qt.callLater(() => player.open(url))
+                if (controller.enterCatchUp())
+                    Navigator.openCatchUpPlayer(channelId, programId)
             }
         }
     }

@@ -3,7 +3,8 @@ import QtQuick
 import Mirelo
 
 // One programme of a guide: its time span and title. In the catch-up list (not compact) the row under the
-// pointer gets a light background and moves right by 10; the excerpt under the preview is compact.
+// pointer gets a light background and moves right by 10; the excerpt under the preview is compact. A
+// programme the provider keeps a recording of is marked in the catch-up list.
 Item {
     id: item
 
@@ -11,6 +12,7 @@ Item {
     required property string title
     required property bool highlighted
     property bool compact: false
+    property bool playable: false
 
     signal tapped()
 
@@ -31,13 +33,27 @@ Item {
         objectName: "programLine"
         x: item.inset + (item.hovered ? 10 : 0)
         y: item.compact ? 0 : 3
-        width: item.width - x
+        width: item.width - x - (mark.visible ? mark.width + 8 : 0)
         textFormat: Text.StyledText
         font: AppFonts.titleSmall
         elide: Text.ElideRight
         maximumLineCount: 1
         text: "<font color=\"" + (item.highlighted ? AppColors.amber : "white") + "\">" + item.time.replace(/ /g, "&nbsp;")
               + "</font><font color=\"" + item.titleColor + "\">" + item.escaped(item.title) + "</font>"
+    }
+
+    Text {
+        id: mark
+        objectName: "programPlayableMark"
+        visible: item.playable && !item.compact
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: line.y + (line.height - height) / 2
+        text: "history"
+        textFormat: Text.PlainText
+        font.family: AppFonts.iconFamily
+        font.pixelSize: 18
+        color: AppColors.orangeAccent
     }
 
     readonly property color titleColor: highlighted ? AppColors.amber

@@ -42,6 +42,8 @@ ListView {
     delegate: ProgramItem {
         id: row
         required property int index
+        required property bool hasArchive
+        playable: hasArchive
         width: list.width
         objectName: "programRow" + index
         onTapped: list.chosen(index)

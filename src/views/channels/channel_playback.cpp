@@ -2,8 +2,10 @@
 
 #include "app/app_context.h"
 #include "channels/channel_info.h"
+#include "guide/guide_rows.h"
+#include "models/play_address.h"
+#include "repositories/guide/guide_recording.h"
 #include "repositories/player/player_repository.h"
-#include "shared/config/app_values.h"
 #include "shared/utils/language_strings.h"
 
 #include <QDateTime>
@@ -82,17 +84,27 @@ ChannelPtr ChannelPlayback::findChannel() const
     return nullptr;
 }
 
-QString ChannelPlayback::addressFor(const PlayerRepository &player, const ChannelModel &channel, bool program,
-                                    const QList<ProgramPtr> &programs, int programIndex)
+QString ChannelPlayback::addressFor(const ProviderAccount &account, const QString &liveFormatChoice,
+                                    const ChannelModel &channel, bool program, const QList<ProgramPtr> &programs,
+                                    int programIndex)
 {
-    if (appValues().isM3u)
+    if (account.isM3u()) {
+        // An entry with catch-up attributes plays the recording; any other its live address in either mode.
+        if (program && programIndex >= 0 && programIndex < programs.size()) {
+            const ProgramModel &chosen = *programs[programIndex];
+            if (const auto recording = guide_recording::address(
+                    account, channel, chosen.startTime.toLongLong(), chosen.stopTime.toLongLong(),
+                    QDateTime::currentSecsSinceEpoch(), GuideRows::instance()->shiftHours()))
+                return *recording;
+        }
         return channel.m3uUrl;
+    }
     if (program) {
         if (programIndex < 0 || programIndex >= programs.size())
             return {};
-        return player.getProgramPlayUrl(channel.id, *programs[programIndex]);
+        return play_address::catchUp(account, channel, *programs[programIndex]);
     }
-    return player.getPlayUrl(QStringLiteral("live"), channel.id, channel.extension);
+    return play_address::live(account, channel, liveFormatChoice);
 }
 
 void ChannelPlayback::refreshInfo()
@@ -122,7 +134,8 @@ void ChannelPlayback::refresh()
         return;
     const ContentState &state = m_contentBloc->state();
     m_programIndex = state.selectedProgramIndex;
-    const QString address = addressFor(context->player(), *channel, m_program,
+    const QString formatChoice = state.account.isM3u() ? QString() : context->player().liveFormatChoice();
+    const QString address = addressFor(state.account, formatChoice, *channel, m_program,
                                        state.programs.value_or(QList<ProgramPtr>()), m_programIndex);
     const bool needsLicence = channel->needsLicence();
     if (address != m_address || channel->title != m_title || needsLicence != m_needsLicence) {

@@ -9,8 +9,6 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqml.h>
 
-class PlayerRepository;
-
 // What a channel's player plays: the live address of a channel, or in catch-up mode the recording of the
 // programme the content state has selected. Opens only an address the player does not already hold, so
 // the preview can grow into the full view without the stream restarting, and a paused recording stays
@@ -54,10 +52,12 @@ public:
     Q_INVOKABLE void refreshInfo();
     bool needsLicence() const { return m_needsLicence; }
 
-    // The address for `channel`: in catch-up mode the recording of `programs[programIndex]` (none when the
-    // index is outside), live otherwise; an M3U playlist's channel always plays its own address.
-    static QString addressFor(const PlayerRepository &player, const ChannelModel &channel, bool program,
-                              const QList<ProgramPtr> &programs, int programIndex);
+    // The address for `channel` of `account`: in catch-up mode the recording of `programs[programIndex]`
+    // (none when the index is outside), live otherwise (in the user's container `liveFormatChoice`); an M3U
+    // playlist's channel always plays its own address.
+    static QString addressFor(const ProviderAccount &account, const QString &liveFormatChoice,
+                              const ChannelModel &channel, bool program, const QList<ProgramPtr> &programs,
+                              int programIndex);
 
     // Opens the address unless the player already holds it, with subtitles off.
     Q_INVOKABLE void refresh();

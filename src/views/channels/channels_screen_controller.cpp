@@ -326,9 +326,10 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
         co_return;
     const quint64 request = ++m_guideRequest;
     const ChannelPtr channel = m_selected;
+    const ProviderAccount account = m_contentBloc ? m_contentBloc->state().account : ProviderAccount();
     QPointer<ChannelsScreenController> self(this);
     const ContentRepository::ProgramGuide guide =
-        co_await context->content().getPrograms(channel->id);
+        co_await context->content().getPrograms(account, channel->id);
     // Gone, or another channel (or this one again) selected since: the answer is not ours any more.
     if (!self || request != m_guideRequest || m_selected != channel)
         co_return;
@@ -391,14 +392,21 @@ QString ChannelsScreenController::chooseProgram(int index)
                                                           QStringLiteral("Unavailable to play the program")));
         return QStringLiteral("unavailable");
     }
-    if (!m_screenActive || !m_contentBloc)
+    if (!m_contentBloc || !enterCatchUp())
         return {};
-    m_screenActive = false;
-    m_catchUpOpen = true;
-    emit viewChanged();
     [[maybe_unused]] auto update = m_contentBloc->updatePrograms(*m_selected->programs);
     [[maybe_unused]] auto select = m_contentBloc->selectProgram(index);
     return QStringLiteral("open");
+}
+
+bool ChannelsScreenController::enterCatchUp()
+{
+    if (!m_screenActive)
+        return false;
+    m_screenActive = false;
+    m_catchUpOpen = true;
+    emit viewChanged();
+    return true;
 }
 
 void ChannelsScreenController::catchUpClosed()

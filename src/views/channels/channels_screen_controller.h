@@ -103,6 +103,9 @@ public:
     Q_INVOKABLE QString chooseProgram(int index);
     // The catch-up view closed: the lists are in front again and the preview opens its stream again.
     Q_INVOKABLE void catchUpClosed();
+    // A catch-up view opens over the screen (from the dialog or the guide): false, and nothing changes,
+    // while one is open already.
+    Q_INVOKABLE bool enterCatchUp();
     // Records the selected channel in the watched list (its preview was shown).
     Q_INVOKABLE void reportWatched();
     // The id of programme `index` of the selected channel's guide.

@@ -111,16 +111,17 @@ QCoro::Task<> ContentDetailController::loadDetails()
     const ContentPtr content = m_content;
     const ContentsType type = m_isSeries ? ContentsType::series : ContentsType::movie;
     // A failed request shows no details and no message, as an empty answer would.
+    const ProviderAccount account = m_contentBloc ? m_contentBloc->state().account : ProviderAccount();
     DetailsInfo info;
     std::optional<Result<SeriesDetails>> series;
     if (const AppContext *context = AppContext::of(this); content && context) {
         ContentRepository &repository = context->content();
         if (m_isSeries) {
-            series = co_await repository.getSeriesDetails(*content);
+            series = co_await repository.getSeriesDetails(account, *content);
             if (const auto *details = std::get_if<SeriesDetails>(&*series))
                 info = details->info;
         } else {
-            const Result<MovieDetails> movie = co_await repository.getMovieDetails(content->id);
+            const Result<MovieDetails> movie = co_await repository.getMovieDetails(account, content->id);
             if (const auto *details = std::get_if<MovieDetails>(&movie))
                 info = details->info;
         }

@@ -1,7 +1,6 @@
 #include "contents/player_screen_controller.h"
 
 #include "app/app_context.h"
-#include "repositories/player/player_repository.h"
 #include "repositories/player/subtitle_size.h"
 
 #include <QLoggingCategory>
@@ -92,7 +91,8 @@ bool PlayerScreenController::start()
     if (m_started || !m_player || !context)
         return false;
     m_subtitleSize = context->subtitleSize().get();
-    m_session.setRepository(context->player());
+    if (m_contentBloc)
+        m_session.setAccount(m_contentBloc->state().account);
     const bool opened =
         m_isEpisod ? m_episodsBloc && m_session.openEpisod(m_episodsBloc->state().episods, m_requestedId)
                    : m_contentBloc && m_session.openMovie(m_contentBloc->state().movies, m_requestedId);

@@ -16,8 +16,9 @@ FocusScope {
 
     // Enter on the programme on air of `row`.
     signal liveRequested(int row)
-    // Enter on a past programme kept in the channel's archive.
-    signal catchUpRequested(int row, string url)
+    // Enter on a past programme kept in the channel's archive: the content state holds its row's
+    // programmes, `programId` selected.
+    signal catchUpRequested(int row, string channelId, string programId)
     signal closed(int row)
 
     readonly property alias grid: grid
@@ -32,6 +33,13 @@ FocusScope {
     // The hours whose programmes the rows build: those in view and one either side.
     readonly property real windowFrom: grid.dayStart + Math.floor(scrollX / minuteWidth / 60 - 1) * 3600
     readonly property real windowTo: grid.dayStart + Math.ceil((scrollX + cellsWidth) / minuteWidth / 60 + 1) * 3600
+
+    // Hours as a signed clock offset: "+2:00", "-1:30", "0:00".
+    function shiftText(hours) {
+        const minutes = Math.round(Math.abs(hours) * 60)
+        const sign = hours > 0 ? "+" : hours < 0 ? "-" : ""
+        return sign + Math.floor(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") + minutes % 60
+    }
 
     function xOf(instant) { return (instant - grid.dayStart) / 60 * minuteWidth }
 
@@ -55,8 +63,11 @@ FocusScope {
         const outcome = grid.activate()
         if (outcome.action === "live")
             guide.liveRequested(outcome.row)
-        else if (outcome.action === "catchup")
-            guide.catchUpRequested(outcome.row, outcome.url)
+        else if (outcome.action === "catchup") {
+            const programId = grid.offerRecording()
+            if (programId !== "")
+                guide.catchUpRequested(outcome.row, outcome.channelId, programId)
+        }
         else if (outcome.action === "details")
             details.visible = true
         else if (grid.current.when === "past")
@@ -132,6 +143,27 @@ FocusScope {
             width: 160; height: 36; radius: 6
             title: Ui.text("jump_to_now", "Jump to now")
             onClicked: guide.jumpToNow()
+        }
+        // For a guide whose times are off by whole hours: its programmes are read again, moved.
+        NormalBtn {
+            objectName: "guideShiftEarlier"
+            width: 44; height: 36; radius: 6
+            trailingIcon: "remove"
+            onClicked: GuideRows.changeShift(GuideRows.shiftHours - 1)
+        }
+        Text {
+            objectName: "guideShift"
+            anchors.verticalCenter: parent.verticalCenter
+            text: Ui.text("guide_shift", "Guide shift") + "  " + guide.shiftText(GuideRows.shiftHours)
+            textFormat: Text.PlainText
+            font: AppFonts.bodyMedium
+            color: "white"
+        }
+        NormalBtn {
+            objectName: "guideShiftLater"
+            width: 44; height: 36; radius: 6
+            trailingIcon: "add"
+            onClicked: GuideRows.changeShift(GuideRows.shiftHours + 1)
         }
         NormalBtn {
             objectName: "guideClose"

@@ -1,11 +1,14 @@
 #include "guide_grid.h"
 
 #include "channels/channel_list_model.h"
-#include "repositories/guide/catchup_address.h"
+#include "guide/guide_rows.h"
+#include "blocs/content/content_bloc.h"
+#include "repositories/guide/guide_recording.h"
 
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -96,14 +99,12 @@ int GuideGrid::rowOf(const QString &channelId) const
 std::optional<QString> GuideGrid::catchupOf(int row, const GuideProgramme &programme) const
 {
     const ChannelPtr channel = m_channels ? m_channels->recordAt(row) : nullptr;
-    if (!channel || (channel->catchup().isEmpty() && channel->timeshift().isEmpty()))
+    ContentBloc *bloc = m_channels->contentBloc();
+    if (!channel || !bloc)
         return std::nullopt;
-    bool ok = false;
-    const double shift = channel->tvgShift().trimmed().toDouble(&ok);
-    const CatchupChannel settings{channel->m3uUrl, channel->catchup(), channel->catchupSource(),
-                                  channel->catchupDays().isEmpty() ? channel->timeshift() : channel->catchupDays(),
-                                  ok && std::isfinite(shift) ? shift : 0.0};
-    return catchupAddress(settings, CatchupMoment{programme.start, programme.stop, m_clock()});
+    // The account the channels were loaded with builds the provider's recording addresses.
+    return guide_recording::address(bloc->state().account, *channel, programme.start, programme.stop, m_clock(),
+                                    GuideRows::instance()->shiftHours());
 }
 
 QVariantMap GuideGrid::cellOf(int row, const GuideProgramme &programme) const
@@ -224,7 +225,7 @@ QVariantMap GuideGrid::activate() const
     const QString when = m_current.value(QStringLiteral("when")).toString();
     if (m_row < 0 || when.isEmpty())
         return {{QStringLiteral("action"), QStringLiteral("none")}};
-    QVariantMap out{{QStringLiteral("row"), m_row}};
+    QVariantMap out{{QStringLiteral("row"), m_row}, {QStringLiteral("channelId"), channelIdAt(m_row)}};
     if (when == QLatin1String("now")) {
         out.insert(QStringLiteral("action"), QStringLiteral("live"));
     } else if (when == QLatin1String("past")) {
@@ -239,4 +240,27 @@ QVariantMap GuideGrid::activate() const
         out.insert(QStringLiteral("action"), QStringLiteral("details"));
     }
     return out;
+}
+
+QString GuideGrid::offerRecording()
+{
+    const ChannelPtr channel = m_channels ? m_channels->recordAt(m_row) : nullptr;
+    ContentBloc *bloc = m_channels ? m_channels->contentBloc() : nullptr;
+    const qint64 start = m_current.value(QStringLiteral("start")).toLongLong();
+    if (!channel || !bloc || !m_database || !m_current.contains(QStringLiteral("stop")))
+        return {};
+    // The programmes a day either side, so that the player's previous and next step along the row.
+    QList<ProgramPtr> programs;
+    int chosen = -1;
+    for (const GuideProgramme &programme : m_database->programmes(channel->id, start - kDay, start + kDay)) {
+        if (programme.start == start)
+            chosen = int(programs.size());
+        programs.append(guide_recording::programOf(programme, catchupOf(m_row, programme).has_value()));
+    }
+    if (chosen < 0 || !programs[chosen]->hasArchive)
+        return {};
+    const QString id = programs[chosen]->id;
+    [[maybe_unused]] auto update = bloc->updatePrograms(std::move(programs));
+    [[maybe_unused]] auto select = bloc->selectProgram(chosen);
+    return id;
 }

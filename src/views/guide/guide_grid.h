@@ -59,8 +59,12 @@ public:
     Q_INVOKABLE void jumpToNow();
     // Another day of the guide; the cursor keeps its row and time of day.
     Q_INVOKABLE void shiftDay(int days);
-    // What Enter on the cursor does: {"action": "live" | "catchup" | "details" | "none", "row", "url"}.
+    // What Enter on the cursor does: {"action": "live" | "catchup" | "details" | "none", "row", "channelId",
+    // "url"}.
     Q_INVOKABLE QVariantMap activate() const;
+    // Enter on a recorded programme: the programmes of its row around it become the content state's
+    // programmes, the chosen one selected, for the catch-up player. Its id, or empty when it has no recording.
+    Q_INVOKABLE QString offerRecording();
     // The channel row of the channel `channelId`, -1 when the rows lack it.
     Q_INVOKABLE int rowOf(const QString &channelId) const;
 

@@ -1,7 +1,6 @@
 #include "guide_playlist_of_app.h"
 
 #include "blocs/content/content_state.h"
-#include "shared/config/app_values.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -12,14 +11,15 @@ GuidePlaylist guidePlaylistOfApp(const QString &playlistId, const ContentState &
     // A playlist opened without going through the list (the command line's account) still has a guide.
     playlist.name = playlistId.isEmpty() ? QStringLiteral("default") : playlistId;
     playlist.channels = state.channels;
-    if (appValues().isM3u) {
+    const ProviderAccount &account = state.account;
+    if (account.isM3u()) {
         playlist.sources = state.guideAddresses;
-    } else if (!appValues().serverUrl.isEmpty()) {
+    } else if (!account.server().isEmpty()) {
         // The server is "scheme://host[:port]", as the player API address is built from it.
-        QUrl address(appValues().serverUrl + QStringLiteral("/xmltv.php"));
+        QUrl address(account.server() + QStringLiteral("/xmltv.php"));
         QUrlQuery query;
-        query.addQueryItem(QStringLiteral("username"), appValues().xtreamUsername);
-        query.addQueryItem(QStringLiteral("password"), appValues().xtreamPassword);
+        query.addQueryItem(QStringLiteral("username"), account.username());
+        query.addQueryItem(QStringLiteral("password"), account.password());
         address.setQuery(query);
         playlist.sources = {address.toString(QUrl::FullyEncoded)};
     }

@@ -3,6 +3,8 @@
 #include "repositories/guide/guide_now_next.h"
 
 #include <QDateTime>
+
+#include <cmath>
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -58,4 +60,28 @@ void GuideRows::setDatabasePath(const QString &path)
     m_path = path;
     ++m_revision;
     emit changed();
+}
+
+void GuideRows::setShiftHours(double hours)
+{
+    if (hours == m_shiftHours)
+        return;
+    m_shiftHours = hours;
+    ++m_revision;
+    emit changed();
+}
+
+void GuideRows::changeShift(double hours)
+{
+    if (!std::isfinite(hours) || std::abs(hours) > kMaxShiftHours || hours == m_shiftHours)
+        return;
+    setShiftHours(hours);
+    emit shiftChangeRequested(hours);
+}
+
+double GuideRows::shiftOf(const QString &stored)
+{
+    bool ok = false;
+    const double hours = stored.trimmed().toDouble(&ok);
+    return ok && std::isfinite(hours) && std::abs(hours) <= kMaxShiftHours ? hours : 0.0;
 }

@@ -17,6 +17,7 @@ class GuideRows : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY changed)
     // The selected playlist's guide file, for the guide screen; empty for none.
     Q_PROPERTY(QString databasePath READ databasePath NOTIFY changed)
+    Q_PROPERTY(double shiftHours READ shiftHours NOTIFY changed)
 
 public:
     static GuideRows *instance();
@@ -25,7 +26,16 @@ public:
     void setSource(GuideNowNextSource *source);
     void setDatabasePath(const QString &path);
     QString databasePath() const { return m_path; }
+    // The selected playlist's guide shift in hours, which its recording addresses take off again.
+    double shiftHours() const { return m_shiftHours; }
+    void setShiftHours(double hours);
     int revision() const { return m_revision; }
+
+    // The user set another guide shift on the guide screen (hours, within ±kMaxShiftHours).
+    Q_INVOKABLE void changeShift(double hours);
+    static constexpr double kMaxShiftHours = 24;
+    // A stored shift as hours: 0 when it does not read as one within the bounds.
+    static double shiftOf(const QString &stored);
 
     // {"title", "progress" (0 to 1)}; empty when nothing is known to be on air. `provider` is the row's
     // provider programme ({"title", "start", "stop"}, seconds), empty when the provider said nothing.
@@ -33,6 +43,7 @@ public:
 
 signals:
     void changed();
+    void shiftChangeRequested(double hours);
 
 private:
     explicit GuideRows(QObject *parent = nullptr) : QObject(parent) {}
@@ -41,4 +52,5 @@ private:
     QMetaObject::Connection m_watch;
     int m_revision = 0;
     QString m_path;
+    double m_shiftHours = 0;
 };

@@ -8,6 +8,7 @@ FocusScope {
     id: home
     objectName: "homeScreen"
 
+    required property PlaylistSession playlistSession
     required property LocalizationBloc localizationBloc
     required property ThemeBloc themeBloc
     required property PlayListBloc playListBloc
@@ -39,6 +40,16 @@ FocusScope {
         selectedIndex = index
         contentBloc.clearSearchText()
         body.sourceComponent = bodies[index]
+    }
+
+    // Opens the section whose key is `key` ("playlist", ...).
+    function openSection(key) {
+        for (let i = 0; i < sections.length; ++i) {
+            if (sections[i].key === key) {
+                onClick(i)
+                return
+            }
+        }
     }
 
     // Escape on the home page is not "leave": there is nothing below it. The section goes back to its
@@ -102,7 +113,13 @@ FocusScope {
         contentBloc: home.contentBloc
         lockedCategories: home.lockedCategories
     }
-    Component { id: playlists; PlaylistScreen { playListBloc: home.playListBloc } }
+    Component {
+        id: playlists
+        PlaylistScreen {
+            playListBloc: home.playListBloc
+            playlistSession: home.playlistSession
+        }
+    }
     Component {
         id: settings
         SettingScreen {

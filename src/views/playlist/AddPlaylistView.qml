@@ -9,12 +9,14 @@ Item {
     property bool providerAccount: false
     property bool triedToSave: false
     property bool busy: false
+    required property PlaylistSession playlistSession
 
     signal added(bool ok)
     signal cancelled()
 
     PlaylistActions {
         id: actions
+        session: form.playlistSession
         onAdded: (ok) => pause.start(ok)
     }
     // A short breath before the screen reads the updated list.

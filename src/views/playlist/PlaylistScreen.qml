@@ -7,10 +7,12 @@ Item {
     id: screen
 
     required property PlayListBloc playListBloc
+    required property PlaylistSession playlistSession
     property bool busy: false
 
     PlaylistActions {
         id: actions
+        session: screen.playlistSession
         onDeleted: (ok) => Ui.showToast(ok ? (Util.words["playlist_deleted"] ?? "Playlist deleted")
                                            : (Util.words["playlist_delete_failed"] ?? "Could not delete the playlist"))
     }
@@ -28,7 +30,7 @@ Item {
     function connect(playlist) {
         if (playlist.id === playListBloc.selectedPlaylistId)
             return
-        playListBloc.selectPlayList(playlist.id, false)
+        actions.selectPlaylist(playlist.id)
         busyFor(8000) // a switch loads the playlist's catalogues meanwhile
     }
 
@@ -44,7 +46,7 @@ Item {
     function onAdded() {
         const list = playListBloc.playlists
         if (list.length === 1)
-            playListBloc.selectPlayList(list[0].id, false)
+            actions.selectPlaylist(list[0].id)
     }
 
     AnimatedImage {
@@ -146,6 +148,7 @@ Item {
         AddPlaylistView {
             id: form
             property var dialog
+            playlistSession: screen.playlistSession
             onAdded: (ok) => {
                 screen.onAdded()
                 form.dialog.close()

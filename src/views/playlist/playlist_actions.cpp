@@ -1,9 +1,16 @@
 #include "playlist_actions.h"
 
-#include "repositories/playlist/playlist_repository.h"
-#include "shared/config/service_registry.h"
+#include "app/playlist_session.h"
 
 #include <QPointer>
+
+void PlaylistActions::setSession(PlaylistSession *session)
+{
+    if (m_session == session)
+        return;
+    m_session = session;
+    emit sessionChanged();
+}
 
 void PlaylistActions::addPlaylist(const QString &name, const QString &username, const QString &password,
                                   const QString &url, const QString &type)
@@ -13,11 +20,16 @@ void PlaylistActions::addPlaylist(const QString &name, const QString &username, 
 
 void PlaylistActions::deletePlaylist(const QString &id) { [[maybe_unused]] auto running = remove(id); }
 
+void PlaylistActions::selectPlaylist(const QString &id)
+{
+    if (m_session)
+        [[maybe_unused]] auto running = m_session->select(id);
+}
+
 QCoro::Task<> PlaylistActions::add(QString name, QString username, QString password, QString url, QString type)
 {
     QPointer<PlaylistActions> self(this);
-    auto &repository = ServiceRegistry::instance().get<PlaylistRepository>();
-    const bool ok = co_await repository.addPlaylist(name, username, password, url, type);
+    const bool ok = m_session && co_await m_session->addPlaylist(name, username, password, url, type);
     if (self)
         emit added(ok);
 }
@@ -25,7 +37,7 @@ QCoro::Task<> PlaylistActions::add(QString name, QString username, QString passw
 QCoro::Task<> PlaylistActions::remove(QString id)
 {
     QPointer<PlaylistActions> self(this);
-    const bool ok = co_await ServiceRegistry::instance().get<PlaylistRepository>().deletePlaylist(id);
+    const bool ok = m_session && co_await m_session->deletePlaylist(id);
     if (self)
         emit deleted(ok);
 }

@@ -11,9 +11,12 @@ BackgroundWidget {
     required property string macAddress
     required property string deviceKey
     required property ThemeBloc themeBloc
+    required property PlaylistSession playlistSession
 
     SplashFlow {
         themeBloc: splash.themeBloc
+        session: splash.playlistSession
+        onHomeRequested: (section) => Navigator.openHomeSection(section)
         Component.onCompleted: start()
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/playlist_session.h"
 #include "blocs/content/content_bloc.h"
 #include "blocs/episods/episods_bloc.h"
 #include "blocs/localization/localization_bloc.h"
@@ -9,15 +10,12 @@
 #include "blocs/user/user_bloc.h"
 
 class ServiceRegistry;
-class PlaylistRepository;
-class ContentRepository;
 
-// The state holders of the whole run, created in the order the screens receive them, and their links to
-// each other and to the playlist service.
+// The state holders of the whole run, created in the order the screens receive them, their links to each
+// other, and the playlist session that drives them.
 class AppBlocs {
 public:
     explicit AppBlocs(ServiceRegistry &registry);
-    ~AppBlocs();
     AppBlocs(const AppBlocs &) = delete;
     AppBlocs &operator=(const AppBlocs &) = delete;
 
@@ -28,12 +26,9 @@ public:
     UserBloc &userBloc() { return m_userBloc; }
     ContentBloc &contentBloc() { return m_contentBloc; }
     LockedCategories &lockedCategories() { return m_lockedCategories; }
+    PlaylistSession &playlistSession() { return m_playlistSession; }
 
 private:
-    void linkPlaylistRepository();
-
-    PlaylistRepository &m_playlistRepository;
-    ContentRepository &m_contentRepository;
     LocalizationBloc m_localizationBloc;
     ThemeBloc m_themeBloc;
     PlayListBloc m_playListBloc;
@@ -41,4 +36,6 @@ private:
     UserBloc m_userBloc;
     ContentBloc m_contentBloc;
     LockedCategories m_lockedCategories;
+    // Last: it publishes into the state holders above and goes before them.
+    PlaylistSession m_playlistSession;
 };
