@@ -244,9 +244,11 @@ private slots:
         auto f = fixture(copyOfInstallation(), {m_portal.apiBase()});
         const DeviceData data = f->start();
         QVERIFY(data.answered);
-        QVERIFY(playlistsOf(data));
+        // Kept in a named value: a loop over the optional's contents would outlive the temporary optional.
+        const std::optional<QList<PlayListModel>> stored = playlistsOf(data);
+        QVERIFY(stored);
         QJsonArray held;
-        for (const PlayListModel &playlist : *playlistsOf(data))
+        for (const PlayListModel &playlist : *stored)
             held.append(playlist.toJson());
 
         std::vector<std::unique_ptr<ScriptedHttpServer>> servers;
