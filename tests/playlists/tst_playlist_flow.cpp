@@ -137,6 +137,11 @@ private slots:
         const QList<PlayListModel> playlists = app->playListBloc().state().playlists.value();
         QCOMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(0).id);
 
+        // An id the list does not hold changes nothing.
+        QVERIFY(!bounded::waitFor(app->session().deletePlaylist(QStringLiteral("987654"))));
+        QCOMPARE(app->playListBloc().state().playlists.value(), playlists);
+        QCOMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(0).id);
+
         QVERIFY(bounded::waitFor(app->session().deletePlaylist(playlists.at(0).id)));
         QTRY_COMPARE(app->playListBloc().selectedPlaylistId(), playlists.at(1).id);
         QTRY_COMPARE(app->playListBloc().state().playlists.value(), QList<PlayListModel>{playlists.at(1)});

@@ -331,8 +331,6 @@ private slots:
         const PlaylistDeletion plan = PlaylistDeletion::plan({news.id, held.at(1).id}, news.id, news.id);
         QCOMPARE(plan.selection, PlaylistDeletion::Selection::SelectNeighbour);
         QCOMPARE(plan.neighbourId, held.at(1).id);
-        // The portal has no such playlist: it does not confirm.
-        QVERIFY(!bounded::waitFor(f->playlists->deletePlaylist("987654")));
 
         QVERIFY(bounded::waitFor(f->pinChange->changePinCode("4321")));
         QVERIFY(!bounded::waitFor(f->pinChange->changePinCode("12345"))); // more than the PIN field takes
