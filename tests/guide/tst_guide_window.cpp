@@ -278,8 +278,8 @@ private slots:
     }
 
     // A row's programmes are items that stay while the day scrolls: scrolling changes the row by the
-    // programmes that leave and arrive, and afterwards it holds what the guide has for the hours in view.
-    // A click on a later programme tells about it.
+    // programmes that leave and arrive, and afterwards it holds what the guide has for the hours in view,
+    // as it does on another day. A click on a later programme tells about it.
     void rowsFollowTheScrolledDay()
     {
         openGuideWithG();
@@ -302,9 +302,9 @@ private slots:
             for (const GuideCell &cell : grid()->cellsOf(row, guide->property("windowFrom").toLongLong(),
                                                           guide->property("windowTo").toLongLong()))
                 expected.append(cell.start);
-            return !expected.isEmpty() && cells().keys() == expected;
+            return cells().keys() == expected;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(holdsTheWindow(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!cells().isEmpty() && holdsTheWindow(), kWait);
         const QMap<qint64, QQuickItem *> before = cells();
         const qint64 onAir = grid()->currentStart();
         QVERIFY(before.contains(onAir));
@@ -337,6 +337,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guideDetails")), kWait);
         QCOMPARE(grid()->currentStart(), later.key());
         QTest::keyClick(m_window, Qt::Key_Escape);
+        // Other days: the row's cells take their programmes.
+        for (const Qt::Key day : {Qt::Key_PageUp, Qt::Key_PageDown}) {
+            QTest::keyClick(m_window, day);
+            QVERIFY(holdsTheWindow());
+        }
+        QVERIFY(cells().contains(onAir));
+        QCOMPARE(cells().value(onAir)->x(), onAirX);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
     }

@@ -49,11 +49,50 @@ void GuideRowModel::componentComplete()
     refresh();
 }
 
+namespace {
+
+bool sharesAStart(const QList<GuideCell> &a, const QList<GuideCell> &b)
+{
+    for (qsizetype i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i].start == b[j].start)
+            return true;
+        a[i].start < b[j].start ? ++i : ++j;
+    }
+    return false;
+}
+
+} // namespace
+
+// Another day or another channel has nothing in common with what the row showed: its cells take the new
+// programmes in order, which costs less than making them anew.
+void GuideRowModel::replaceInPlace(const QList<GuideCell> &fresh)
+{
+    const int kept = int(std::min(m_cells.size(), fresh.size()));
+    if (m_cells.size() > kept) {
+        beginRemoveRows({}, kept, int(m_cells.size()) - 1);
+        m_cells.resize(kept);
+        endRemoveRows();
+    }
+    for (int i = 0; i < kept; ++i)
+        m_cells[i] = fresh[i];
+    if (kept > 0)
+        emit dataChanged(index(0), index(kept - 1));
+    if (fresh.size() > kept) {
+        beginInsertRows({}, kept, int(fresh.size()) - 1);
+        m_cells.append(fresh.mid(kept));
+        endInsertRows();
+    }
+}
+
 void GuideRowModel::refresh()
 {
     if (!m_complete)
         return;
     const QList<GuideCell> fresh = m_grid && m_row >= 0 ? m_grid->cellsOf(m_row, m_from, m_to) : QList<GuideCell>{};
+    if (!sharesAStart(m_cells, fresh)) {
+        replaceInPlace(fresh);
+        return;
+    }
     // Both lists are ordered by start, which no two programmes of a row share: one walk finds the
     // programmes that left, arrived or changed.
     int at = 0;

@@ -48,6 +48,7 @@ signals:
 private:
     // Reads the row's programmes again and applies the difference.
     void refresh();
+    void replaceInPlace(const QList<GuideCell> &fresh);
 
     QPointer<GuideGrid> m_grid;
     QMetaObject::Connection m_watch;
