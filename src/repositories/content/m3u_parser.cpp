@@ -599,13 +599,18 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
     };
 
     qsizetype position = -1;
+    size_t scanFrom = 0; // where the search for the marker after the unfinished entry goes on
     // The entries from `marker` on; before the end of the playlist, only those whose next marker is there.
     auto readEntries = [&] {
     while (marker != View::npos) {
         const size_t start = marker + kMarker.size() + 1;
-        const size_t nextAt = nextMarker(start);
-        if (nextAt == View::npos && !atEnd)
-            return; // the entry may go on in the next piece
+        const size_t nextAt = nextMarker(std::max(start, scanFrom));
+        if (nextAt == View::npos && !atEnd) {
+            // The entry may go on in the next piece; the search goes on where it stopped (a marker may begin
+            // in the last few bytes), so that a long entry is not searched again for every piece.
+            scanFrom = std::max(start, text.size() > kMarker.size() ? text.size() - kMarker.size() : 0);
+            return;
+        }
         ++position;
         const View entry = text.substr(start, (nextAt == View::npos ? text.size() : nextAt) - start);
         marker = nextAt;
@@ -809,11 +814,12 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
                 headerRead = true;
             }
             readEntries();
-            if (!atEnd) {
+            if (!atEnd && marker > 0) {
                 // Only the unfinished entry is kept for the next piece.
                 const qsizetype rest = buffer.size() - qsizetype(marker);
                 std::memmove(buffer.data(), buffer.constData() + marker, size_t(rest));
                 buffer.truncate(rest);
+                scanFrom -= marker;
                 marker = 0;
             }
         }
