@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -406,11 +407,12 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2)));
         QVERIFY(QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2)));
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
-        QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = ui().find(QStringLiteral("catchUpPlayerScreen"))), kWait);
-        auto *own = page->property("player").value<MpvPlayer *>();
-        QVERIFY(own != previewPlayer);
-        QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
+        // The page on top of the stack, held so that a page gone early fails the checks instead of crashing them.
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("catchUpPlayerScreen"), kWait);
+        const QPointer<QQuickItem> page = topPage();
+        const QPointer<MpvPlayer> own = page->property("player").value<MpvPlayer *>();
+        QVERIFY(own && own != previewPlayer);
+        QTRY_VERIFY_WITH_TIMEOUT(own && own->playing() && own->position() > 0.5, kWait);
         shot(QStringLiteral("live-catch-up-view"));
         const QString start = QDateTime::fromSecsSinceEpoch(chosen->startTime.toLongLong() + kZone)
                                   .toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
@@ -419,6 +421,7 @@ private slots:
         // Every request is for that recording (the player may read a seekable file's end with a second one).
         QVERIFY(stats.value("timeshift").toInt() >= 1);
         QCOMPARE(stats.value("timeshift/" + start).toInt(), stats.value("timeshift").toInt());
+        QVERIFY(own && page);
         QCOMPARE(own->queue().size(), 1);
         QVERIFY(!lists->screenActive());
         QTRY_VERIFY_WITH_TIMEOUT(previewPlayer->queue().isEmpty() && !previewPlayer->playing(), kWait);
