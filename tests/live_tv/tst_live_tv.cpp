@@ -1,4 +1,5 @@
 #include "window_test.h"
+#include "picture_checks.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -38,16 +39,8 @@ constexpr int kBeginning = 0;
 // The simulator's wall clock runs this far ahead of ours (another time zone).
 constexpr qint64 kZone = 2 * 3600;
 
-// The colour the simulator gives the clip of channel `n` (make-live-media).
-QColor clipColour(int n)
-{
-    return QColor::fromHsvF(double((((n - 1) % 50 + 1) * 137) % 360) / 360.0, 0.75, 0.8);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
-}
+using picture_checks::clipColour;
+using picture_checks::near;
 
 } // namespace
 
@@ -110,9 +103,7 @@ class TestLiveTv : public WindowTest {
     // The colour at the top middle of the picture in the preview (away from the number and the counter).
     QColor previewColour() const
     {
-        QQuickItem *video = ui().find(QStringLiteral("channelVideo"));
-        const QPointF top = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.12));
-        return m_window->grabWindow().pixelColor(top.toPoint());
+        return picture_checks::topColour(m_window, ui().find(QStringLiteral("channelVideo")));
     }
 
 private slots:
