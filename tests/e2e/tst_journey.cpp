@@ -181,6 +181,9 @@ class TestJourney : public QObject {
     }
 
     qint64 served(const QString &what) { return m_provider.stats().value(what).toInteger(); }
+    // The series page's season button in its own green, its left end (beside where a dialog opens): not
+    // under a dialog's barrier.
+    bool seasonButtonLit() { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(420, 270, 60, 28)) > 0.3; }
 
     QStringList portalRows(const QString &query) const
     {
@@ -384,8 +387,12 @@ private slots:
         // Back, then backwards round the page's buttons to the season button; its dialog; the second season.
         keys({QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return"),
               QStringLiteral("Down")});
+        QVERIFY2(waitUntil([&] { return !seasonButtonLit(); }, kWait), "no season dialog");
         shot(QStringLiteral("season-dialog"));
         keys({QStringLiteral("Return")});
+        // The page takes the chosen season a moment after the choice; keys sent before the dialog has gone
+        // would move along the first season's episodes.
+        QVERIFY2(waitUntil([&] { return seasonButtonLit(); }, kWait), "the season dialog did not close");
         // From the season button backwards to the last episode, then one to the left: the 4th.
         keys({QStringLiteral("Up"), QStringLiteral("Left")});
         shot(QStringLiteral("fourth-episode"));
