@@ -114,6 +114,7 @@ class TestJourney : public QObject {
     // Never printed: the checks compare it without showing it.
     const QString m_newPin = QStringLiteral("1357");
     int m_shotNumber = 0;
+    bool m_pointerNudge = false;
 
     // --- Driving ------------------------------------------------------------------------------------------
 
@@ -157,6 +158,18 @@ class TestJourney : public QObject {
     }
 
     // --- Reading what is shown ---------------------------------------------------------------------------
+
+    // The player's seek bar as played, read with its controls in view: they show on a move of the pointer and
+    // hide seven seconds later, which on a busy machine can pass before the seek lands. The pointer moves a
+    // pixel within its corner, where it hovers over nothing.
+    double playedShown()
+    {
+        m_pointerNudge = !m_pointerNudge;
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                      QString::number(m_pointerNudge ? 1278 : 1279),
+                                                      QStringLiteral("719")});
+        return played(screen());
+    }
 
     QImage screen() const { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
     QRect window() const { return QRect(0, 0, 1280, 720); }
@@ -363,7 +376,7 @@ private slots:
         shot(QStringLiteral("movie-player"));
         // Forward by half of its minute, then away.
         keys({QStringLiteral("Right")});
-        QVERIFY2(waitUntil([&] { return played(screen()) > 0.45; }, kWait), "the seek did not happen");
+        QVERIFY2(waitUntil([&] { return playedShown() > 0.45; }, kWait), "the seek did not happen");
         keys({QStringLiteral("Escape")});
         QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("continue-watch-movies")).isEmpty(); }, kWait),
                  "no resume position saved");
