@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -79,20 +80,24 @@ class TestGuideWindow : public WindowTest {
     // Escape again comes back to the lists, the preview playing again.
     void enterPlaysTheRecording(const QString &address)
     {
-        MpvPlayer *preview = player();
+        const QPointer<MpvPlayer> preview = player();
         const int row = grid()->currentRow();
         const qint64 start = grid()->currentStart();
         const QString channelId = controller()->channels()->idAt(row);
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
-        QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = ui().find(QStringLiteral("catchUpPlayerScreen"))), kWait);
-        auto *own = page->property("player").value<MpvPlayer *>();
-        QVERIFY(own && own != preview);
-        QTRY_COMPARE_WITH_TIMEOUT(own->queue(), QStringList{address}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
+        // The page on top of the stack: a catch-up page popped earlier can still be sliding out, and a
+        // search by name could find that one, which goes away in the middle of the checks.
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("catchUpPlayerScreen"), kWait);
+        const QPointer<QQuickItem> page = topPage();
+        const QPointer<MpvPlayer> own = page->property("player").value<MpvPlayer *>();
+        QVERIFY(own && preview && own != preview);
+        QTRY_COMPARE_WITH_TIMEOUT(own ? own->queue() : QStringList{QStringLiteral("(player gone)")},
+                                  QStringList{address}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(own && own->playing() && own->position() > 0.5, kWait);
         // The preview lets its stream go meanwhile, and nothing reopens the live address over the recording.
-        QTRY_VERIFY_WITH_TIMEOUT(preview->queue().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(preview && preview->queue().isEmpty(), kWait);
+        QVERIFY(own);
         QCOMPARE(own->queue(), QStringList{address});
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(guideScreen() && guideScreen()->hasActiveFocus(), kWait);
@@ -103,6 +108,8 @@ class TestGuideWindow : public WindowTest {
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
         QCOMPARE(controller()->channelId(), channelId);
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 1, kWait);
+        // Gone once its slide out ends, so that the next case meets only a page of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!page, kWait);
         // The page stack takes no clicks until its transition back to the lists has run.
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("stack"))->property("busy").toBool(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(controller() && controller()->screenActive(), kWait);
