@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import Mirelo
 
 // Hosts the parental-control dialogs, two category rows and a search box in a real window, the way the
-// settings screen and the browsers will. The dialogs load their content in their own context, so the
-// components here are not bound to this file.
+// settings screen and the browsers will.
 Window {
     id: scene
     width: 1280
