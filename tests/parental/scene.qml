@@ -23,7 +23,7 @@ Window {
     property string chooserKind: "movie"
     // The search box exists while a kind is set.
     property string searchKind: ""
-    readonly property var searchBox: searchLoader.item
+    readonly property var searchBox: searchHost.item
 
     function askPin() {
         return Ui.showLockAlert(scene.contentItem, () => scene.actionRuns++)
@@ -80,8 +80,8 @@ Window {
         }
     }
 
-    Loader {
-        id: searchLoader
+    ComponentHost {
+        id: searchHost
         x: 20
         y: 200
         width: 300

@@ -16,7 +16,7 @@ Window {
     property string cover: ""
     property bool shown: true
 
-    Loader {
+    ComponentHost {
         active: scene.shown
         width: 400
         sourceComponent: Column {
