@@ -9,6 +9,7 @@
 #include "platform/screensaver_inhibitor.h"
 #include "platform/single_instance.h"
 #include "shared/config/app_values.h"
+#include "shared/utils/single_heap.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -22,6 +23,7 @@ Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
 
 int main(int argc, char *argv[])
 {
+    useOneMallocArena();
     // Before any window object: these must answer without a display.
     if (const auto status = command_line::answerEarly(argc, argv))
         return *status;
