@@ -3,6 +3,8 @@
 // channel list models and the screen's controller follow it (the list views then create only the rows on
 // screen, which this leaves out): choosing another category, typing one search character, liking a channel.
 // Prints the median and the longest of each; asserts nothing.
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "blocs/content/content_bloc.h"
 #include "channels/channel_list_model.h"
 #include "channels/channels_screen_controller.h"
@@ -10,8 +12,6 @@
 #include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 #include "widgets/category_list_model.h"
 
 #include <QCoreApplication>

@@ -10,12 +10,12 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
+#include "app/window_setup.h"
 #include "contents/content_screen_controller.h"
 #include "player/mpv_setup.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 #include "wait.h"
 
 #include <QDir>

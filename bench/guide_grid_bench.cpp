@@ -18,9 +18,9 @@
 #include "repositories/guide/guide_database.h"
 #include "repositories/guide/guide_now_next.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
+#include "app/window_setup.h"
 #include "widgets/category_list_model.h"
 #include "wait.h"
 

@@ -1,4 +1,7 @@
+#include "app/app_run.h"
 #include "app/my_app.h"
+#include "app/startup.h"
+#include "app/window_setup.h"
 #include "platform/command_line.h"
 #include "platform/mpris_service.h"
 #include "platform/quit_on_signals.h"
@@ -6,13 +9,8 @@
 #include "platform/screensaver_inhibitor.h"
 #include "platform/single_instance.h"
 #include "shared/config/app_values.h"
-#include "shared/config/env_asset.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/startup.h"
-#include "shared/config/window_setup.h"
 #include "shared/utils/single_heap.h"
 
-#include <QCoroTask>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -54,9 +52,11 @@ int main(int argc, char *argv[])
     }
     QuitOnSignals quitOnSignals;
 
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    const StartupResult started =
-        QCoro::waitFor(runStartup(registry, StartupOptions{env_asset::kBundledPath}));
+    // Declared after the instance lock and before the screens: the services and their stores close after the
+    // screens are gone, while the application object still exists, and before the lock goes, so that the
+    // next start finds every store free.
+    AppRun run;
+    const StartupResult started = run.start();
     if (!started.ok) {
         std::fprintf(stderr, "mirelo: cannot start: %s\n", qPrintable(started.error));
         return 1;
@@ -64,27 +64,20 @@ int main(int argc, char *argv[])
     if (quitOnSignals.received())
         return 0;
 
-    int status = 0;
-    {
-        MyApp root(registry);
-        QQuickWindow *window = root.load();
-        if (!window) {
-            std::fprintf(stderr, "mirelo: cannot load the user interface\n");
-            return 1;
-        }
-        window_setup::setUpWindow(*window, appValues().appVersion);
-        QObject::connect(&instance, &SingleInstance::raiseRequested, window,
-                         [window] { raiseWindow(*window); });
-        MprisService mpris([window] { raiseWindow(*window); });
-        ScreensaverInhibitor screensaver;
-        QObject::connect(&quitOnSignals, &QuitOnSignals::quitRequested, &app, &QCoreApplication::quit);
-        if (quitOnSignals.received())
-            return 0;
-        window->show();
-        status = app.exec();
+    MyApp root(run.services());
+    QQuickWindow *window = root.load();
+    if (!window) {
+        std::fprintf(stderr, "mirelo: cannot load the user interface\n");
+        return 1;
     }
-    // The services and their stores close while the application object still exists and before the
-    // instance lock goes, so that the next start finds every store free.
-    registry.reset();
-    return status;
+    window_setup::setUpWindow(*window, appValues().appVersion);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window,
+                     [window] { raiseWindow(*window); });
+    MprisService mpris([window] { raiseWindow(*window); });
+    ScreensaverInhibitor screensaver;
+    QObject::connect(&quitOnSignals, &QuitOnSignals::quitRequested, &app, &QCoreApplication::quit);
+    if (quitOnSignals.received())
+        return 0;
+    window->show();
+    return app.exec();
 }

@@ -1,11 +1,11 @@
 #include "app/app_blocs.h"
 
+#include "app/service_registry.h"
 #include "repositories/content/content_repository.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/playlist/provider_client.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/service_registry.h"
 
 AppBlocs::AppBlocs(ServiceRegistry &registry)
     : m_localizationBloc(registry.get<StorageRepository>()), m_themeBloc(registry.get<StorageRepository>()),

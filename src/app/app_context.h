@@ -5,6 +5,7 @@
 #include <QObject>
 
 class ContentRepository;
+class DeviceIdentity;
 class ParentalLock;
 class PlayerRepository;
 class PortalPinChange;
@@ -27,6 +28,7 @@ public:
 
     StorageRepository &storage() const { return m_storage; }
     ContentRepository &content() const { return m_content; }
+    DeviceIdentity &deviceIdentity() const { return m_deviceIdentity; }
     PlayerRepository &player() const { return m_player; }
     SavedVolume &savedVolume() const { return m_savedVolume; }
     SubtitleSize &subtitleSize() const { return m_subtitleSize; }
@@ -47,6 +49,7 @@ public:
 private:
     StorageRepository &m_storage;
     ContentRepository &m_content;
+    DeviceIdentity &m_deviceIdentity;
     PlayerRepository &m_player;
     SavedVolume &m_savedVolume;
     SubtitleSize &m_subtitleSize;

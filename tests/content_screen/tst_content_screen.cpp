@@ -2,6 +2,8 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "contents/content_detail_controller.h"
 #include "contents/content_screen_controller.h"
 #include "player/mpv_player.h"
@@ -10,8 +12,6 @@
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 #include "wait.h"
 
 #include <QDesktopServices>

@@ -7,6 +7,9 @@
 #include "app/media_sessions.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
+#include "app/window_setup.h"
 #include "contents/player_screen_controller.h"
 #include "platform/mpris_service.h"
 #include "platform/screensaver_inhibitor.h"
@@ -14,9 +17,6 @@
 #include "player/mpv_setup.h"
 #include "repositories/storage/storage_repository.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "app/my_app.h"
+#include "app/service_registry.h"
+#include "app/startup.h"
 #include "blocs/localization/localization_bloc.h"
 #include "blocs/playlist/playlist_bloc.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/startup.h"
 
 #include "demo_provider_process.h"
 #include "portal_process.h"

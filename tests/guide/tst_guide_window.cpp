@@ -7,7 +7,7 @@
 #include "models/play_address.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "shared/config/service_registry.h"
+#include "app/service_registry.h"
 #include "widgets/category_list_model.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"

@@ -1,11 +1,11 @@
 #include "catalogue_fixture.h"
 
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "channels/channel_playback.h"
 #include "channels/program_list_model.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/time_texts.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 
 #include <QTest>
 

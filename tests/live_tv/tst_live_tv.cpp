@@ -3,6 +3,8 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "blocs/parental/locked_categories.h"
 #include "channels/channel_playback.h"
 #include "channels/channels_screen_controller.h"
@@ -12,8 +14,6 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/user_marks.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 #include "stream_fault_switch.h"
 #include "wait.h"
 

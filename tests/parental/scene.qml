@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import Mirelo
 
 // Hosts the parental-control dialogs, two category rows and a search box in a real window, the way the
-// settings screen and the browsers will. The dialogs load their content in their own context, so the
-// components here are not bound to this file.
+// settings screen and the browsers will.
 Window {
     id: scene
     width: 1280
@@ -22,7 +23,7 @@ Window {
     property string chooserKind: "movie"
     // The search box exists while a kind is set.
     property string searchKind: ""
-    readonly property var searchBox: searchLoader.item
+    readonly property var searchBox: searchHost.item
 
     function askPin() {
         return Ui.showLockAlert(scene.contentItem, () => scene.actionRuns++)
@@ -79,8 +80,8 @@ Window {
         }
     }
 
-    Loader {
-        id: searchLoader
+    ComponentHost {
+        id: searchHost
         x: 20
         y: 200
         width: 300

@@ -6,16 +6,16 @@
 
 #include "app/app_blocs.h"
 #include "app/app_context.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
-#include "repositories/util/pin_change_check.h"
 #include "repositories/util/adult_rules.h"
 #include "repositories/util/device_identity.h"
+#include "repositories/util/pin_change_check.h"
 #include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 
 #include <QDir>
 #include <QFile>

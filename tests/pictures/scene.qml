@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import Mirelo
@@ -14,7 +16,7 @@ Window {
     property string cover: ""
     property bool shown: true
 
-    Loader {
+    ComponentHost {
         active: scene.shown
         width: 400
         sourceComponent: Column {

@@ -5,6 +5,9 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
+#include "app/window_setup.h"
 #include "contents/player_screen_controller.h"
 #include "player/mpv_core.h"
 #include "player/mpv_player.h"
@@ -13,9 +16,6 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 #include "wait.h"
 
 #include <QDir>

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/app_blocs.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "repositories/playlist/playlist_repository.h"
 #include "repositories/playlist/provider_client.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/device_identity.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 #include "shared/utils/language_strings.h"
 
 #include <QCoroTask>

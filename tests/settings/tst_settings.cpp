@@ -1,4 +1,6 @@
 #include "app/navigator.h"
+#include "app/service_registry.h"
+#include "app/window_setup.h"
 #include "blocs/content/content_bloc.h"
 #include "blocs/localization/localization_bloc.h"
 #include "blocs/parental/locked_categories.h"
@@ -12,8 +14,6 @@
 #include "setting/setting_controller.h"
 #include "setting/subtitle_size_controller.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/window_setup.h"
 
 #include "wait.h"
 #include "window_test.h"

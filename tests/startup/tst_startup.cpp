@@ -1,8 +1,8 @@
+#include "app/service_registry.h"
+#include "app/startup.h"
+#include "app/window_setup.h"
 #include "shared/config/app_values.h"
 #include "shared/config/installation_settings.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/startup.h"
-#include "shared/config/window_setup.h"
 
 #include "test_folders.h"
 #include "wait.h"

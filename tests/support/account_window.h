@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/my_app.h"
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "repositories/storage/storage_repository.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 
 #include "demo_provider_process.h"
 #include "scripted_http_server.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/my_app.h"
-#include "shared/config/service_registry.h"
-#include "shared/config/startup.h"
+#include "app/service_registry.h"
+#include "app/startup.h"
 
 #include "portal_process.h"
 #include "test_folders.h"

@@ -9,10 +9,10 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/window_setup.h"
 #include "blocs/content/content_bloc.h"
 #include "blocs/episods/episods_bloc.h"
 #include "blocs/parental/locked_categories.h"
-#include "shared/config/window_setup.h"
 
 #include <QDebug>
 #include <QObject>

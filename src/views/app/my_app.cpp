@@ -1,13 +1,13 @@
 #include "app/my_app.h"
 
 #include "app/picture_access.h"
+#include "app/service_registry.h"
 #include "guide/guide_playlist_of_app.h"
 #include "guide/guide_rows.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/word_table.h"
 #include "shared/config/app_values.h"
-#include "shared/config/service_registry.h"
 #include "widgets/ui_util.h"
 
 #include <QFileInfo>

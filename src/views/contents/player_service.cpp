@@ -1,13 +1,13 @@
 #include "contents/player_service.h"
 
 #include "app/app_context.h"
+#include "app/window_setup.h"
 #include "player/mpv_player.h"
 #include "player/player_transport.h"
 #include "repositories/player/player_repository.h"
 #include "repositories/player/saved_volume.h"
 #include "repositories/player/track_menu.h"
 #include "repositories/util/word_table.h"
-#include "shared/config/window_setup.h"
 
 #include <QDateTime>
 #include <QWindow>

@@ -1,13 +1,13 @@
-#include "shared/config/startup.h"
+#include "app/startup.h"
 
+#include "app/service_registration.h"
+#include "app/service_registry.h"
 #include "logger_setup.h"
 #include "player/mpv_setup.h"
 #include "repositories/storage/storage_repository.h"
 #include "shared/config/app_config.h"
 #include "shared/config/app_values.h"
 #include "shared/config/env_asset.h"
-#include "shared/config/service_registration.h"
-#include "shared/config/service_registry.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "shared/config/service_registry.h"
+#include "app/service_registry.h"
 
 ServiceRegistry &ServiceRegistry::instance()
 {

@@ -1,5 +1,6 @@
-#include "shared/config/service_registration.h"
+#include "app/service_registration.h"
 
+#include "app/service_registry.h"
 #include "repositories/content/content_repository.h"
 #include "repositories/data_encode/data_encode_repository.h"
 #include "repositories/player/player_repository.h"
@@ -14,7 +15,6 @@
 #include "repositories/util/time_texts.h"
 #include "repositories/util/word_table.h"
 #include "shared/config/app_config.h"
-#include "shared/config/service_registry.h"
 
 QCoro::Task<> registerServices(ServiceRegistry &r)
 {

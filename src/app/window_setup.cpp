@@ -1,4 +1,4 @@
-#include "shared/config/window_setup.h"
+#include "app/window_setup.h"
 
 #include <QCursor>
 #include <QGuiApplication>
