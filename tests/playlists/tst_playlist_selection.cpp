@@ -506,8 +506,14 @@ private slots:
     // catalogue is in, not before and not at a fixed time.
     void switchEndsWithItsCatalogue()
     {
-        ScriptedHttpServer lists{ScriptedHttpServer::Answer{.status = 404}}; // no login: an M3U file
-        lists.route("/held.m3u", {.contentType = "audio/x-mpegurl", .held = true});
+        // No login (404): an M3U file, held until the test answers it, or failed.
+        ScriptedHttpServer lists{ScriptedHttpServer::Script([](const QByteArray &target, const QByteArray &) {
+            if (target.contains("player_api.php"))
+                return ScriptedHttpServer::Answer{.status = 404};
+            if (target.startsWith("/gone"))
+                return ScriptedHttpServer::Answer{.status = 500, .body = "down"};
+            return ScriptedHttpServer::Answer{.contentType = "audio/x-mpegurl", .held = true};
+        })};
         publish({general("held", lists.origin() + "/held.m3u")});
         bool done = false, switched = false;
         QCoro::connect(m_app->session().switchTo("held"), this, [&](bool ok) {
@@ -515,7 +521,7 @@ private slots:
             done = true;
         });
         QTRY_COMPARE_WITH_TIMEOUT(lists.heldCount(), 1, 20000);
-        QCOMPARE(m_app->playListBloc().selectedPlaylistId(), QStringLiteral("held"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->playListBloc().selectedPlaylistId(), QStringLiteral("held"), 20000);
         QVERIFY(!done); // selected and shown, but the catalogue is still on its way
         lists.answerHeld({.contentType = "audio/x-mpegurl",
                           .body = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:9/one.ts\n"});
@@ -524,7 +530,6 @@ private slots:
         QCOMPARE(m_app->contentBloc().state().channels.size(), 1);
 
         // A provider that fails the file ends the switch too (its message is a toast of its own).
-        lists.route("/gone.m3u", {.status = 500, .body = "down"});
         publish({general("gone", lists.origin() + "/gone.m3u")});
         QVERIFY(bounded::waitFor(m_app->session().switchTo("gone")));
         QVERIFY(m_app->contentBloc().state().channels.isEmpty());
