@@ -266,7 +266,9 @@ QCoro::Task<bool> PlaylistSession::deletePlaylist(QString id)
         break;
     }
     list.removeIf([&id](const PlayListModel &playlist) { return playlist.id == id; });
-    m_playlists.updatePlayList(list);
+    // The deletion ends once the state shows the shorter list, so that whoever waits sees it.
+    UpdatePlayList shorter{list};
+    co_await m_playlists.add(std::move(shorter));
     co_return true;
 }
 
