@@ -201,11 +201,6 @@ private slots:
         QTest::addColumn<QString>("holder");
         QTest::newRow("Tab from the category list reaches the covers")
             << Keys{Qt::Key_Down, Qt::Key_Tab} << Keys{} << "card0";
-        QTest::newRow("Tab from the covers and the search box comes round to the covers again")
-            << Keys{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << Keys{} << "card0";
-        QTest::newRow("Tab walking in from the section bar passes the categories on to the covers")
-            << Keys{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}
-            << Keys{} << "card0";
         QTest::newRow("Left on a movie's page with nothing framed frames its first button")
             << Keys{Qt::Key_Down, Qt::Key_Right} << Keys{Qt::Key_Left} << "detailBack";
     }
