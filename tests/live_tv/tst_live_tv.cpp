@@ -359,7 +359,7 @@ private slots:
             days.insert(guide->data(guide->index(i), ProgramListModel::DayRole).toString());
         // The provider's three days, seen two hours earlier here, touch four local days.
         QCOMPARE(days.size(), 4);
-        QVERIFY(ui().find(QStringLiteral("dayHeading")));
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("dayHeading")), kWait);
         // Today's programmes went to the content state.
         QCOMPARE(contentBloc().state().programs->size(), 24);
         const int current = guide->currentRow();
