@@ -12,6 +12,7 @@
 #include "repositories/playlist/provider_client.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
+#include "shared/config/app_values.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -22,6 +23,8 @@
 #include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSelection)
+// Where the start-up's time goes (with QT_MESSAGE_PATTERN's %{time process}); quiet unless asked for.
+Q_LOGGING_CATEGORY(lcStartup, "mirelo.startup", QtInfoMsg)
 
 namespace {
 
@@ -66,9 +69,11 @@ PlaylistSession::~PlaylistSession()
 QCoro::Task<StartOutcome> PlaylistSession::start()
 {
     QPointer<PlaylistSession> self(this);
+    qCDebug(lcStartup) << "asking the portal";
     const DeviceData data = co_await m_portal.load();
     if (!self)
         co_return StartOutcome{};
+    qCDebug(lcStartup) << "portal data in";
     if (const Failure *failure = std::get_if<Failure>(&data.playlists)) {
         // Nothing reached and nothing stored: only the message, and the splash screen stays.
         if (!failure->message.isEmpty())
@@ -77,6 +82,7 @@ QCoro::Task<StartOutcome> PlaylistSession::start()
             emit dataLoaded(false);
         co_return StartOutcome{};
     }
+    emit deviceIdentified(appValues().macAddress, appValues().deviceKey);
     const QList<PlayListModel> playlists = std::get<QList<PlayListModel>>(data.playlists);
     m_playlists.updatePlayList(playlists);
     co_await session_waits::pause(session_waits::listShown);
@@ -94,24 +100,63 @@ QCoro::Task<StartOutcome> PlaylistSession::start()
         emit dataLoaded(false);
         co_return StartOutcome{};
     }
+    qCDebug(lcStartup) << "catalogue load started";
     co_await session_waits::pause(session_waits::catalogueHeadStart);
     if (!self)
         co_return StartOutcome{};
+    qCDebug(lcStartup) << "home";
     emit dataLoaded(true);
     co_return StartOutcome{QString()};
 }
 
 QCoro::Task<bool> PlaylistSession::select(QString id)
 {
+    const Choice choice = co_await chooseAndShow(id);
+    co_return choice == Choice::Selected;
+}
+
+QCoro::Task<bool> PlaylistSession::switchTo(QString id)
+{
+    QPointer<PlaylistSession> self(this);
+    const Choice choice = co_await chooseAndShow(id);
+    if (!self)
+        co_return false;
+    if (choice != Choice::Selected)
+        co_return choice == Choice::Superseded;
+    // This selection's load, or a later selection's, ends the wait: a later one overtakes this load.
+    const quint64 selection = m_selections;
+    while (m_lastCatalogueEnded < selection) {
+        co_await qCoro(this, &PlaylistSession::catalogueLoadEnded);
+        if (!self)
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<PlaylistSession::Choice> PlaylistSession::chooseAndShow(QString id)
+{
     QPointer<PlaylistSession> self(this);
     const Choice choice = co_await choose(heldPlaylists(), id, false);
-    if (!self || choice == Choice::Superseded)
-        co_return false; // the later selection shows its own choice
+    if (!self)
+        co_return Choice::Superseded;
+    if (choice == Choice::Superseded)
+        co_return choice; // the later selection shows its own choice
     // The state shows the choice even when the selection stopped (a store that cannot be opened). The
     // event is a named local: g++ 12 destroys a braced temporary inside a co_await expression twice.
     SelectPlayList shown{id};
     co_await m_playlists.add(std::move(shown));
-    co_return choice == Choice::Selected;
+    co_return choice;
+}
+
+QCoro::Task<> PlaylistSession::loadCatalogue(ProviderAccount account, quint64 selection)
+{
+    QPointer<PlaylistSession> self(this);
+    co_await m_contents.loadContents(std::move(account));
+    if (!self)
+        co_return;
+    qCDebug(lcStartup) << "catalogue load ended";
+    m_lastCatalogueEnded = std::max(m_lastCatalogueEnded, selection);
+    emit catalogueLoadEnded();
 }
 
 QCoro::Task<PlaylistSession::Choice> PlaylistSession::choose(QList<PlayListModel> playlists, QString id,
@@ -146,6 +191,7 @@ QCoro::Task<PlaylistSession::Choice> PlaylistSession::choose(QList<PlayListModel
     const bool opened = co_await m_storage.initDataStroage(chosen.id);
     if (!self)
         co_return Choice::Superseded;
+    qCDebug(lcStartup) << "playlist store open";
     m_storeOpening = false;
     emit storeOpenEnded();
     if (selection != m_selections)
@@ -163,6 +209,7 @@ QCoro::Task<PlaylistSession::Choice> PlaylistSession::choose(QList<PlayListModel
     const Result<ProviderLogin> login = co_await m_provider.login(loginUrl);
     if (!self)
         co_return Choice::Superseded;
+    qCDebug(lcStartup) << "provider login answered";
     if (selection != m_selections) {
         // A newer selection has made its account and started its catalogue; this one's would land on top.
         qCInfo(lcSelection) << "a newer selection replaced this one before its catalogue load";
@@ -170,8 +217,8 @@ QCoro::Task<PlaylistSession::Choice> PlaylistSession::choose(QList<PlayListModel
     }
     if (const ProviderLogin *answer = std::get_if<ProviderLogin>(&login))
         m_user.updateExpired(answer->expDate);
-    // The content state holder's load runs on by itself once started.
-    [[maybe_unused]] auto loading = m_contents.loadContents(accountOf(chosen.url, login));
+    // The load runs on by itself once started; a switch waits for its end through catalogueLoadEnded.
+    [[maybe_unused]] auto loading = loadCatalogue(accountOf(chosen.url, login), selection);
     co_return Choice::Selected;
 }
 
@@ -219,7 +266,9 @@ QCoro::Task<bool> PlaylistSession::deletePlaylist(QString id)
         break;
     }
     list.removeIf([&id](const PlayListModel &playlist) { return playlist.id == id; });
-    m_playlists.updatePlayList(list);
+    // The deletion ends once the state shows the shorter list, so that whoever waits sees it.
+    UpdatePlayList shorter{list};
+    co_await m_playlists.add(std::move(shorter));
     co_return true;
 }
 

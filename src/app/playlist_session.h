@@ -2,6 +2,7 @@
 
 #include "app/store_notices.h"
 #include "models/playlist_model.h"
+#include "models/provider_account.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -43,6 +44,11 @@ public:
     // Selects playlist `id` from the playlists the state holds ("" for the one used last, or the first),
     // without leaving the screen, then shows it as selected. False when nothing could be selected.
     QCoro::Task<bool> select(QString id);
+    // A switch from the Playlists section: `select`, then the wait for the chosen playlist's catalogue load
+    // to end, so that whoever shows the switch as busy can stop when the work has. True when the catalogue
+    // load ran to its end (its failures are told as toasts) or a later selection took over; false when
+    // nothing could be selected.
+    QCoro::Task<bool> switchTo(QString id);
     // `type` is "xc" (provider account) or "general" (a playlist address). The state then holds the
     // device's whole list as the portal answered it.
     QCoro::Task<bool> addPlaylist(QString name, QString username, QString password, QString url, QString type);
@@ -61,6 +67,10 @@ signals:
     void storeOpenEnded();
     // The portal's (or the stored) data has been handed over: true when start-up went through.
     void dataLoaded(bool ok);
+    // The portal (or the stored copy) has given this device's MAC address and device key.
+    void deviceIdentified(const QString &macAddress, const QString &deviceKey);
+    // The catalogue load started by a selection has ended (loaded, failed or overtaken).
+    void catalogueLoadEnded();
 
 private:
     enum class Choice {
@@ -71,6 +81,10 @@ private:
     // The selection: opens the chosen playlist's store, logs in, makes its account and starts the
     // catalogue load with it. `fromSplash`: the state shows the selection as soon as the store is open.
     QCoro::Task<Choice> choose(QList<PlayListModel> playlists, QString id, bool fromSplash);
+    // `select` with its outcome.
+    QCoro::Task<Choice> chooseAndShow(QString id);
+    // Runs the catalogue load of selection number `selection` and records its end.
+    QCoro::Task<> loadCatalogue(ProviderAccount account, quint64 selection);
     // A catalogue list the provider failed to send: the first such message of each selection is told (a
     // provider that is down fails every list of a load).
     void reportProviderFailure(const QString &message);
@@ -86,5 +100,6 @@ private:
     StoreNotices m_storeNotices;
     quint64 m_selections = 0; // counts selections, so that a later one supersedes an earlier one
     bool m_storeOpening = false;
+    quint64 m_lastCatalogueEnded = 0; // the latest selection whose catalogue load has ended
     std::optional<quint64> m_providerFailureTold; // the selection whose provider failure was told
 };

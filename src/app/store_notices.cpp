@@ -1,6 +1,7 @@
 #include "app/store_notices.h"
 
 #include "repositories/storage/key_value_stores.h"
+#include "shared/utils/language_strings.h"
 
 #include <QPointer>
 
@@ -9,7 +10,8 @@ void StoreNotices::start()
     if (m_started)
         return;
     m_started = true;
-    const QString message = QStringLiteral("Damaged saved data was repaired; some settings or lists may be lost");
+    const QString message = LanguageStrings::data().value(
+        QStringLiteral("store_repaired"), QStringLiteral("Damaged saved data was repaired; some settings or lists may be lost"));
     if (!m_stores.recovered().isEmpty())
         emit toast(message);
     QPointer<StoreNotices> self(this);
@@ -18,8 +20,8 @@ void StoreNotices::start()
             emit self->toast(message);
     });
     // Told once a run: a full data folder fails every later write as well.
-    const QString unsaved =
-        QStringLiteral("Changes cannot be saved: the data folder is full or not writable");
+    const QString unsaved = LanguageStrings::data().value(
+        QStringLiteral("store_unsaved"), QStringLiteral("Changes cannot be saved: the data folder is full or not writable"));
     if (m_stores.writeFailed())
         emit toast(unsaved);
     m_stores.onWriteFailed([self, unsaved] {

@@ -287,6 +287,8 @@ private slots:
             return portalRows(QStringLiteral("select count(*) from devices where device_id = '%1' and mac_address != '' "
                                              "and device_key != ''").arg(m_deviceId)) == QStringList{QStringLiteral("1")};
         }, kWait));
+        // The splash screen stays a while after the answer, showing the identity just given.
+        shot(QStringLiteral("splash-identity"));
         QVERIFY2(waitUntil([&] { return showsChannel(1, previewArea(), 0.3); }, kWait), "no live preview");
         shot(QStringLiteral("home"));
     }
@@ -422,8 +424,8 @@ private slots:
                  "no offer of the next episode");
         QVERIFY(storeValue(QStringLiteral("continue-watch-episods")).isEmpty());
         shot(QStringLiteral("next-episode-offer"));
-        // "Back" is the offer's second button: out of the player, then out of the detail page.
-        keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+        // "Back" is the offer's second button, below "Play": out of the player, then out of the detail page.
+        keys({QStringLiteral("Down"), QStringLiteral("Return")});
         keys({QStringLiteral("Escape")});
     }
 

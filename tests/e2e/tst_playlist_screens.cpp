@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -60,14 +61,25 @@ private slots:
         window->show();
         QuickDriver ui(window);
 
-        // The splash screen shows no identity on a first start.
-        QCOMPARE(text(ui.find("macAddressText")), QStringLiteral("Mac Address: "));
-        QCOMPARE(text(ui.find("deviceKeyText")), QStringLiteral("Device Key: "));
+        // A first start has no identity stored: the splash screen shows the one the portal gives, which the
+        // user needs on the portal's page to add playlists.
+        QQuickItem *macText = ui.find("macAddressText");
+        QVERIFY(macText);
+        // Read as they change: the splash screen leaves soon after the answer.
+        QSignalSpy macShown(macText, SIGNAL(textChanged(QString)));
+        QSignalSpy keyShown(ui.find("deviceKeyText"), SIGNAL(textChanged(QString)));
+        QCOMPARE(text(macText), QStringLiteral("Mac Address: "));
 
         // Without playlists the home screen replaces the splash screen and opens on the Playlists section
         // with only the add tile.
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistGrid"), 30000);
         QVERIFY(ui.find("topBar"));
+        const QStringList identity = portalRows(database, "select mac_address, device_key from devices");
+        QCOMPARE(identity.size(), 1);
+        QVERIFY(!macShown.isEmpty() && !keyShown.isEmpty());
+        QVERIFY(!identity.first().section('|', 0, 0).isEmpty());
+        QCOMPARE(macShown.last().at(0).toString(), "Mac Address: " + identity.first().section('|', 0, 0));
+        QCOMPARE(keyShown.last().at(0).toString(), "Device Key: " + identity.first().section('|', 1, 1));
         QCOMPARE(ui.find("stack")->property("depth").toInt(), 1);
         QQuickItem *home = ui.find("stack")->property("currentItem").value<QQuickItem *>();
         QCOMPARE(home->objectName(), QStringLiteral("homeScreen"));

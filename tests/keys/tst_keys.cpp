@@ -177,6 +177,8 @@ private slots:
             << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_End} << QStringLiteral("channelRow%1").arg(kChannels - 1);
         QTest::newRow("Page Down moves a page of channels")
             << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown} << "channelRow10";
+        QTest::newRow("Right from a channel without recordings skips the hidden catch-up button")
+            << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Right} << "favoriteButton";
     }
     void liveKeyMap()
     {
@@ -188,6 +190,44 @@ private slots:
         press(keys);
         QTRY_COMPARE_WITH_TIMEOUT(framed(), holder, kWait);
         QVERIFY(atHome());
+    }
+
+    // The movie browser and a movie's page: from the section bar on the open Movies section, `keys`, then
+    // (when `onDetail` is not empty) Enter on the framed card and `onDetail` on its page.
+    void moviesKeyMap_data()
+    {
+        QTest::addColumn<Keys>("keys");
+        QTest::addColumn<Keys>("onDetail");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("Tab from the category list reaches the covers")
+            << Keys{Qt::Key_Down, Qt::Key_Tab} << Keys{} << "card0";
+        QTest::newRow("Left on a movie's page with nothing framed frames its first button")
+            << Keys{Qt::Key_Down, Qt::Key_Right} << Keys{Qt::Key_Left} << "detailBack";
+    }
+    void moviesKeyMap()
+    {
+        QFETCH(Keys, keys);
+        QFETCH(Keys, onDetail);
+        QFETCH(QString, holder);
+        startOnLiveTv();
+        if (QTest::currentTestFailed())
+            return;
+        press({Qt::Key_Right, Qt::Key_Return});
+        QTRY_COMPARE_WITH_TIMEOUT(sectionTitle(), QStringLiteral("Movies"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("card0")), kWait);
+        press(keys);
+        if (!onDetail.isEmpty()) {
+            key(Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("contentDetailScreen"), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("stack"))->property("busy").toBool(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("watchMovieButton")), kWait);
+            press(onDetail);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(framed(), holder, kWait);
+        if (!onDetail.isEmpty()) {
+            key(Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
+        }
     }
 
     // The settings tiles, four to a row: from the section bar on the open Settings section, which tile holds

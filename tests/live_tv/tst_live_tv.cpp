@@ -335,9 +335,13 @@ private slots:
         bounded::waitFor(qCoro(reply).waitForFinished(std::chrono::seconds(20)));
         reply->deleteLater();
 
-        // Channel 2 (id even) records nothing.
+        // Channel 2 (id even) records nothing: it offers no catch-up. Channel 3 records, but not the
+        // programme on air.
         preview(1);
         QVERIFY(channelAt(1).toInt() % 2 == 0);
+        QTRY_VERIFY(!ui().find(QStringLiteral("catchUpButton")));
+        preview(2);
+        QTRY_VERIFY(ui().find(QStringLiteral("catchUpButton")));
         ui().click(ui().find(QStringLiteral("catchUpButton")));
         QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("catchUpDialog")), kWait);
         ProgramListModel *guide = controller()->guide();
@@ -347,7 +351,7 @@ private slots:
             days.insert(guide->data(guide->index(i), ProgramListModel::DayRole).toString());
         // The provider's three days, seen two hours earlier here, touch four local days.
         QCOMPARE(days.size(), 4);
-        QVERIFY(ui().find(QStringLiteral("dayHeading")));
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("dayHeading")), kWait);
         // Today's programmes went to the content state.
         QCOMPARE(contentBloc().state().programs->size(), 24);
         const int current = guide->currentRow();

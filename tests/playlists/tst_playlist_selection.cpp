@@ -502,6 +502,39 @@ private slots:
         QCOMPARE(m_app->openPlaylistStore(), QStringLiteral("mirelo-fast"));
     }
 
+    // A switch from the Playlists section lasts as long as its work: it ends when the chosen playlist's
+    // catalogue is in, not before and not at a fixed time.
+    void switchEndsWithItsCatalogue()
+    {
+        // No login (404): an M3U file, held until the test answers it, or failed.
+        ScriptedHttpServer lists{ScriptedHttpServer::Script([](const QByteArray &target, const QByteArray &) {
+            if (target.contains("player_api.php"))
+                return ScriptedHttpServer::Answer{.status = 404};
+            if (target.startsWith("/gone"))
+                return ScriptedHttpServer::Answer{.status = 500, .body = "down"};
+            return ScriptedHttpServer::Answer{.contentType = "audio/x-mpegurl", .held = true};
+        })};
+        publish({general("held", lists.origin() + "/held.m3u")});
+        bool done = false, switched = false;
+        QCoro::connect(m_app->session().switchTo("held"), this, [&](bool ok) {
+            switched = ok;
+            done = true;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(lists.heldCount(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->playListBloc().selectedPlaylistId(), QStringLiteral("held"), 20000);
+        QVERIFY(!done); // selected and shown, but the catalogue is still on its way
+        lists.answerHeld({.contentType = "audio/x-mpegurl",
+                          .body = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:9/one.ts\n"});
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QVERIFY(switched);
+        QCOMPARE(m_app->contentBloc().state().channels.size(), 1);
+
+        // A provider that fails the file ends the switch too (its message is a toast of its own).
+        publish({general("gone", lists.origin() + "/gone.m3u")});
+        QVERIFY(bounded::waitFor(m_app->session().switchTo("gone")));
+        QVERIFY(m_app->contentBloc().state().channels.isEmpty());
+    }
+
     // A provider that sends one byte now and then keeps the idle time from running out: the login's
     // deadline ends it.
     void loginHasADeadline()

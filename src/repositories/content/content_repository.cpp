@@ -102,31 +102,51 @@ provider_lists::Marks marksOf(const StorageRepository &storage, ContentsType kin
     return marks;
 }
 
-// What the user is told when a provider request fails.
-QString failureMessage(QNetworkReply::NetworkError error, int status)
+// What the user is told when a provider request fails, in the chosen language.
+QString failureMessage(const WordTable &words, QNetworkReply::NetworkError error, int status)
 {
     if (status == 401 || status == 403)
-        return QStringLiteral("The provider refused the account (HTTP %1): it may have expired").arg(status);
+        return words
+            .getText(QStringLiteral("provider_refused_account"),
+                     QStringLiteral("The provider refused the account (HTTP %1): it may have expired"))
+            .arg(status);
     if (status >= 400)
-        return QStringLiteral("The provider failed to send the catalogue (HTTP %1)").arg(status);
+        return words
+            .getText(QStringLiteral("provider_request_failed"),
+                     QStringLiteral("The provider failed to send the catalogue (HTTP %1)"))
+            .arg(status);
     switch (error) {
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("The provider did not answer in time");
+        return words.getText(QStringLiteral("provider_timed_out"), QStringLiteral("The provider did not answer in time"));
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The provider's answer was cut off");
+        return words.getText(QStringLiteral("provider_answer_cut"), QStringLiteral("The provider's answer was cut off"));
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::NetworkSessionFailedError:
-        return QStringLiteral("The provider cannot be reached");
+        return words.getText(QStringLiteral("provider_unreachable"), QStringLiteral("The provider cannot be reached"));
     default:
-        return QStringLiteral("The provider's answer could not be received");
+        return words.getText(QStringLiteral("provider_answer_lost"),
+                             QStringLiteral("The provider's answer could not be received"));
     }
 }
 
-const QString kUnreadable = QStringLiteral("The provider sent a catalogue that cannot be read");
-const QString kTooLarge = QStringLiteral("The provider's answer is too large");
-const QString kUnreadableDetails = QStringLiteral("The provider sent details that cannot be read");
+QString unreadableCatalogue(const WordTable &words)
+{
+    return words.getText(QStringLiteral("provider_catalogue_unreadable"),
+                         QStringLiteral("The provider sent a catalogue that cannot be read"));
+}
+
+QString answerTooLarge(const WordTable &words)
+{
+    return words.getText(QStringLiteral("provider_answer_too_large"), QStringLiteral("The provider's answer is too large"));
+}
+
+QString unreadableDetails(const WordTable &words)
+{
+    return words.getText(QStringLiteral("provider_details_unreadable"),
+                         QStringLiteral("The provider sent details that cannot be read"));
+}
 
 } // namespace
 
@@ -263,7 +283,7 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
     if (*tooLarge) {
         qCWarning(lcContent).noquote() << what << "answered more than" << cap << "bytes";
         if (failure)
-            *failure = kTooLarge;
+            *failure = answerTooLarge(m_words);
         co_return std::nullopt;
     }
     // The address carries the account: log what was asked and how it failed, never the address.
@@ -273,16 +293,16 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::get(const QString &url
             << what << "failed with network error" << int(reply->error()) << "HTTP" << status;
         // Details and guides have answers of their own on their screens.
         if (kind == RequestKind::List)
-            tellFailure(failureMessage(reply->error(), status));
+            tellFailure(failureMessage(m_words, reply->error(), status));
         if (failure)
-            *failure = failureMessage(reply->error(), status);
+            *failure = failureMessage(m_words, reply->error(), status);
         co_return std::nullopt;
     }
     chunks->append(reply->readAll());
     if (cap >= 0 && *received + chunks->last().size() > cap) {
         qCWarning(lcContent).noquote() << what << "answered more than" << cap << "bytes";
         if (failure)
-            *failure = kTooLarge;
+            *failure = answerTooLarge(m_words);
         co_return std::nullopt;
     }
     if (chunks->size() == 1)
@@ -321,14 +341,14 @@ bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes
     if (!isList) {
         qCWarning(lcContent).noquote() << action << "did not answer a list";
         if (!fromCopy)
-            tellFailure(kUnreadable);
+            tellFailure(unreadableCatalogue(m_words));
         return false;
     }
     if (!recordsRead) {
         qCWarning(lcContent).noquote() << action << "holds a record that cannot be read";
         // Saved, it would stand in for the last good copy until the next refresh a day later.
         if (!fromCopy)
-            tellFailure(kUnreadable);
+            tellFailure(unreadableCatalogue(m_words));
         return true;
     }
     // A fresh answer replaces the copy; an empty one is not saved, so the next load asks again.
@@ -441,7 +461,7 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::detailsAnswer(const Pr
         co_await get(account.playerApiUrl() + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
                      action.section(QLatin1Char('&'), 0, 0), RequestKind::Details, QDeadlineTimer::Forever, &failure);
     if (!body && failure.isEmpty())
-        failure = kUnreadableDetails;
+        failure = unreadableDetails(m_words);
     co_return body;
 }
 
@@ -553,7 +573,8 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
         std::optional<QByteArray> encoded = co_await encoding;
         if (!encoded) {
             qCWarning(lcM3u) << "the playlist is not text";
-            tellFailure(QStringLiteral("The provider sent a playlist that cannot be read"));
+            tellFailure(m_words.getText(QStringLiteral("provider_playlist_unreadable"),
+                                        QStringLiteral("The provider sent a playlist that cannot be read")));
             co_return std::nullopt;
         }
         if (!downloadedBytes.isEmpty())

@@ -7,6 +7,7 @@
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/language_step.h"
 #include "shared/config/app_values.h"
+#include "shared/utils/language_strings.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -93,7 +94,8 @@ QCoro::Task<DeviceData> PlaylistRepository::load()
         co_return DeviceData{true, loadData(false, *answer)};
     // The offline fallback: the stored copy, when there is one.
     if (m_storage.getCoreData(store_keys::playlists).isEmpty())
-        co_return DeviceData{false, Failure{QStringLiteral("Failed to connect server")}};
+        co_return DeviceData{false, Failure{LanguageStrings::data().value(
+                                        QStringLiteral("failed_to_connect_server"), QStringLiteral("Failed to connect server"))}};
     values.deviceKey = m_storage.getCoreData(store_keys::deviceKey);
     values.macAddress = m_storage.getCoreData(store_keys::macAddress);
     co_return DeviceData{false, loadData(true, QJsonObject())};

@@ -358,7 +358,7 @@ FocusScope {
                     break
                 case Qt.Key_Right:
                     if (rightPanel.visible)
-                        catchUpButton.forceActiveFocus()
+                        (catchUpButton.visible ? catchUpButton : favoriteButton).forceActiveFocus()
                     break
                 case Qt.Key_Return:
                 case Qt.Key_Enter:
@@ -404,6 +404,7 @@ FocusScope {
                 NormalBtn {
                     id: catchUpButton
                     objectName: "catchUpButton"
+                    visible: controller.channelHasArchive
                     KeyNavigation.down: favoriteButton
                     KeyNavigation.left: channelList
                     anchors.right: parent.right

@@ -365,6 +365,15 @@ void ChannelsScreenController::showExcerpt()
     m_guide->setPrograms(programs, current, format);
 }
 
+bool ChannelsScreenController::channelHasArchive() const
+{
+    if (!m_selected)
+        return false;
+    // A provider's list says so with its archive flag; an M3U entry with any catch-up attribute.
+    return m_selected->tvArchive || m_selected->archiveDays > 0 || !m_selected->catchup().isEmpty() ||
+           !m_selected->catchupDays().isEmpty() || !m_selected->catchupSource().isEmpty();
+}
+
 bool ChannelsScreenController::showCatchUp()
 {
     if (!m_selected || !m_selected->programs || m_selected->programs->isEmpty()) {

@@ -33,6 +33,8 @@ class ChannelsScreenController : public QObject {
     Q_PROPERTY(QString channelNumber READ channelNumber NOTIFY channelRowChanged)
     Q_PROPERTY(QString channelIcon READ channelIcon NOTIFY selectionChanged)
     Q_PROPERTY(bool channelLiked READ channelLiked NOTIFY selectionChanged)
+    // The provider keeps recordings of the selected channel (the catch-up button shows only then).
+    Q_PROPERTY(bool channelHasArchive READ channelHasArchive NOTIFY selectionChanged)
     Q_PROPERTY(bool programsLoaded READ programsLoaded NOTIFY programsChanged)
     // The current programme and up to three after it.
     Q_PROPERTY(ProgramListModel *excerpt READ excerpt CONSTANT)
@@ -64,6 +66,7 @@ public:
     // How long a selection made by keys rests before its preview opens.
     void setPreviewPause(int ms) { m_settle.setInterval(ms); }
     bool channelLiked() const { return m_selected && m_selected->liked; }
+    bool channelHasArchive() const;
     ChannelPtr selectedChannel() const { return m_selected; }
     bool programsLoaded() const { return m_programsLoaded; }
     ProgramListModel *excerpt() const { return m_excerpt; }

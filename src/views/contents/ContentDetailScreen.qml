@@ -88,8 +88,10 @@ FocusScope {
         } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Right
                    || event.key === Qt.Key_Up || event.key === Qt.Key_Left) {
             // The arrows walk the page's buttons in their Tab order (the episode row handles its own).
-            const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right
             const from = screen.Window.activeFocusItem ?? screen
+            // With nothing framed yet, every arrow frames the page's first button: going back from the page
+            // itself would leave the page's chain.
+            const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right || from === screen
             const next = from.nextItemInFocusChain(forward)
             if (next && next !== from)
                 next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)

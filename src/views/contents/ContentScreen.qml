@@ -257,6 +257,9 @@ FocusScope {
                 required property int index
                 objectName: "categoryRow" + index
                 width: categories.width
+                // The list moves its frame itself: a row in the Tab chain would send Tab to the next row
+                // instead of to the covers.
+                activeFocusOnTab: false
                 kind: screen.kind
                 selected: index === screen.controller.categoryIndex
                 keyFocus: categories.activeFocus && index === categories.currentIndex

@@ -40,6 +40,7 @@ Column {
         width: 250
         height: 40
         title: Ui.text("play", "Play")
+        KeyNavigation.down: backButton
         onClicked: {
             if (offer.dialog)
                 offer.dialog.close()
@@ -47,11 +48,13 @@ Column {
         }
     }
     NormalBtn {
+        id: backButton
         objectName: "leaveAfterEpisod"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 250
         height: 40
         title: Ui.text("back", "Back")
+        KeyNavigation.up: playButton
         onClicked: {
             if (offer.dialog)
                 offer.dialog.close()

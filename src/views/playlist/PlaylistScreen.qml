@@ -8,35 +8,33 @@ Item {
 
     required property PlayListBloc playListBloc
     required property PlaylistSession playlistSession
-    property bool busy: false
+    // While a switch or a deletion runs: the loader alone, until the work has ended.
+    readonly property bool busy: actions.busy
 
     PlaylistActions {
         id: actions
         session: screen.playlistSession
         onDeleted: (ok) => Ui.showToast(ok ? (Util.words["playlist_deleted"] ?? "Playlist deleted")
                                            : (Util.words["playlist_delete_failed"] ?? "Could not delete the playlist"))
+        onSwitched: (ok) => {
+            if (!ok)
+                Ui.showToast(Ui.text("playlist_switch_failed", "Could not open the playlist"))
+        }
+        // The hidden grid lost the keys: they come back to it with the tiles.
+        onBusyChanged: if (!busy && screen.regainKeys) { screen.regainKeys = false; grid.forceActiveFocus() }
     }
-
-    Timer {
-        id: busyTimer
-        onTriggered: screen.busy = false
-    }
-    function busyFor(milliseconds) {
-        busy = true
-        busyTimer.interval = milliseconds
-        busyTimer.restart()
-    }
+    property bool regainKeys: false
 
     function connect(playlist) {
         if (playlist.id === playListBloc.selectedPlaylistId)
             return
-        actions.selectPlaylist(playlist.id)
-        busyFor(8000) // a switch loads the playlist's catalogues meanwhile
+        regainKeys = true
+        actions.switchPlaylist(playlist.id) // the catalogue of the playlist loads meanwhile
     }
 
     function remove(playlist) {
+        regainKeys = true
         actions.deletePlaylist(playlist.id)
-        busyFor(5000)
     }
 
     // Down from the section bar.

@@ -26,6 +26,27 @@ void PlaylistActions::selectPlaylist(const QString &id)
         [[maybe_unused]] auto running = m_session->select(id);
 }
 
+void PlaylistActions::switchPlaylist(const QString &id) { [[maybe_unused]] auto running = switchTo(id); }
+
+void PlaylistActions::setRunning(int running)
+{
+    const bool wasBusy = busy();
+    m_running = running;
+    if (busy() != wasBusy)
+        emit busyChanged();
+}
+
+QCoro::Task<> PlaylistActions::switchTo(QString id)
+{
+    QPointer<PlaylistActions> self(this);
+    setRunning(m_running + 1);
+    const bool ok = m_session && co_await m_session->switchTo(id);
+    if (!self)
+        co_return;
+    setRunning(m_running - 1);
+    emit switched(ok);
+}
+
 QCoro::Task<> PlaylistActions::add(QString name, QString username, QString password, QString url, QString type)
 {
     QPointer<PlaylistActions> self(this);
@@ -37,7 +58,10 @@ QCoro::Task<> PlaylistActions::add(QString name, QString username, QString passw
 QCoro::Task<> PlaylistActions::remove(QString id)
 {
     QPointer<PlaylistActions> self(this);
+    setRunning(m_running + 1);
     const bool ok = m_session && co_await m_session->deletePlaylist(id);
-    if (self)
-        emit deleted(ok);
+    if (!self)
+        co_return;
+    setRunning(m_running - 1);
+    emit deleted(ok);
 }

@@ -7,7 +7,8 @@ BackgroundWidget {
     id: splash
     objectName: "splashScreen"
 
-    // As stored at start; values that arrive from the portal later are not redrawn here.
+    // As stored by the last start, then as the portal gives them: a first start shows the identity the
+    // user needs to add playlists on the portal's page.
     required property string macAddress
     required property string deviceKey
     required property ThemeBloc themeBloc
@@ -18,6 +19,14 @@ BackgroundWidget {
         session: splash.playlistSession
         onHomeRequested: (section) => Navigator.openHomeSection(section)
         Component.onCompleted: start()
+    }
+
+    Connections {
+        target: splash.playlistSession
+        function onDeviceIdentified(macAddress, deviceKey) {
+            splash.macAddress = macAddress
+            splash.deviceKey = deviceKey
+        }
     }
 
     useDefaultPicture: true
@@ -45,14 +54,14 @@ BackgroundWidget {
         spacing: 10
         Text {
             objectName: "macAddressText"
-            text: "Mac Address: " + splash.macAddress
+            text: Ui.text("mac_address", "Mac Address:") + " " + splash.macAddress
             textFormat: Text.PlainText
             color: AppColors.amber
             font: AppFonts.bodyLarge
         }
         Text {
             objectName: "deviceKeyText"
-            text: "Device Key: " + splash.deviceKey
+            text: Ui.text("device_key", "Device Key:") + " " + splash.deviceKey
             textFormat: Text.PlainText
             color: AppColors.amber
             font: AppFonts.bodyLarge
