@@ -31,6 +31,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -148,10 +149,23 @@ void runPeer(const QString &label, const QString &kind, const QString &file, con
     std::fflush(stdout);
 }
 
-// The longest gap between the ticks of a 5 ms timer on this thread while `running` says so: how long the
-// thread that would draw the window was kept from its events.
-qint64 longestGap(const std::function<bool()> &running, std::chrono::milliseconds limit)
+double threadCpuMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Gaps {
+    qint64 longestMs = 0;
+    double cpuMs = 0; // this thread's own work meanwhile, the timer's included
+};
+
+// The longest gap between the ticks of a 5 ms timer on this thread while `running` says so: how long the
+// thread that would draw the window was kept from its events, and how much of that was its own work.
+Gaps longestGap(const std::function<bool()> &running, std::chrono::milliseconds limit)
+{
+    const double cpuBefore = threadCpuMs();
     QElapsedTimer gap, total;
     qint64 longest = 0;
     QTimer tick;
@@ -168,7 +182,7 @@ qint64 longestGap(const std::function<bool()> &running, std::chrono::millisecond
     poll.start(20);
     loop.exec();
     tick.stop();
-    return std::max(longest, gap.elapsed());
+    return {std::max(longest, gap.elapsed()), threadCpuMs() - cpuBefore};
 }
 
 // The program's own refresh, as the window runs it: the keeper fetches the guide from the simulator on a
@@ -185,7 +199,7 @@ void runInProcess(const QString &address, const QString &folder)
         channel->title = QStringLiteral("Generated %1").arg(c);
         channels.append(channel);
     }
-    const qint64 idle = longestGap([] { return true; }, std::chrono::seconds(3));
+    const Gaps idle = longestGap([] { return true; }, std::chrono::seconds(3));
 
     GuideKeeper keeper(folder + QStringLiteral("/keeper"));
     QElapsedTimer clock;
@@ -193,14 +207,15 @@ void runInProcess(const QString &address, const QString &folder)
     keeper.select(GuidePlaylist{QStringLiteral("bench"), {address}, channels, 0});
     QString failure;
     QObject::connect(&keeper, &GuideKeeper::refreshFailed, [&failure](const QString &why) { failure = why; });
-    const qint64 busy = longestGap([&keeper] { return keeper.importing(); }, std::chrono::minutes(20));
+    const Gaps busy = longestGap([&keeper] { return keeper.importing(); }, std::chrono::minutes(20));
     const double seconds = clock.elapsed() / 1000.0;
 
     const auto db = GuideDatabase::open(keeper.databasePath());
     std::printf("in process: the keeper's refresh on a worker %s in %.1f s, %lld programmes; longest gap of a 5 ms "
-                "timer on the main thread %lld ms (%lld ms with nothing running)\n",
-                failure.isEmpty() && db ? "ok" : qPrintable(failure), seconds, db ? db->programmeCount() : 0, busy,
-                idle);
+                "timer on the main thread %lld ms, its CPU %.0f ms in all (with nothing running, 3 s: %lld ms, "
+                "CPU %.0f ms)\n",
+                failure.isEmpty() && db ? "ok" : qPrintable(failure), seconds, db ? db->programmeCount() : 0,
+                busy.longestMs, busy.cpuMs, idle.longestMs, idle.cpuMs);
     if (!db)
         return;
     const qint64 now = QDateTime::currentSecsSinceEpoch();

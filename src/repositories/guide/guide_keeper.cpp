@@ -122,8 +122,8 @@ void GuideKeeper::onImportDone()
     } else if (name == m_playlist.name) {
         qCInfo(lcGuideKeeper) << "guide refreshed:" << outcome.channelsMatched << "channels,"
                               << outcome.programmesKept << "programmes";
+        // Opens the new guide once and tells the rows once: each telling re-reads every visible row.
         m_nowNext.setDatabasePath(databasePath());
-        m_nowNext.reload();
         emit guideChanged();
     }
     emit importingChanged();
