@@ -324,6 +324,24 @@ private slots:
         QVERIFY2(unknown.report.error.contains(QLatin1String("x-no-such")), qPrintable(unknown.report.error));
     }
 
+    // An endless description is cut to its first 64 KiB, on a character boundary, and the rest still reads.
+    void longTextIsCut()
+    {
+        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        QByteArray longText = "yy"; // puts the 64 KiB mark on the last byte of a character
+        for (int i = 0; i < 100000; ++i)
+            longText += "x\xC3\xA9";
+        const QByteArray xml = tv("<programme start=\"20240307120000\" stop=\"20240307130000\" channel=\"c.tv\">"
+                                  "<title>T</title><desc>" + longText + "</desc></programme>" +
+                                  programme("c.tv", "20240307130000", "20240307140000", "Next"));
+        const Imported got = importBytes(xml, channels, 4096);
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QCOMPARE(got.programmes.size(), 2);
+        const QString description = got.programmes[0].description;
+        QVERIFY(description.toUtf8().size() <= 64 * 1024 && description.size() > 30000);
+        QVERIFY(!description.contains(QChar::ReplacementCharacter));
+    }
+
     void malformedMarkupFails_data()
     {
         QTest::addColumn<QByteArray>("inner");

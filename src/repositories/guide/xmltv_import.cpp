@@ -2,6 +2,8 @@
 
 #include "xmltv_time.h"
 
+#include <algorithm>
+
 namespace {
 
 QByteArrayView attribute(const std::vector<XmlByteReader::Attribute> &attributes, QByteArrayView name)
@@ -105,12 +107,36 @@ void XmltvImport::startElement(QByteArrayView name, const std::vector<XmlByteRea
                 m_in = In::Description;
         }
         m_text.resize(0);
+        m_textCut = false;
     }
 }
 
 void XmltvImport::text(QByteArrayView utf8)
 {
-    m_text.append(utf8.data(), utf8.size());
+    // A title or description is kept to its first 64 KiB, so one endless element cannot fill the memory.
+    constexpr qsizetype kMaxText = 64 * 1024;
+    if (m_textCut)
+        return;
+    const qsizetype room = kMaxText - m_text.size();
+    if (utf8.size() <= room) {
+        m_text.append(utf8.data(), utf8.size());
+        return;
+    }
+    m_text.append(utf8.data(), room);
+    m_textCut = true;
+    // Not in the middle of a character: drop a last one that lost its trailing bytes.
+    qsizetype i = m_text.size();
+    int trailing = 0;
+    while (i > 0 && trailing < 4 && (uchar(m_text[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++trailing;
+    }
+    if (i > 0) {
+        const uchar lead = uchar(m_text[i - 1]);
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length > trailing + 1)
+            m_text.truncate(i - 1);
+    }
 }
 
 void XmltvImport::endElement(QByteArrayView name)
@@ -119,7 +145,8 @@ void XmltvImport::endElement(QByteArrayView name)
         const QString text = QString::fromUtf8(m_text).trimmed();
         switch (m_in) {
         case In::ChannelName:
-            m_displayNames.append(text);
+            if (m_displayNames.size() < 64)
+                m_displayNames.append(text);
             break;
         case In::Title:
             m_title = text;
@@ -132,6 +159,7 @@ void XmltvImport::endElement(QByteArrayView name)
         }
         m_in = In::Nothing;
         m_text.resize(0);
+        m_textCut = false;
     } else if (m_depth == 2) {
         if (m_inProgramme) {
             if (m_programmeWanted)

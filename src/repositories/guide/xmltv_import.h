@@ -71,6 +71,7 @@ private:
     // The element being read.
     In m_in = In::Nothing;
     QByteArray m_text;
+    bool m_textCut = false; // m_text reached its bound
     QString m_channelId;
     QStringList m_displayNames;
     bool m_inProgramme = false;
