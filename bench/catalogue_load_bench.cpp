@@ -8,6 +8,7 @@
 #include "repositories/player/player_repository.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/util/word_table.h"
+#include "shared/utils/single_heap.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -107,6 +108,7 @@ int childParse(const QString &dir)
 
 int main(int argc, char *argv[])
 {
+    useOneMallocArena(); // as the program does
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == "--load")

@@ -11,6 +11,7 @@
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/util/word_table.h"
+#include "shared/utils/single_heap.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -144,6 +145,7 @@ ProcessFigures best(const QString &program, const QStringList &args, const QStri
 
 int main(int argc, char *argv[])
 {
+    useOneMallocArena(); // as the program does
     QCoreApplication app(argc, argv);
     if (argc == 3 && app.arguments().at(1) == QLatin1String("--own-path"))
         return childOwnPath(app.arguments().at(2));

@@ -32,47 +32,64 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The whole of a regular file of at most kMaxFileSize. Read, not mapped: a file that shrinks while it is
-// read gives an error here, where a mapping would give SIGBUS.
-std::optional<QByteArray> readPlaylist(const QString &path, QString &error)
-{
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
-        return std::nullopt;
+// A regular file of at most kMaxFileSize, read in pieces up to the size it had when opened. Read, not
+// mapped: a file that shrinks while it is read gives an error here, where a mapping would give SIGBUS.
+class PlaylistFile {
+public:
+    ~PlaylistFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    struct stat st {};
-    std::optional<QByteArray> out;
-    if (::fstat(fd, &st) != 0) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
-    } else if (!S_ISREG(st.st_mode)) {
-        error = QStringLiteral("%1 is not a regular file").arg(path);
-    } else if (st.st_size > kMaxFileSize) {
-        error = QStringLiteral("%1 is larger than 2 GiB").arg(path);
-    } else {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-        qint64 done = 0;
-        while (done < st.st_size) {
-            const ssize_t n = ::pread(fd, bytes.data() + done, size_t(st.st_size - done), done);
+
+    bool open(const QString &path, QString &error)
+    {
+        m_path = path;
+        // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+            error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
+        else if (!S_ISREG(st.st_mode))
+            error = QStringLiteral("%1 is not a regular file").arg(path);
+        else if (st.st_size > kMaxFileSize)
+            error = QStringLiteral("%1 is larger than 2 GiB").arg(path);
+        else
+            m_size = st.st_size;
+        return error.isEmpty();
+    }
+
+    qint64 size() const { return m_size; }
+    const QString &error() const { return m_error; }
+
+    // The next bytes, at most `capacity` of them: 0 at the end, -1 on a failure (see error()).
+    qsizetype read(char *into, qsizetype capacity)
+    {
+        const qint64 wanted = std::min<qint64>(capacity, m_size - m_done);
+        if (wanted <= 0 || !m_error.isEmpty())
+            return m_error.isEmpty() ? 0 : -1;
+        for (;;) {
+            const ssize_t n = ::pread(m_fd, into, size_t(wanted), m_done);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0) {
-                error = QStringLiteral("cannot read %1: %2").arg(path, systemError());
-                break;
-            }
-            if (n == 0) {
-                error = QStringLiteral("%1 became shorter while it was read").arg(path);
-                break;
-            }
-            done += n;
+            if (n < 0)
+                m_error = QStringLiteral("cannot read %1: %2").arg(m_path, systemError());
+            else if (n == 0)
+                m_error = QStringLiteral("%1 became shorter while it was read").arg(m_path);
+            if (n <= 0)
+                return -1;
+            m_done += n;
+            return qsizetype(n);
         }
-        if (done == st.st_size)
-            out = std::move(bytes);
     }
-    ::close(fd);
-    return out;
-}
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_done = 0;
+};
 
 // Writes to standard output in pieces of about 1 MiB, so that the output of a big playlist never stands
 // in memory as one document.
@@ -166,14 +183,18 @@ int runM3uCommand(const QStringList &args)
         return cli::usage(usageLine);
 
     QString error;
-    std::optional<QByteArray> text = readPlaylist(rest[1], error);
-    if (!text)
+    PlaylistFile file;
+    if (!file.open(rest[1], error))
         return cli::fail(error);
 
-    reserveHeapInHugePages(size_t(text->size()) * 6);
+    reserveHeapInHugePages(size_t(file.size()) * 6);
+    // About 220 bytes an entry in the playlists seen: the lists get room for all at once, more than enough.
+    const qsizetype expectedEntries = qsizetype(file.size() / 128);
     // Kept to the end of the process on purpose: freeing 100,000 records one by one only delays the exit.
-    const M3uCatalogue &catalogue = *new M3uCatalogue(M3uParser::parse(*text));
-    text.reset(); // the records hold copies of what they need
+    const M3uCatalogue &catalogue = *new M3uCatalogue(M3uParser::parse(
+        [&file](char *into, qsizetype capacity) { return file.read(into, capacity); }, expectedEntries));
+    if (!file.error().isEmpty())
+        return cli::fail(file.error());
     for (const QString &line : catalogue.diagnostics)
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     if (catalogue.skippedEntries > catalogue.diagnostics.size())

@@ -5,6 +5,7 @@
 #include "m3u_command.h"
 #include "portal_command.h"
 #include "store_command.h"
+#include "shared/utils/single_heap.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,7 @@ void print(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    useOneMallocArena();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirelo"));
     QStringList args = app.arguments().mid(1);

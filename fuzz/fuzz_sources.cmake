@@ -26,6 +26,7 @@ file(GLOB mirelo_fuzz_portal ${PROJECT_SOURCE_DIR}/portal/*.cpp)
 list(REMOVE_ITEM mirelo_fuzz_portal ${PROJECT_SOURCE_DIR}/portal/main.cpp)
 
 set(MIRELO_FUZZ_SOURCES_m3u ${fuzz_dir}/m3u_fuzz.cpp ${src_dir}/repositories/content/m3u_parser.cpp
+    ${src_dir}/repositories/content/json_string.cpp
     ${mirelo_fuzz_models})
 set(MIRELO_FUZZ_SOURCES_portal_envelope ${fuzz_dir}/portal_envelope_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/portal/portal_scrambler.cpp ${mirelo_fuzz_envelope} ${mirelo_fuzz_models})

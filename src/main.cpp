@@ -10,6 +10,7 @@
 #include "shared/config/service_registry.h"
 #include "shared/config/startup.h"
 #include "shared/config/window_setup.h"
+#include "shared/utils/single_heap.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
 
 int main(int argc, char *argv[])
 {
+    useOneMallocArena();
     // Before any window object: these must answer without a display.
     if (const auto status = command_line::answerEarly(argc, argv))
         return *status;

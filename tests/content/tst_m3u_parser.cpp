@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -30,6 +31,29 @@ M3uCatalogue parseFile(const QString &relative)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(relative));
     return M3uParser::parse(file.readAll());
+}
+// Every field of every record, the header's values and the diagnostics, in one text.
+QByteArray dump(const M3uCatalogue &c)
+{
+    const auto array = [](const auto &records) {
+        QJsonArray out;
+        for (const auto &r : records)
+            out.append(r->toJson());
+        return out;
+    };
+    QJsonObject header;
+    c.headerOptions.addTo(header);
+    const QJsonObject all{{"guide_addresses", QJsonArray::fromStringList(c.guideAddresses)},
+                          {"header_options", header},
+                          {"movie_categories", array(c.movieCategories)},
+                          {"series_categories", array(c.seriesCategories)},
+                          {"channel_categories", array(c.channelCategories)},
+                          {"movies", array(c.movies)},
+                          {"series", array(c.series)},
+                          {"channels", array(c.channels)},
+                          {"diagnostics", QJsonArray::fromStringList(c.diagnostics)},
+                          {"skipped", c.skippedEntries}};
+    return QJsonDocument(all).toJson(QJsonDocument::Compact);
 }
 } // namespace
 
@@ -552,6 +576,50 @@ private slots:
                                    {"series", array(c.series)},
                                    {"channels", array(c.channels)}};
         QCOMPARE(cli.readAllStandardOutput(), QJsonDocument(expected).toJson(QJsonDocument::Compact) + "\n");
+    }
+
+    // Read in pieces, a playlist gives what it gives read whole, wherever the pieces end: inside a marker,
+    // between "\r" and "\n", inside a directive before a marker or in the header.
+    void piecesGiveTheWholeCatalogue()
+    {
+        QByteArray generated = "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g.example/a.xml\" http-user-agent=\"UA\"\r\n"
+                               "#EXTVLCOPT:http-referrer=http://r.example/\r\n";
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            if (i % 5 == 0)
+                generated += "#KODIPROP:inputstream=adaptive\r\n#EXTGRP:Grouped " + n + "\r\n";
+            generated += "#EXTINF:-1 tvg-id=\"c" + n + "\" catchup=\"shift\"," + "Name " + n + "\r\n";
+            generated += i % 3 == 0 ? "http://h.example/series/u/p/" + n + ".mkv" : "http://h.example/live/u/p/" + n;
+            generated += "\r\n";
+            if (i % 7 == 0)
+                generated += "#EXTINF:-1 tvg-name=\"Show S0" + QByteArray::number(i % 3 + 1) + " E1\",x\n"
+                             "http://h.example/series/u/p/" + n + ".mp4|User-Agent=B%20C\n";
+        }
+        generated += "#EXTINF:-1,no address";
+        QList<QByteArray> texts{generated};
+        for (const char *name : {"m3u/catalogue.m3u", "m3u/mixed.m3u", "m3u/wild.m3u"}) {
+            QFile file(testDataPath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            texts.append(file.readAll());
+        }
+        M3uUserLists lists;
+        lists.favoriteChannels = {"1", "4"};
+        lists.continueMovies = {"2-0.5"};
+        for (const QByteArray &text : texts) {
+            const QByteArray whole = dump(M3uParser::parse(text, lists));
+            for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(64), text.size()}) {
+                qsizetype at = 0;
+                const M3uCatalogue pieces = M3uParser::parse(
+                    [&](char *into, qsizetype capacity) {
+                        const qsizetype n = std::min({piece, capacity, text.size() - at});
+                        std::memcpy(into, text.constData() + at, size_t(n));
+                        at += n;
+                        return n;
+                    },
+                    1, lists);
+                QCOMPARE(dump(pieces), whole);
+            }
+        }
     }
 
     // Only a regular file of at most 2 GiB is read: a FIFO, a device or a folder gets a clear error at

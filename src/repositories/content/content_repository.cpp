@@ -1,6 +1,7 @@
 #include "repositories/content/content_repository.h"
 
 #include "models/json_fields.h"
+#include "repositories/content/json_string.h"
 #include "repositories/content/provider_lists.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
@@ -8,12 +9,9 @@
 #include "repositories/util/word_table.h"
 
 #include <QCoroFuture>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QSet>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -160,19 +158,13 @@ QString ContentRepository::savedKey(ContentsType kind, bool isCategory)
 
 QByteArray ContentRepository::jsonStringEncode(const QString &text)
 {
-    // A one-element array is the one thing QJsonDocument writes; its brackets come off.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return json_string::encode(text.toUtf8()).value_or(QByteArray());
 }
 
 std::optional<QString> ContentRepository::jsonStringDecode(const QByteArray &json)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "]", &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1 ||
-        !doc.array().first().isString())
-        return std::nullopt;
-    return doc.array().first().toString();
+    const std::optional<QByteArray> text = json_string::decode(json);
+    return text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
 }
 
 void ContentRepository::renewRefreshTime(const QString &key)
@@ -219,14 +211,14 @@ ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, 
         return out;
     const QByteArray json = m_storage.getStringBytes(out.key);
     out.copy.reset();
-    const auto text = json.isEmpty() ? std::nullopt : jsonStringDecode(json);
+    std::optional<QByteArray> text = json.isEmpty() ? std::nullopt : json_string::decode(json);
     if (!text) {
         qCWarning(lcContent) << "the saved playlist copy is damaged - fetching again";
         renewRefreshTime(out.key);
         out.data = QByteArray();
         return out;
     }
-    out.data = text->toUtf8();
+    out.data = std::move(*text);
     return out;
 }
 
@@ -498,20 +490,19 @@ QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(Prov
 
 namespace {
 
-std::optional<QByteArray> decodeSavedPlaylist(const QByteArray &json)
+std::optional<QByteArray> decodeSavedPlaylist(QByteArray json)
 {
-    const auto text = ContentRepository::jsonStringDecode(json);
-    return text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;
+    return json_string::decodeInPlace(std::move(json));
 }
 
-// The JSON text to save for a downloaded playlist; nothing when the body is not UTF-8 text.
+// The JSON text to save for a downloaded playlist; nothing when the body is not UTF-8 text. A leading
+// byte order mark is not kept, as a UTF-8 decoder drops it.
 std::optional<QByteArray> encodeDownloadedPlaylist(const QByteArray &body)
 {
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString decoded = decoder.decode(body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return ContentRepository::jsonStringEncode(decoded);
+    QByteArrayView text(body);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    return json_string::encode(text);
 }
 
 } // namespace
@@ -530,7 +521,7 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
             std::optional<QByteArray> json = copy.read();
             if (!json)
                 return std::nullopt;
-            return decodeSavedPlaylist(*json);
+            return decodeSavedPlaylist(*std::move(json));
         });
         std::optional<std::optional<QByteArray>> decoded = co_await decoding;
         if (!decoded) {

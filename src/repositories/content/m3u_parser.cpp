@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -302,18 +304,23 @@ private:
 };
 
 // The directive lines of one entry: those between its marker and its address, and those just before its
-// marker (after the previous entry's address), where some playlists put them.
+// marker (after the previous entry's address), where some playlists put them. Copies, not views: when the
+// playlist is read in pieces, the piece they came from may be gone before the entry that uses them.
 struct Directives {
-    OptionViews vlc; // #EXTVLCOPT: a later line wins, as in the players that read them
-    View group;      // #EXTGRP
-    std::vector<View> kodi; // #KODIPROP, "key=value"
+    std::string userAgent, referrer, origin; // #EXTVLCOPT: a later line wins, as in the players that read them
+    std::string group;                       // #EXTGRP
+    std::vector<std::string> kodi;           // #KODIPROP, "key=value"
 
     void clear()
     {
-        vlc = {};
-        group = {};
+        userAgent.clear();
+        referrer.clear();
+        origin.clear();
+        group.clear();
         kodi.clear();
     }
+
+    OptionViews vlc() const { return OptionViews{userAgent, referrer, origin}; }
 
     // `line` is trimmed and starts with "#"; other directives are passed over.
     void read(View line)
@@ -322,12 +329,19 @@ struct Directives {
             const View option = trimmed(line.substr(11));
             const size_t eq = option.find('=');
             const View value = eq == View::npos ? View() : trimmed(option.substr(eq + 1));
-            if (!value.empty())
-                vlc.take(trimmed(option.substr(0, eq)), value);
+            OptionViews named;
+            if (!value.empty() && named.take(trimmed(option.substr(0, eq)), value)) {
+                if (!named.userAgent.empty())
+                    userAgent = named.userAgent;
+                if (!named.referrer.empty())
+                    referrer = named.referrer;
+                if (!named.origin.empty())
+                    origin = named.origin;
+            }
         } else if (startsWith(line, "#KODIPROP:")) {
             const View property = trimmed(line.substr(10));
             if (!property.empty())
-                kodi.push_back(property);
+                kodi.emplace_back(property);
         } else if (startsWith(line, "#EXTGRP:")) {
             group = trimmed(line.substr(8));
         }
@@ -421,8 +435,23 @@ double M3uParser::progressOf(const QStringList &continueList, const QString &key
 
 M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists, const M3uTitles &titles)
 {
+    return parse(View(utf8Text.data(), size_t(utf8Text.size())), nullptr, 0, lists, titles);
+}
+
+M3uCatalogue M3uParser::parse(const Reader &read, qsizetype expectedEntries, const M3uUserLists &lists,
+                              const M3uTitles &titles)
+{
+    return parse(View(), &read, expectedEntries, lists, titles);
+}
+
+M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizetype expectedEntries,
+                              const M3uUserLists &lists, const M3uTitles &titles)
+{
     M3uCatalogue out;
-    const View text(utf8Text.data(), size_t(utf8Text.size()));
+    // The text at hand: all of it, or the piece read last with the unfinished entry before it.
+    View text = whole;
+    bool atEnd = read == nullptr; // whether `text` runs to the end of the playlist
+    QByteArray buffer;
 
     const QSet<QString> favMovies(lists.favoriteMovies.begin(), lists.favoriteMovies.end());
     const QSet<QString> favSeries(lists.favoriteSeries.begin(), lists.favoriteSeries.end());
@@ -446,7 +475,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     };
     QList<SeasonPtr> currentSeasons;
     QList<EpisodPtr> currentEpisods;
-    View currentSeriesTitle;
+    std::string currentSeriesTitle; // owned: the piece of text it came from may be gone
     int currentSeasonValue = -1;
     const QString uncategorized = QStringLiteral("Uncategorized");
     const QString unknown = QStringLiteral("Unknown");
@@ -476,9 +505,10 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
 
     // Growing lists of 100,000 pointers leave big freed blocks that slow every later small allocation down:
     // room for every entry is taken at once.
-    qsizetype markers = 0;
-    for (size_t at = text.find(kMarker); at != View::npos; at = text.find(kMarker, at + kMarker.size()))
-        ++markers;
+    qsizetype markers = expectedEntries;
+    if (!read)
+        for (size_t at = text.find(kMarker); at != View::npos; at = text.find(kMarker, at + kMarker.size()))
+            ++markers;
     out.channels.reserve(markers);
     out.movies.reserve(markers);
 
@@ -509,10 +539,9 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     };
 
     Directives current, next;
-    size_t marker = nextMarker(0);
-    {
-        // The header: guide addresses and request headers for every entry.
-        const View head = text.substr(0, marker == View::npos ? text.size() : marker);
+    size_t marker = View::npos;
+    // The header (the text before the first marker): guide addresses and request headers for every entry.
+    auto readHeader = [&](View head) {
         eachLine(head, 0, [&](View line) {
             if (startsWith(line, "\xEF\xBB\xBF"))
                 line.remove_prefix(3);
@@ -527,7 +556,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
             return true;
         });
         readTrailing(head, 0, current);
-    }
+    };
 
     auto optionText = [&strings](View value) { return value.empty() ? QString() : strings.get(value); };
     // Entries that give the same headers or extras share one block of them.
@@ -544,7 +573,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
                 origin = strings.get(o.origin);
         };
         apply(a.options);
-        apply(d.vlc);
+        apply(d.vlc());
         if (!suffixText.empty()) {
             const AddressSuffix suffix = AddressSuffix::read(suffixText);
             apply(OptionViews{suffix.userAgent, suffix.referrer, suffix.origin});
@@ -562,7 +591,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         ChannelModel::M3uExtras extras{optionText(a.shift),         optionText(a.catchup),
                                        optionText(a.catchupDays),   optionText(a.catchupSource),
                                        optionText(a.timeshift),     {}};
-        for (View property : d.kodi)
+        for (const std::string &property : d.kodi)
             extras.kodiProps.append(strings.get(property));
         if (!lastExtras || !(*lastExtras == extras))
             lastExtras = std::make_shared<const ChannelModel::M3uExtras>(std::move(extras));
@@ -570,10 +599,19 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
     };
 
     qsizetype position = -1;
+    size_t scanFrom = 0; // where the search for the marker after the unfinished entry goes on
+    // The entries from `marker` on; before the end of the playlist, only those whose next marker is there.
+    auto readEntries = [&] {
     while (marker != View::npos) {
-        ++position;
         const size_t start = marker + kMarker.size() + 1;
-        const size_t nextAt = nextMarker(start);
+        const size_t nextAt = nextMarker(std::max(start, scanFrom));
+        if (nextAt == View::npos && !atEnd) {
+            // The entry may go on in the next piece; the search goes on where it stopped (a marker may begin
+            // in the last few bytes), so that a long entry is not searched again for every piece.
+            scanFrom = std::max(start, text.size() > kMarker.size() ? text.size() - kMarker.size() : 0);
+            return;
+        }
+        ++position;
         const View entry = text.substr(start, (nextAt == View::npos ? text.size() : nextAt) - start);
         marker = nextAt;
 
@@ -615,7 +653,7 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         const Attributes a = Attributes::read(first);
         const View name = a.name.empty() ? displayName(first) : a.name;
         const View logo = a.logo;
-        const View groupText = a.hasGroup && !a.group.empty() ? a.group : current.group;
+        const View groupText = a.hasGroup && !a.group.empty() ? a.group : View(current.group);
         const bool noGroup = groupText.empty();
         const View group = noGroup ? View("Uncategorized") : groupText;
         const QString id = QString::number(position);
@@ -743,6 +781,48 @@ M3uCatalogue M3uParser::parse(QByteArrayView utf8Text, const M3uUserLists &lists
         channel->liked = favChannels.contains(id);
         channel->watched = seenChannels.contains(id);
         out.channels.append(std::move(channel));
+    }
+    };
+
+    if (!read) {
+        marker = nextMarker(0);
+        readHeader(text.substr(0, marker == View::npos ? text.size() : marker));
+        readEntries();
+    } else {
+        constexpr qsizetype kPiece = qsizetype(4) << 20;
+        bool headerRead = false;
+        size_t headerSearchFrom = 0;
+        while (!atEnd) {
+            const qsizetype kept = buffer.size();
+            // Room for a piece after the unfinished entry; a reader may give less than asked for.
+            if (buffer.capacity() - kept < kPiece / 2)
+                buffer.reserve(std::max(kept * 2, kept + kPiece));
+            const qsizetype room = buffer.capacity() - kept;
+            buffer.resize(kept + room);
+            const qsizetype got = (*read)(buffer.data() + kept, room);
+            buffer.truncate(kept + std::max<qsizetype>(got, 0));
+            atEnd = got <= 0;
+            text = View(buffer.constData(), size_t(buffer.size()));
+            if (!headerRead) {
+                marker = nextMarker(headerSearchFrom);
+                if (marker == View::npos && !atEnd) {
+                    // A marker may begin in the last few bytes and end in the next piece.
+                    headerSearchFrom = text.size() > kMarker.size() ? text.size() - kMarker.size() : 0;
+                    continue;
+                }
+                readHeader(text.substr(0, marker == View::npos ? text.size() : marker));
+                headerRead = true;
+            }
+            readEntries();
+            if (!atEnd && marker > 0) {
+                // Only the unfinished entry is kept for the next piece.
+                const qsizetype rest = buffer.size() - qsizetype(marker);
+                std::memmove(buffer.data(), buffer.constData() + marker, size_t(rest));
+                buffer.truncate(rest);
+                scanFrom -= marker;
+                marker = 0;
+            }
+        }
     }
 
     if (!out.series.isEmpty()) {

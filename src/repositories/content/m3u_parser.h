@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <string_view>
+
 // The user's lists that mark the records an M3U playlist yields.
 struct M3uUserLists {
     QStringList favoriteMovies, favoriteSeries, favoriteEpisods, favoriteChannels;
@@ -49,7 +52,19 @@ public:
     static M3uCatalogue parse(QByteArrayView utf8Text, const M3uUserLists &lists = {},
                               const M3uTitles &titles = {});
 
+    // Fills up to `capacity` bytes at `into` with the playlist's next bytes and says how many; 0 at its end
+    // and -1 on a failure (the owner keeps the reason) end the text.
+    using Reader = std::function<qsizetype(char *into, qsizetype capacity)>;
+    // The same, reading the playlist in pieces of a few megabytes: only the unfinished entry is kept from one
+    // piece to the next, so the text never stands in memory whole. `expectedEntries` sizes the lists.
+    static M3uCatalogue parse(const Reader &read, qsizetype expectedEntries, const M3uUserLists &lists = {},
+                              const M3uTitles &titles = {});
+
     // The resume fraction of `key` in a continue-watching list: the first entry whose text before its first
     // "-" is the key gives the number after its last "-"; 0 when none.
     static double progressOf(const QStringList &continueList, const QString &key);
+
+private:
+    static M3uCatalogue parse(std::string_view whole, const Reader *read, qsizetype expectedEntries,
+                              const M3uUserLists &lists, const M3uTitles &titles);
 };
