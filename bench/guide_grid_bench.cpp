@@ -304,10 +304,17 @@ int main(int argc, char **argv)
     const double nowNextMs = timing.nsecsElapsed() / 1e6 / samples;
     grid->jumpToNow();
     const qint64 from = grid->now() - 3600, to = grid->now() + 4 * 3600;
+    // Read from the database (the cache emptied first), then again from the cache.
+    grid->reload();
     timing.restart();
     for (int i = 0; i < samples; ++i)
-        grid->cells(i % channels, from, to);
+        grid->cellsOf(i % channels, from, to);
     const double cellsMs = timing.nsecsElapsed() / 1e6 / samples;
-    std::printf("per visible row: now/next %.3f ms, the programmes of 5 hours %.3f ms\n", nowNextMs, cellsMs);
+    timing.restart();
+    for (int i = 0; i < samples; ++i)
+        grid->cellsOf(i % 20, from, to);
+    const double cachedMs = timing.nsecsElapsed() / 1e6 / samples;
+    std::printf("per visible row: now/next %.3f ms, the programmes of 5 hours %.3f ms (%.3f ms when read lately)\n",
+                nowNextMs, cellsMs, cachedMs);
     return 0;
 }

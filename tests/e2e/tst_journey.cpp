@@ -114,6 +114,7 @@ class TestJourney : public QObject {
     // Never printed: the checks compare it without showing it.
     const QString m_newPin = QStringLiteral("1357");
     int m_shotNumber = 0;
+    bool m_pointerNudge = false;
 
     // --- Driving ------------------------------------------------------------------------------------------
 
@@ -158,6 +159,18 @@ class TestJourney : public QObject {
 
     // --- Reading what is shown ---------------------------------------------------------------------------
 
+    // The player's seek bar as played, read with its controls in view: they show on a move of the pointer and
+    // hide seven seconds later, which on a busy machine can pass before the seek lands. The pointer moves a
+    // pixel within its corner, where it hovers over nothing.
+    double playedShown()
+    {
+        m_pointerNudge = !m_pointerNudge;
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                      QString::number(m_pointerNudge ? 1278 : 1279),
+                                                      QStringLiteral("719")});
+        return played(screen());
+    }
+
     QImage screen() const { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
     QRect window() const { return QRect(0, 0, 1280, 720); }
     // The preview's place on the Live TV page (its right-hand panel, upper part).
@@ -181,6 +194,9 @@ class TestJourney : public QObject {
     }
 
     qint64 served(const QString &what) { return m_provider.stats().value(what).toInteger(); }
+    // The series page's season button in its own green, its left end (beside where a dialog opens): not
+    // under a dialog's barrier.
+    bool seasonButtonLit() { return share(screen(), QColor(0x4c, 0xaf, 0x50), QRect(420, 270, 60, 28)) > 0.3; }
 
     QStringList portalRows(const QString &query) const
     {
@@ -360,7 +376,7 @@ private slots:
         shot(QStringLiteral("movie-player"));
         // Forward by half of its minute, then away.
         keys({QStringLiteral("Right")});
-        QVERIFY2(waitUntil([&] { return played(screen()) > 0.45; }, kWait), "the seek did not happen");
+        QVERIFY2(waitUntil([&] { return playedShown() > 0.45; }, kWait), "the seek did not happen");
         keys({QStringLiteral("Escape")});
         QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("continue-watch-movies")).isEmpty(); }, kWait),
                  "no resume position saved");
@@ -384,8 +400,12 @@ private slots:
         // Back, then backwards round the page's buttons to the season button; its dialog; the second season.
         keys({QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return"),
               QStringLiteral("Down")});
+        QVERIFY2(waitUntil([&] { return !seasonButtonLit(); }, kWait), "no season dialog");
         shot(QStringLiteral("season-dialog"));
         keys({QStringLiteral("Return")});
+        // The page takes the chosen season a moment after the choice; keys sent before the dialog has gone
+        // would move along the first season's episodes.
+        QVERIFY2(waitUntil([&] { return seasonButtonLit(); }, kWait), "the season dialog did not close");
         // From the season button backwards to the last episode, then one to the left: the 4th.
         keys({QStringLiteral("Up"), QStringLiteral("Left")});
         shot(QStringLiteral("fourth-episode"));

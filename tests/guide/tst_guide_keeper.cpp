@@ -156,6 +156,44 @@ private slots:
         QVERIFY(waitUntil([&] { return !keeper.importing(); }));
         QVERIFY(!QFileInfo::exists(GuideDatabase::fileFor(cache.path(), QStringLiteral("gone"))));
     }
+
+    // The shift a guide was read with is saved in it: the next start, whose playlist has another shift
+    // (changed just before quitting), reads the guide again although it is not due; one with the same
+    // shift does not.
+    void savedShiftDecidesOnTheNextStart()
+    {
+        QTemporaryDir cache;
+        ScriptedHttpServer server([](const QByteArray &, const QByteArray &) {
+            return ScriptedHttpServer::Answer{.contentType = "application/xml", .body = onAirNow("Noon News")};
+        });
+        const QString source = server.origin() + QStringLiteral("/guide.xml");
+        QString path;
+        {
+            GuideKeeper keeper(cache.path());
+            keeper.select(playlist(QStringLiteral("home"), source));
+            QVERIFY(waitUntil([&] { return !keeper.importing(); }));
+            path = keeper.databasePath();
+        }
+        QCOMPARE(GuideDatabase::open(path)->shiftHours(), 0.0);
+
+        GuidePlaylist shifted = playlist(QStringLiteral("home"), source);
+        shifted.shiftHours = 2;
+        {
+            GuideKeeper keeper(cache.path());
+            keeper.select(shifted);
+            QVERIFY(keeper.importing());
+            QVERIFY(waitUntil([&] { return !keeper.importing(); }));
+        }
+        QCOMPARE(server.requests(), 2);
+        auto database = GuideDatabase::open(path);
+        QCOMPARE(database->shiftHours(), 2.0);
+        QVERIFY(database->nowNext(QStringLiteral("7"), QDateTime::currentSecsSinceEpoch() + 2 * 3600).now);
+
+        GuideKeeper keeper(cache.path());
+        keeper.select(shifted);
+        QVERIFY(!keeper.importing());
+        QCOMPARE(server.requests(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGuideKeeper)

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -75,23 +76,42 @@ class TestGuideWindow : public WindowTest {
     }
 
     // Enter on the cursor's programme opens the catch-up view; its own player asks for `address` and shows
-    // pictures. Escape comes back to the lists, the preview playing again.
+    // pictures. Escape comes back to the guide on that programme, with its channel selected on the lists;
+    // Escape again comes back to the lists, the preview playing again.
     void enterPlaysTheRecording(const QString &address)
     {
-        MpvPlayer *preview = player();
+        const QPointer<MpvPlayer> preview = player();
+        const int row = grid()->currentRow();
+        const qint64 start = grid()->currentStart();
+        const QString channelId = controller()->channels()->idAt(row);
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
-        QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = ui().find(QStringLiteral("catchUpPlayerScreen"))), kWait);
-        auto *own = page->property("player").value<MpvPlayer *>();
-        QVERIFY(own && own != preview);
-        QTRY_COMPARE_WITH_TIMEOUT(own->queue(), QStringList{address}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
+        // The page on top of the stack: a catch-up page popped earlier can still be sliding out, and a
+        // search by name could find that one, which goes away in the middle of the checks.
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("catchUpPlayerScreen"), kWait);
+        const QPointer<QQuickItem> page = topPage();
+        const QPointer<MpvPlayer> own = page->property("player").value<MpvPlayer *>();
+        QVERIFY(own && preview && own != preview);
+        QTRY_COMPARE_WITH_TIMEOUT(own ? own->queue() : QStringList{QStringLiteral("(player gone)")},
+                                  QStringList{address}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(own && own->playing() && own->position() > 0.5, kWait);
         // The preview lets its stream go meanwhile, and nothing reopens the live address over the recording.
-        QTRY_VERIFY_WITH_TIMEOUT(preview->queue().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(preview && preview->queue().isEmpty(), kWait);
+        QVERIFY(own);
         QCOMPARE(own->queue(), QStringList{address});
         QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(guideScreen() && guideScreen()->hasActiveFocus(), kWait);
+        QCOMPARE(grid()->currentRow(), row);
+        QCOMPARE(grid()->currentStart(), start);
+        QCOMPARE(controller()->channelId(), channelId);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
+        QCOMPARE(controller()->channelId(), channelId);
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 1, kWait);
+        // Gone once its slide out ends, so that the next case meets only a page of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!page, kWait);
+        // The page stack takes no clicks until its transition back to the lists has run.
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("stack"))->property("busy").toBool(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(controller() && controller()->screenActive(), kWait);
         if (!controller()->channelId().isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!player()->queue().isEmpty(), kWait);
@@ -248,9 +268,7 @@ private slots:
         const QString before = GuideRows::instance()->now(QStringLiteral("0")).value("title").toString();
         QVERIFY(!before.isEmpty());
         openGuideWithG();
-        QQuickItem *later = ui().find(QStringLiteral("guideShiftLater"));
-        QVERIFY(later);
-        QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
+        ui().click(ui().find(QStringLiteral("guideShiftLater")));
         QCOMPARE(GuideRows::instance()->shiftHours(), 1.0);
         QCOMPARE(ui().find(QStringLiteral("guideShift"))->property("text").toString().right(5),
                  QStringLiteral("+1:00"));
@@ -258,7 +276,82 @@ private slots:
                  QStringLiteral("1"));
         QTRY_VERIFY_WITH_TIMEOUT(GuideRows::instance()->now(QStringLiteral("0")).value("title").toString() != before,
                                  kWait);
-        QVERIFY(QMetaObject::invokeMethod(ui().find(QStringLiteral("guideClose")), "clicked"));
+        ui().click(ui().find(QStringLiteral("guideShiftEarlier")));
+        QCOMPARE(GuideRows::instance()->shiftHours(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(GuideRows::instance()->now(QStringLiteral("0")).value("title").toString(), before,
+                                  kWait);
+        ui().click(ui().find(QStringLiteral("guideClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
+    }
+
+    // A row's programmes are items that stay while the day scrolls: scrolling changes the row by the
+    // programmes that leave and arrive, and afterwards it holds what the guide has for the hours in view,
+    // as it does on another day. A click on a later programme tells about it.
+    void rowsFollowTheScrolledDay()
+    {
+        openGuideWithG();
+        const int row = controller()->channels()->indexOfId(QStringLiteral("0"));
+        QVERIFY(row >= 0);
+        for (int step = 0; step < 20 && grid()->currentRow() != row; ++step)
+            QTest::keyClick(m_window, grid()->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QQuickItem *guide = guideScreen();
+        const auto cells = [&] {
+            QMap<qint64, QQuickItem *> found;
+            for (int index = 0; index < 100; ++index) {
+                if (QQuickItem *cell = ui().find(QStringLiteral("guideCell%1_%2").arg(row).arg(index)))
+                    found.insert(cell->property("start").toLongLong(), cell);
+            }
+            return found;
+        };
+        const auto holdsTheWindow = [&] {
+            QList<qint64> expected;
+            for (const GuideCell &cell : grid()->cellsOf(row, guide->property("windowFrom").toLongLong(),
+                                                          guide->property("windowTo").toLongLong()))
+                expected.append(cell.start);
+            return cells().keys() == expected;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!cells().isEmpty() && holdsTheWindow(), kWait);
+        const QMap<qint64, QQuickItem *> before = cells();
+        const qint64 onAir = grid()->currentStart();
+        QVERIFY(before.contains(onAir));
+        const double onAirX = before.value(onAir)->x();
+
+        const double minute = guide->property("minuteWidth").toDouble();
+        const double scrolled = guide->property("scrollX").toDouble();
+        QMap<qint64, QQuickItem *> previous = before;
+        for (const double by : {30.0, 4 * 60.0, 0.0}) {
+            guide->setProperty("scrollX", scrolled + by * minute);
+            QVERIFY(holdsTheWindow());
+            // The programmes that stayed are the same items, where they were.
+            const QMap<qint64, QQuickItem *> now = cells();
+            for (auto cell = now.cbegin(); cell != now.cend(); ++cell) {
+                if (previous.contains(cell.key()))
+                    QCOMPARE(cell.value(), previous.value(cell.key()));
+            }
+            previous = now;
+        }
+        const QMap<qint64, QQuickItem *> after = cells();
+        QCOMPARE(after.value(onAir)->x(), onAirX);
+
+        // The first programme after the one on air, clicked.
+        const auto later = after.upperBound(onAir);
+        QVERIFY(later != after.cend());
+        // Near its start, which is in view, as its middle may not be.
+        QQuickItem *laterCell = later.value();
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          laterCell->mapToScene(QPointF(12, laterCell->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guideDetails")), kWait);
+        QCOMPARE(grid()->currentStart(), later.key());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        // Other days: the row's cells take their programmes.
+        for (const Qt::Key day : {Qt::Key_PageUp, Qt::Key_PageDown}) {
+            QTest::keyClick(m_window, day);
+            QVERIFY(holdsTheWindow());
+        }
+        QVERIFY(cells().contains(onAir));
+        QCOMPARE(cells().value(onAir)->x(), onAirX);
+        QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
     }
 };

@@ -1,4 +1,5 @@
 #include "window_test.h"
+#include "picture_checks.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -37,16 +39,8 @@ constexpr int kBeginning = 0;
 // The simulator's wall clock runs this far ahead of ours (another time zone).
 constexpr qint64 kZone = 2 * 3600;
 
-// The colour the simulator gives the clip of channel `n` (make-live-media).
-QColor clipColour(int n)
-{
-    return QColor::fromHsvF(double((((n - 1) % 50 + 1) * 137) % 360) / 360.0, 0.75, 0.8);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
-}
+using picture_checks::clipColour;
+using picture_checks::near;
 
 } // namespace
 
@@ -109,9 +103,7 @@ class TestLiveTv : public WindowTest {
     // The colour at the top middle of the picture in the preview (away from the number and the counter).
     QColor previewColour() const
     {
-        QQuickItem *video = ui().find(QStringLiteral("channelVideo"));
-        const QPointF top = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.12));
-        return m_window->grabWindow().pixelColor(top.toPoint());
+        return picture_checks::topColour(m_window, ui().find(QStringLiteral("channelVideo")));
     }
 
 private slots:
@@ -406,11 +398,12 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2)));
         QVERIFY(QMetaObject::invokeMethod(list, "chosen", Q_ARG(int, 2)));
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 2, kWait);
-        QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = ui().find(QStringLiteral("catchUpPlayerScreen"))), kWait);
-        auto *own = page->property("player").value<MpvPlayer *>();
-        QVERIFY(own != previewPlayer);
-        QTRY_VERIFY_WITH_TIMEOUT(own->playing() && own->position() > 0.5, kWait);
+        // The page on top of the stack, held so that a page gone early fails the checks instead of crashing them.
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("catchUpPlayerScreen"), kWait);
+        const QPointer<QQuickItem> page = topPage();
+        const QPointer<MpvPlayer> own = page->property("player").value<MpvPlayer *>();
+        QVERIFY(own && own != previewPlayer);
+        QTRY_VERIFY_WITH_TIMEOUT(own && own->playing() && own->position() > 0.5, kWait);
         shot(QStringLiteral("live-catch-up-view"));
         const QString start = QDateTime::fromSecsSinceEpoch(chosen->startTime.toLongLong() + kZone)
                                   .toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
@@ -419,6 +412,7 @@ private slots:
         // Every request is for that recording (the player may read a seekable file's end with a second one).
         QVERIFY(stats.value("timeshift").toInt() >= 1);
         QCOMPARE(stats.value("timeshift/" + start).toInt(), stats.value("timeshift").toInt());
+        QVERIFY(own && page);
         QCOMPARE(own->queue().size(), 1);
         QVERIFY(!lists->screenActive());
         QTRY_VERIFY_WITH_TIMEOUT(previewPlayer->queue().isEmpty() && !previewPlayer->playing(), kWait);

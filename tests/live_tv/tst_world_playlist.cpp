@@ -1,4 +1,5 @@
 #include "window_test.h"
+#include "picture_checks.h"
 
 #include "channels/channel_list_model.h"
 #include "channels/channels_screen_controller.h"
@@ -24,16 +25,8 @@ constexpr int kImageError = 3;
 // The guarded channel: the fifth entry of the simulator's plain playlist.
 const QString kGuardedId = QStringLiteral("4");
 
-// The colour the simulator gives the clip of channel `n` (make-live-media).
-QColor clipColour(int n)
-{
-    return QColor::fromHsvF(double((((n - 1) % 50 + 1) * 137) % 360) / 360.0, 0.75, 0.8);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
-}
+using picture_checks::clipColour;
+using picture_checks::near;
 
 } // namespace
 
@@ -98,9 +91,7 @@ class TestWorldPlaylist : public WindowTest {
 
     QColor previewColour() const
     {
-        QQuickItem *video = ui().find(QStringLiteral("channelVideo"));
-        const QPointF top = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.12));
-        return m_window->grabWindow().pixelColor(top.toPoint());
+        return picture_checks::topColour(m_window, ui().find(QStringLiteral("channelVideo")));
     }
 
 private slots:

@@ -1,4 +1,5 @@
 #include "app/app_context.h"
+#include "picture_checks.h"
 #include "scripted_http_server.h"
 #include "window_test.h"
 
@@ -132,18 +133,6 @@ class TestPlayerScreen : public WindowTest {
         return out;
     }
 
-    // Grid points of the picture area that are neither black nor grey: the test pattern is drawn.
-    static int colourfulPoints(const QImage &frame)
-    {
-        int count = 0;
-        for (int y = 100; y < frame.height() - 100; y += 20)
-            for (int x = 100; x < frame.width() - 100; x += 20) {
-                const QColor c = frame.pixelColor(x, y);
-                count += c.saturation() > 60 && c.value() > 40;
-            }
-        return count;
-    }
-
     QString continueMovies() { return storage().getStringData(store_keys::continueWatchMovies); }
 
 private slots:
@@ -272,7 +261,7 @@ private slots:
         QCOMPARE(player()->subtitleMarginX(), 20);
         QCOMPARE(player()->subtitleMarginY(), 20);
         QTRY_COMPARE_WITH_TIMEOUT(player()->subtitleTrackList().size(), 4, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(colourfulPoints(m_window->grabWindow()) > 100, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(picture_checks::colourfulPoints(m_window->grabWindow()) > 100, kWait);
         showControls();
         QuickDriver ui(m_window);
         // The seek bar shows how far the data has come.

@@ -25,6 +25,7 @@ TestCase {
         }
     }
     Component { id: afterLayout; AfterLayout {} }
+    Component { id: frameSpy; SignalSpy { signalName: "frameSwapped" } }
     Component {
         id: buttonOverCard
         Item {
@@ -61,7 +62,13 @@ TestCase {
         hook.afterFirstLayout.connect(() => calls++)
         compare(calls, 0)
         tryCompare(hook, "done", true)
-        wait(100)
+        // Two more frames shown, and still the one call.
+        const window = scene.Window.window
+        const frames = createTemporaryObject(frameSpy, testCase, { target: window })
+        for (let shown = 1; shown <= 2; ++shown) {
+            window.update()
+            tryVerify(() => frames.count >= shown)
+        }
         compare(calls, 1)
     }
 

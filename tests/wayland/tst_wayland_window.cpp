@@ -1,4 +1,5 @@
 #include "window_test.h"
+#include "picture_checks.h"
 
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
@@ -45,17 +46,7 @@ QStringList takeWaylandWarnings()
     return std::exchange(waylandWarnings, {});
 }
 
-// Grid points of the picture area that are neither black nor grey: the test pattern is drawn.
-int colourfulPoints(const QImage &frame)
-{
-    int count = 0;
-    for (int y = 100; y < frame.height() - 100; y += 20)
-        for (int x = 100; x < frame.width() - 100; x += 20) {
-            const QColor c = frame.pixelColor(x, y);
-            count += c.saturation() > 60 && c.value() > 40;
-        }
-    return count;
-}
+using picture_checks::colourfulPoints;
 
 } // namespace
 

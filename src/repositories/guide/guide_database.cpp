@@ -26,6 +26,7 @@ CREATE TABLE IF NOT EXISTS sources (
     last_modified TEXT NOT NULL DEFAULT '',
     checked_at INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
 QString text(sqlite3_stmt *statement, int column)
@@ -265,6 +266,23 @@ void GuideDatabase::setCheckedAt(const QString &source, qint64 when)
                                       "ON CONFLICT (key) DO UPDATE SET checked_at = ?2");
     bindText(statement, 1, sourceKey(source));
     sqlite3_bind_int64(statement, 2, when);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+}
+
+double GuideDatabase::shiftHours()
+{
+    sqlite3_stmt *statement = prepare("SELECT value FROM meta WHERE key = 'shift'");
+    const double hours = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return hours;
+}
+
+void GuideDatabase::setShiftHours(double hours)
+{
+    sqlite3_stmt *statement = prepare("INSERT INTO meta (key, value) VALUES ('shift', ?1) "
+                                      "ON CONFLICT (key) DO UPDATE SET value = ?1");
+    sqlite3_bind_double(statement, 1, hours);
     sqlite3_step(statement);
     sqlite3_finalize(statement);
 }

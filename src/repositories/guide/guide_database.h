@@ -71,6 +71,9 @@ public:
     // When the source was last found unchanged or imported (seconds since the epoch), 0 when never.
     qint64 checkedAt(const QString &source);
     void setCheckedAt(const QString &source, qint64 when);
+    // The guide shift (hours) the saved programmes were imported with; 0 for a guide saved without one.
+    double shiftHours();
+    void setShiftHours(double hours);
 
 private:
     GuideDatabase() = default;

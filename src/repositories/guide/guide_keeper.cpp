@@ -47,8 +47,9 @@ QString GuideKeeper::databasePath() const
 void GuideKeeper::select(GuidePlaylist playlist)
 {
     m_playlist = std::move(playlist);
-    m_forced = false;
     const QString path = databasePath();
+    // A guide saved with another shift than the playlist's now has its times off: read it again.
+    m_forced = importedWithOtherShift(path);
     m_nowNext.setDatabasePath(QFileInfo::exists(path) ? path : QString());
     emit guideChanged();
     if (m_playlist.name.isEmpty() || m_playlist.sources.isEmpty() || m_playlist.channels.isEmpty())
@@ -57,8 +58,24 @@ void GuideKeeper::select(GuidePlaylist playlist)
         m_pending = true;
         return;
     }
-    if (isDue(path))
+    if (m_forced || isDue(path))
         startImport();
+}
+
+bool GuideKeeper::importedWithOtherShift(const QString &path) const
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const auto database = GuideDatabase::open(path);
+    return database && database->shiftHours() != m_playlist.shiftHours;
+}
+
+void GuideKeeper::saveShift(const QString &path, double hours)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    if (const auto database = GuideDatabase::open(path))
+        database->setShiftHours(hours);
 }
 
 bool GuideKeeper::isDue(const QString &path) const
@@ -105,6 +122,7 @@ void GuideKeeper::startImport()
     m_cancel = std::make_shared<std::atomic_bool>(false);
     request.observer = [cancel = m_cancel](const GuideProgramme &) { return !*cancel; };
     m_importing = m_playlist.name;
+    m_importShift = m_playlist.shiftHours;
     m_importStale = false;
     m_pending = false;
     m_watcher.setFuture(QtConcurrent::run(&m_importPool, [request] {
@@ -121,6 +139,9 @@ void GuideKeeper::onImportDone()
     const GuideImportOutcome outcome = m_watcher.result();
     const QString name = m_importing;
     m_importing.clear();
+    // The saved programmes now carry this shift, which the next selection compares with the playlist's.
+    if (!m_importStale && outcome.status != GuideImportOutcome::Status::Failed)
+        saveShift(GuideDatabase::fileFor(m_cacheFolder, name), m_importShift);
     if (m_importStale) {
         GuideDatabase::remove(GuideDatabase::fileFor(m_cacheFolder, name));
     } else if (outcome.status == GuideImportOutcome::Status::Failed) {

@@ -62,6 +62,8 @@ signals:
 
 private:
     bool isDue(const QString &path) const;
+    bool importedWithOtherShift(const QString &path) const;
+    static void saveShift(const QString &path, double hours);
     void startImport();
     void onImportDone();
 
@@ -71,6 +73,7 @@ private:
     QThreadPool m_importPool; // imports only, one at a time, on a thread of lower priority
     QFutureWatcher<GuideImportOutcome> m_watcher;
     QString m_importing;      // the playlist the running import writes for
+    double m_importShift = 0; // the shift it reads the guide with
     bool m_importStale = false; // its playlist's guide was removed meanwhile: drop what it wrote
     std::shared_ptr<std::atomic_bool> m_cancel; // stops the running import at its next programme
     bool m_pending = false;   // the selected playlist waits for the running import to end

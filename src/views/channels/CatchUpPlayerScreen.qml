@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Mirelo
 import Mirelo.Player
 
@@ -16,6 +17,12 @@ FocusScope {
 
     readonly property alias player: player
     readonly property alias channelPlayer: channelPlayer
+
+    // Set while the page slides off the stack: the recording stops at once instead of playing on under the
+    // lists' preview, which starts again as soon as the page is popped.
+    property bool leaving: false
+    StackView.onDeactivating: leaving = true
+    StackView.onActivating: leaving = false
 
     focus: true
 
@@ -37,6 +44,7 @@ FocusScope {
         channelId: screen.channelId
         mode: "program"
         fullWindow: true
+        suspended: screen.leaving
         onBackRequested: Navigator.goBack()
     }
 }

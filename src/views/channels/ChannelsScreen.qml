@@ -37,8 +37,24 @@ FocusScope {
     }
 
     function openGuide() {
-        if (!controller.fullView && !controller.loading)
+        if (!controller.fullView && !controller.loading) {
+            guideRecordingRow = -1
             guideLoader.active = true
+        }
+    }
+
+    // The row of a recording chosen on the guide, while it plays: leaving it comes back to the guide, on
+    // that programme, with its channel selected here.
+    property int guideRecordingRow: -1
+    function returnToGuide() {
+        const row = guideRecordingRow
+        if (row < 0 || row >= channelList.count)
+            return
+        if (!controller.rowAsksPin(row)) {
+            controller.moveSelectionTo(row)
+            channelList.positionViewAtIndex(row, ListView.Contain)
+        }
+        guideLoader.active = true
     }
 
     // Down from the section bar.
@@ -177,7 +193,12 @@ FocusScope {
 
     Connections {
         target: Navigator
-        function onDepthChanged() { if (Navigator.depth === 1) controller.catchUpClosed() }
+        function onDepthChanged() {
+            if (Navigator.depth !== 1)
+                return
+            controller.catchUpClosed()
+            screen.returnToGuide()
+        }
     }
     // The guide of the playing channel arrived: the info panel shows its now and next.
     Connections {
@@ -542,14 +563,17 @@ FocusScope {
         id: guideView
         GuideScreen {
             channels: channelModel
-            startRow: Math.max(controller.channelRow, 0)
+            startRow: screen.guideRecordingRow >= 0 ? screen.guideRecordingRow : Math.max(controller.channelRow, 0)
+            backFromRecording: screen.guideRecordingRow >= 0
             onClosed: {
                 guideLoader.active = false
+                screen.guideRecordingRow = -1
                 screen.forceActiveFocus()
             }
             Component.onCompleted: forceActiveFocus()
             onLiveRequested: (row) => {
                 guideLoader.active = false
+                screen.guideRecordingRow = -1
                 controller.selectChannel(row)
                 controller.openFullView()
                 screen.forceActiveFocus()
@@ -558,8 +582,10 @@ FocusScope {
             onCatchUpRequested: (row, channelId, programId) => {
                 guideLoader.active = false
                 screen.forceActiveFocus()
-                if (controller.enterCatchUp())
+                if (controller.enterCatchUp()) {
+                    screen.guideRecordingRow = row
                     Navigator.openCatchUpPlayer(channelId, programId)
+                }
             }
         }
     }

@@ -5,7 +5,7 @@ import Mirelo
 // The programme guide over the live screen: the channels of the selected category as rows, one day in
 // half-hour columns, a line at the present. The channel column and the time header stay put while the
 // programmes scroll both ways; only the rows in view, and in them only the programmes of the hours in view,
-// are built. Arrow keys move between programmes, Enter plays or tells about the one under the cursor.
+// are built, and they change by difference as the view moves. Arrow keys move between programmes, Enter plays or tells about the one under the cursor.
 FocusScope {
     id: guide
     objectName: "guideScreen"
@@ -13,6 +13,8 @@ FocusScope {
     required property ChannelListModel channels
     // The row of the channel selected on the live screen, where the cursor starts.
     property int startRow: 0
+    // Opened again after a recording chosen here played: the cursor goes to the programme played last.
+    property bool backFromRecording: false
 
     // Enter on the programme on air of `row`.
     signal liveRequested(int row)
@@ -42,6 +44,8 @@ FocusScope {
     }
 
     function xOf(instant) { return (instant - grid.dayStart) / 60 * minuteWidth }
+    // The instant `x` pixels right of the programmes' left edge.
+    function instantAt(x) { return grid.dayStart + Math.floor((x + scrollX) / minuteWidth * 60) }
 
     // Scrolls so that the cursor's programme is in view.
     function reveal() {
@@ -53,9 +57,13 @@ FocusScope {
             rows.positionViewAtIndex(grid.currentRow, ListView.Contain)
     }
 
+    function scrollToNow() {
+        scrollX = Math.max(0, Math.min(dayWidth - cellsWidth, xOf(grid.now()) - cellsWidth / 4))
+    }
+
     function jumpToNow() {
         grid.jumpToNow()
-        scrollX = Math.max(0, Math.min(dayWidth - cellsWidth, xOf(grid.now()) - cellsWidth / 4))
+        scrollToNow()
         reveal()
     }
 
@@ -80,11 +88,24 @@ FocusScope {
         databasePath: GuideRows.databasePath
     }
 
-    // Once the grid has its rows and its guide.
-    Component.onCompleted: Qt.callLater(() => {
-        grid.place(guide.startRow, grid.now())
-        guide.jumpToNow()
-    })
+    // Set before the rows are made.
+    property bool placed: false
+    Component.onCompleted: {
+        const played = guide.backFromRecording ? grid.recordingStart() : -1
+        if (played >= 0) {
+            grid.placeOnDay(guide.startRow, played)
+        } else {
+            grid.place(guide.startRow, grid.now())
+            guide.scrollToNow()
+        }
+        guide.placed = true
+        guide.reveal()
+    }
+    // A new guide (imported, or read with another shift) and the passing minutes change what rows show.
+    Connections {
+        target: GuideRows
+        function onChanged() { grid.reload() }
+    }
 
     Keys.onPressed: (event) => {
         if (details.visible) {
@@ -173,7 +194,7 @@ FocusScope {
         }
     }
 
-    // The time header: half hours, pinned above the rows.
+    // The time header: half hours, pinned above the rows; the day's labels move as one strip.
     Item {
         id: header
         x: guide.channelColumn
@@ -181,17 +202,20 @@ FocusScope {
         width: guide.cellsWidth
         height: guide.headerHeight
         clip: true
-        Repeater {
-            model: 48
-            delegate: Text {
-                required property int index
-                x: index * 30 * guide.minuteWidth - guide.scrollX
-                visible: x > -120 && x < header.width
-                anchors.verticalCenter: parent.verticalCenter
-                text: Qt.formatTime(new Date((grid.dayStart + index * 1800) * 1000), "hh:mm")
-                textFormat: Text.PlainText
-                font: AppFonts.bodySmall
-                color: Qt.rgba(1, 1, 1, 0.7)
+        Item {
+            x: -guide.scrollX
+            height: parent.height
+            Repeater {
+                model: 48
+                delegate: Text {
+                    required property int index
+                    x: index * 30 * guide.minuteWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Qt.formatTime(new Date((grid.dayStart + index * 1800) * 1000), "hh:mm")
+                    textFormat: Text.PlainText
+                    font: AppFonts.bodySmall
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                }
             }
         }
     }
@@ -203,7 +227,8 @@ FocusScope {
         width: parent.width
         height: parent.height - y
         clip: true
-        model: guide.channels
+        // Rows are made once the cursor and the hours in view are set, so the first ones are the right ones.
+        model: guide.placed ? guide.channels : null
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         delegate: Item {
@@ -215,47 +240,57 @@ FocusScope {
             width: rows.width
             height: guide.rowHeight
 
+            GuideRowModel {
+                id: programmes
+                grid: grid
+                row: row.index
+                from: guide.windowFrom
+                to: guide.windowTo
+            }
+
+            // The row's day, its programmes placed once at their times; scrolling moves the strip. The
+            // channel column covers what lies left of the view, the list's edge what lies right of it.
             Item {
-                x: guide.channelColumn
-                width: guide.cellsWidth
+                x: guide.channelColumn - guide.scrollX
+                width: guide.dayWidth
                 height: parent.height
-                clip: true
                 Repeater {
-                    model: grid.revision >= 0 ? grid.cells(row.index, guide.windowFrom, guide.windowTo) : []
+                    model: programmes
                     delegate: Rectangle {
                         id: cell
-                        // One programme map of the row's list ({title, start, end, when, playable}): no QML type describes it.
-                        required property var modelData
                         required property int index
-                        readonly property bool chosen: grid.currentRow === row.index
-                                                       && grid.current.start === modelData.start
+                        required property string title
+                        required property real start
+                        required property real stop
+                        required property string when
+                        required property bool playable
                         objectName: "guideCell" + row.index + "_" + index
-                        x: guide.xOf(modelData.start) - guide.scrollX + 1
-                        width: Math.max(2, (modelData.stop - modelData.start) / 60 * guide.minuteWidth - 2)
+                        x: guide.xOf(start) + 1
+                        width: Math.max(2, (stop - start) / 60 * guide.minuteWidth - 2)
                         y: 3
                         height: parent.height - 6
                         radius: 4
-                        color: modelData.when === "now" ? Qt.rgba(1, 1, 1, 0.22)
-                                                       : Qt.rgba(1, 1, 1, modelData.when === "past" ? 0.07 : 0.12)
-                        border.width: chosen ? 1.5 : 0
-                        border.color: "white"
+                        color: when === "now" ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, when === "past" ? 0.07 : 0.12)
                         Row {
-                            x: Math.max(6, guide.scrollX - guide.xOf(cell.modelData.start) + 6)
+                            // The title of a programme begun left of the view stays readable. Only the
+                            // programmes near that edge follow the scrolling; the others sit still.
+                            x: cell.start < guide.windowFrom + 7200 && cell.stop > guide.windowFrom + 3600
+                               ? Math.max(6, Math.min(guide.scrollX - cell.x + 6, cell.width - 46)) : 6
                             width: cell.width - x - 6
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 4
                             Text {
                                 objectName: "guidePlayableMark"
-                                visible: cell.modelData.playable
-                                text: "history"
+                                visible: cell.playable
+                                text: cell.playable ? "history" : ""
                                 textFormat: Text.PlainText
                                 font.family: AppFonts.iconFamily
                                 font.pixelSize: 16
                                 color: AppColors.orangeAccent
                             }
                             Text {
-                                width: parent.width - (cell.modelData.playable ? 20 : 0)
-                                text: cell.modelData.title
+                                width: parent.width - (cell.playable ? 20 : 0)
+                                text: cell.title
                                 textFormat: Text.PlainText
                                 font: AppFonts.bodySmall
                                 color: "white"
@@ -263,13 +298,29 @@ FocusScope {
                                 maximumLineCount: 1
                             }
                         }
-                        TapHandler {
-                            onTapped: {
-                                grid.place(row.index, cell.modelData.start)
-                                guide.activate()
-                            }
-                        }
                     }
+                }
+                // The cursor's frame: one per row, shown on the cursor's row.
+                Rectangle {
+                    visible: grid.currentRow === row.index && grid.currentStop > grid.currentStart
+                    x: visible ? guide.xOf(grid.currentStart) + 1 : 0
+                    width: visible ? Math.max(2, (grid.currentStop - grid.currentStart) / 60 * guide.minuteWidth - 2) : 0
+                    y: 3
+                    height: parent.height - 6
+                    radius: 4
+                    color: "transparent"
+                    border.width: 1.5
+                    border.color: "white"
+                }
+            }
+
+            // A click plays or tells about the programme under the pointer.
+            TapHandler {
+                onTapped: (point) => {
+                    if (point.position.x < guide.channelColumn)
+                        return
+                    grid.place(row.index, guide.instantAt(point.position.x - guide.channelColumn))
+                    guide.activate()
                 }
             }
 

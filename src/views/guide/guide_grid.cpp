@@ -48,15 +48,23 @@ void GuideGrid::setChannels(ChannelListModel *channels)
     if (m_channels)
         disconnect(m_channels, nullptr, this, nullptr);
     m_channels = channels;
-    if (channels) {
-        connect(channels, &QAbstractItemModel::modelReset, this, [this] {
-            ++m_revision;
-            emit revisionChanged();
-        });
-    }
-    ++m_revision;
+    if (channels)
+        connect(channels, &QAbstractItemModel::modelReset, this, &GuideGrid::bumpRevision);
     emit channelsChanged();
+    bumpRevision();
+}
+
+void GuideGrid::bumpRevision()
+{
+    ++m_revision;
     emit revisionChanged();
+    emit programmesChanged();
+}
+
+void GuideGrid::reload()
+{
+    m_cache.clear();
+    emit programmesChanged();
 }
 
 void GuideGrid::setDatabasePath(const QString &path)
@@ -65,8 +73,8 @@ void GuideGrid::setDatabasePath(const QString &path)
         return;
     m_path = path;
     m_database = path.isEmpty() ? nullptr : GuideDatabase::open(path);
-    ++m_revision;
-    emit revisionChanged();
+    m_cache.reset(m_database.get());
+    bumpRevision();
     if (m_row >= 0)
         place(m_row, m_current.value(QStringLiteral("start")).toLongLong());
 }
@@ -99,7 +107,7 @@ int GuideGrid::rowOf(const QString &channelId) const
 std::optional<QString> GuideGrid::catchupOf(int row, const GuideProgramme &programme) const
 {
     const ChannelPtr channel = m_channels ? m_channels->recordAt(row) : nullptr;
-    ContentBloc *bloc = m_channels->contentBloc();
+    ContentBloc *bloc = m_channels ? m_channels->contentBloc() : nullptr;
     if (!channel || !bloc)
         return std::nullopt;
     // The account the channels were loaded with builds the provider's recording addresses.
@@ -118,14 +126,16 @@ QVariantMap GuideGrid::cellOf(int row, const GuideProgramme &programme) const
             {QStringLiteral("playable"), when == QLatin1String("past") && catchupOf(row, programme).has_value()}};
 }
 
-QVariantList GuideGrid::cells(int row, qint64 from, qint64 to)
+QList<GuideCell> GuideGrid::cellsOf(int row, qint64 from, qint64 to)
 {
-    QVariantList out;
+    QList<GuideCell> out;
     const QString id = channelIdAt(row);
-    if (!m_database || id.isEmpty())
-        return out;
-    for (const GuideProgramme &programme : m_database->programmes(id, from, to))
-        out.append(cellOf(row, programme));
+    const qint64 now = m_clock();
+    for (const GuideProgramme &programme : m_cache.programmes(id, from, to)) {
+        GuideCell cell{programme.title, programme.start, programme.stop, whenOf(programme, now)};
+        cell.playable = cell.when == QLatin1String("past") && catchupOf(row, programme).has_value();
+        out.append(std::move(cell));
+    }
     return out;
 }
 
@@ -159,6 +169,25 @@ void GuideGrid::place(int row, qint64 instant)
         }
     }
     setCursor(row, found, found ? found->start : instant);
+}
+
+void GuideGrid::placeOnDay(int row, qint64 instant)
+{
+    setDay(instant);
+    place(row, instant);
+}
+
+qint64 GuideGrid::recordingStart() const
+{
+    ContentBloc *bloc = m_channels ? m_channels->contentBloc() : nullptr;
+    if (!bloc)
+        return -1;
+    const ContentState &state = bloc->state();
+    if (!state.programs || state.selectedProgramIndex < 0 || state.selectedProgramIndex >= state.programs->size())
+        return -1;
+    bool ok = false;
+    const qint64 start = state.programs->at(state.selectedProgramIndex)->startTime.toLongLong(&ok);
+    return ok ? start : -1;
 }
 
 void GuideGrid::moveAlong(int step)
