@@ -11,6 +11,7 @@
 
 #include "repositories/guide/guide_database.h"
 #include "repositories/guide/guide_import_job.h"
+#include "repositories/guide/guide_keeper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,20 +19,19 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -149,50 +149,91 @@ void runPeer(const QString &label, const QString &kind, const QString &file, con
     std::fflush(stdout);
 }
 
-// The import on a worker while this thread keeps a 5 ms timer: the longest gap between its ticks, and then
-// how long now/next takes for each playlist channel.
-void runInProcess(const QString &file, const QString &folder)
+double threadCpuMs()
 {
-    GuideImportRequest request;
-    request.databasePath = folder + QStringLiteral("/in-process.sqlite");
-    request.sources = {file};
-    request.allowLocalFiles = true;
-    for (int c = 0; c < 2000; c += 2)
-        request.channels.append({QString::number(c), QStringLiteral("gen%1.guide").arg(c), QString(), 0});
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    request.window = {now - 86400, now + 7 * 86400};
-    QElapsedTimer gap;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Gaps {
+    qint64 longestMs = 0;
+    double cpuMs = 0; // this thread's own work meanwhile, the timer's included
+};
+
+// The longest gap between the ticks of a 5 ms timer on this thread while `running` says so: how long the
+// thread that would draw the window was kept from its events, and how much of that was its own work.
+Gaps longestGap(const std::function<bool()> &running, std::chrono::milliseconds limit)
+{
+    const double cpuBefore = threadCpuMs();
+    QElapsedTimer gap, total;
     qint64 longest = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     QEventLoop loop;
-    QFutureWatcher<GuideImportOutcome> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<GuideImportOutcome>::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!running() || total.elapsed() >= limit.count())
+            loop.quit();
+    });
     gap.start();
+    total.start();
     tick.start(5);
-    watcher.setFuture(QtConcurrent::run([request] { return runGuideImport(request); }));
+    poll.start(20);
     loop.exec();
     tick.stop();
-    const GuideImportOutcome outcome = watcher.result();
-    std::printf("in process: import on a worker %s, %lld programmes; longest gap of a 5 ms timer on the main "
-                "thread %lld ms\n",
-                outcome.status == GuideImportOutcome::Status::Imported ? "ok" : qPrintable(outcome.error),
-                outcome.programmesKept, longest);
+    return {std::max(longest, gap.elapsed()), threadCpuMs() - cpuBefore};
+}
 
-    const auto db = GuideDatabase::open(request.databasePath);
+// The program's own refresh, as the window runs it: the keeper fetches the guide from the simulator on a
+// worker and swaps it in on this thread, which keeps a 5 ms timer meanwhile. The same timer with nothing
+// running gives the machine's own noise. Then how long now/next takes for each playlist channel, the first
+// query of a fresh connection apart.
+void runInProcess(const QString &address, const QString &folder)
+{
+    QList<ChannelPtr> channels;
+    for (int c = 0; c < 2000; c += 2) {
+        auto channel = std::make_shared<ChannelModel>();
+        channel->id = QString::number(c);
+        channel->tvgId = QStringLiteral("gen%1.guide").arg(c);
+        channel->title = QStringLiteral("Generated %1").arg(c);
+        channels.append(channel);
+    }
+    const Gaps idle = longestGap([] { return true; }, std::chrono::seconds(3));
+
+    GuideKeeper keeper(folder + QStringLiteral("/keeper"));
     QElapsedTimer clock;
-    double worst = 0;
-    int found = 0;
     clock.start();
-    for (const GuideChannel &channel : request.channels) {
-        QElapsedTimer one;
-        one.start();
-        found += db->nowNext(channel.id, now).now ? 1 : 0;
+    keeper.select(GuidePlaylist{QStringLiteral("bench"), {address}, channels, 0});
+    QString failure;
+    QObject::connect(&keeper, &GuideKeeper::refreshFailed, [&failure](const QString &why) { failure = why; });
+    const Gaps busy = longestGap([&keeper] { return keeper.importing(); }, std::chrono::minutes(20));
+    const double seconds = clock.elapsed() / 1000.0;
+
+    const auto db = GuideDatabase::open(keeper.databasePath());
+    std::printf("in process: the keeper's refresh on a worker %s in %.1f s, %lld programmes; longest gap of a 5 ms "
+                "timer on the main thread %lld ms, its CPU %.0f ms in all (with nothing running, 3 s: %lld ms, "
+                "CPU %.0f ms)\n",
+                failure.isEmpty() && db ? "ok" : qPrintable(failure), seconds, db ? db->programmeCount() : 0,
+                busy.longestMs, busy.cpuMs, idle.longestMs, idle.cpuMs);
+    if (!db)
+        return;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QElapsedTimer one;
+    one.start();
+    int found = db->nowNext(channels.first()->id, now).now ? 1 : 0;
+    const double first = one.nsecsElapsed() / 1000.0;
+    double worst = 0;
+    QElapsedTimer all;
+    all.start();
+    for (qsizetype i = 1; i < channels.size(); ++i) {
+        one.restart();
+        found += db->nowNext(channels[i]->id, now).now ? 1 : 0;
         worst = std::max(worst, one.nsecsElapsed() / 1000.0);
     }
-    std::printf("now/next for %lld channels: %.1f us each on average, %.1f us at worst (%d on air)\n",
-                qint64(request.channels.size()), clock.nsecsElapsed() / 1000.0 / request.channels.size(),
-                worst, found);
+    std::printf("now/next for %lld channels: the first %.1f us, then %.1f us each on average, %.1f us at worst "
+                "(%d on air)\n",
+                qint64(channels.size()), first, all.nsecsElapsed() / 1000.0 / (channels.size() - 1), worst, found);
     std::fflush(stdout);
 }
 
@@ -240,9 +281,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("--guide-days"), QString::number(size.days)});
         const QString plain = folder.filePath(QStringLiteral("guide.xml"));
         const QString packed = plain + QStringLiteral(".gz");
-        const bool fetched = !base.isEmpty() && download(base + QStringLiteral("/epg/generated.xml"), plain);
-        provider.kill();
-        provider.waitForFinished(10000);
+        const QString address = base + QStringLiteral("/epg/generated.xml");
+        const bool fetched = !base.isEmpty() && download(address, plain);
         if (!fetched || !gzipFile(plain, packed)) {
             std::printf("%s: the generated guide could not be made\n", size.label);
             return 1;
@@ -255,7 +295,9 @@ int main(int argc, char *argv[])
             runPeer(label, QStringLiteral("plain"), plain, playlist, folder.path(),
                     QFileInfo(plain).size() / 1e6);
         if (size.days == 8)
-            runInProcess(packed, folder.path());
+            runInProcess(address, folder.path());
+        provider.kill();
+        provider.waitForFinished(10000);
         QFile::remove(plain);
         QFile::remove(packed);
     }

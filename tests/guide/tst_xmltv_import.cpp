@@ -265,6 +265,104 @@ private slots:
         QVERIFY(!got.report.ok);
         QVERIFY(!got.report.error.isEmpty());
     }
+
+    // What the reader makes of the text and attributes it keeps: references, sections, comments and line
+    // ends inside a title or description, and an attribute in any quoting.
+    void textAndAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("references") << QByteArray("<programme start=\"20240307120000\" stop=\"20240307130000\" "
+                                                  "channel=\"c.tv\"><title>A &amp; B &#233;&#xE9; &lt;&apos;&gt;</title>"
+                                                  "<desc>&quot;x&quot;</desc></programme>")
+                                    << QStringLiteral("A & B éé <'>") << QStringLiteral("\"x\"");
+        QTest::newRow("sections and comments")
+            << QByteArray("<programme start='20240307120000' stop='20240307130000' channel='c.tv'>"
+                          "<title>x<![CDATA[<b>&amp;]]>y<!-- not text -->z</title></programme>")
+            << QStringLiteral("x<b>&amp;yz") << QString();
+        QTest::newRow("line ends, quoting, spaces around =")
+            << QByteArray("<programme stop = \"20240307130000\" channel = 'c&#46;tv' start=\"20240307120000\">"
+                          "<desc>one\r\ntwo\rthree</desc><title lang=\"en\">T</title><title>Other</title></programme>")
+            << QStringLiteral("T") << QStringLiteral("one\ntwo\nthree");
+    }
+    void textAndAttributes()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        for (const qsizetype piece : {qsizetype(1), qsizetype(1000)}) {
+            const Imported got = importBytes(tv(element), channels, piece);
+            QVERIFY2(got.report.ok, qPrintable(got.report.error));
+            QCOMPARE(got.programmes.size(), 1);
+            QCOMPARE(got.programmes[0].title, title);
+            QCOMPARE(got.programmes[0].description, description);
+        }
+    }
+
+    // The encoding comes from the byte order mark or the declaration, not from a guess.
+    void encodings()
+    {
+        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QByteArray body = "<tv>" + programme("c.tv", "20240307120000", "20240307130000", "Caf\xC3\xA9") + "</tv>";
+        const QString expected = QStringLiteral("Café");
+        const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
+                                  QString::fromUtf8(body).toLatin1();
+        const QString utf16Text = QString::fromUtf8(body);
+        const QByteArray utf16 = QByteArray("\xFF\xFE") +
+                                 QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+        for (const QByteArray &bytes : {latin1, QByteArray("\xEF\xBB\xBF") + body, utf16}) {
+            const Imported got = importBytes(bytes, channels, 3);
+            QVERIFY2(got.report.ok, qPrintable(got.report.error));
+            QCOMPARE(got.programmes.size(), 1);
+            QCOMPARE(got.programmes[0].title, expected);
+        }
+        const Imported unknown =
+            importBytes("<?xml version=\"1.0\" encoding=\"x-no-such\"?>\n" + body, channels);
+        QVERIFY(!unknown.report.ok);
+        QVERIFY2(unknown.report.error.contains(QLatin1String("x-no-such")), qPrintable(unknown.report.error));
+    }
+
+    // An endless description is cut to its first 64 KiB, on a character boundary, and the rest still reads.
+    void longTextIsCut()
+    {
+        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        QByteArray longText = "yy"; // puts the 64 KiB mark on the last byte of a character
+        for (int i = 0; i < 100000; ++i)
+            longText += "x\xC3\xA9";
+        const QByteArray xml = tv("<programme start=\"20240307120000\" stop=\"20240307130000\" channel=\"c.tv\">"
+                                  "<title>T</title><desc>" + longText + "</desc></programme>" +
+                                  programme("c.tv", "20240307130000", "20240307140000", "Next"));
+        const Imported got = importBytes(xml, channels, 4096);
+        QVERIFY2(got.report.ok, qPrintable(got.report.error));
+        QCOMPARE(got.programmes.size(), 2);
+        const QString description = got.programmes[0].description;
+        QVERIFY(description.toUtf8().size() <= 64 * 1024 && description.size() > 30000);
+        QVERIFY(!description.contains(QChar::ReplacementCharacter));
+    }
+
+    void malformedMarkupFails_data()
+    {
+        QTest::addColumn<QByteArray>("inner");
+        QTest::newRow("unknown reference")
+            << QByteArray("<channel id=\"c.tv\"><display-name>A&nbsp;B</display-name></channel>");
+        QTest::newRow("attribute twice") << QByteArray("<channel id=\"a\" id=\"b\"/>");
+        QTest::newRow("unquoted attribute") << QByteArray("<channel id=a/>");
+        QTest::newRow("< in an attribute") << QByteArray("<channel id=\"a<b\"/>");
+        QTest::newRow("end tag of nothing open") << QByteArray("</channel>");
+        QTest::newRow("not markup") << QByteArray("<!ELEMENT x>");
+        QTest::newRow("bad character reference")
+            << QByteArray("<channel id=\"c.tv\"><display-name>&#0;</display-name></channel>");
+    }
+    void malformedMarkupFails()
+    {
+        QFETCH(QByteArray, inner);
+        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const Imported got = importBytes(tv(inner), channels, 4);
+        QVERIFY(!got.report.ok);
+        QVERIFY2(got.report.error.contains(QLatin1String("line ")), qPrintable(got.report.error));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmltvImport)

@@ -133,6 +133,9 @@ QString GuideDatabase::sourceKey(const QString &source)
 std::unique_ptr<GuideDatabase::Writer> GuideDatabase::beginReplace(QString *error)
 {
     std::unique_ptr<Writer> writer(new Writer(*this));
+    // A replacement touches every page: a larger cache than a reader's (still bounded) spills less of the
+    // transaction to the log before its commit.
+    exec("PRAGMA cache_size=-16384");
     if (!exec("BEGIN IMMEDIATE") || !exec("DELETE FROM programmes") ||
         !(writer->m_insert =
               prepare("INSERT OR IGNORE INTO programmes (channel, start, stop, title, description) "

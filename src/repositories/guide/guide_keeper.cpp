@@ -11,6 +11,10 @@
 
 #include <cmath>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcGuideKeeper, "mirelo.guide.keeper")
 
 GuideKeeper::GuideKeeper(QString cacheFolder, QObject *parent)
@@ -18,6 +22,7 @@ GuideKeeper::GuideKeeper(QString cacheFolder, QObject *parent)
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
     connect(&m_watcher, &QFutureWatcher<GuideImportOutcome>::finished, this, &GuideKeeper::onImportDone);
+    m_importPool.setMaxThreadCount(1);
 }
 
 GuideKeeper::~GuideKeeper()
@@ -120,7 +125,12 @@ void GuideKeeper::startImport()
     m_importShift = m_playlist.shiftHours;
     m_importStale = false;
     m_pending = false;
-    m_watcher.setFuture(QtConcurrent::run([request] { return runGuideImport(request); }));
+    m_watcher.setFuture(QtConcurrent::run(&m_importPool, [request] {
+        // Background work: when the cores are busy, the thread that draws the window goes first. The keeper's
+        // own pool runs nothing else, so the thread keeps this niceness (it could not take it back unprivileged).
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+        return runGuideImport(request);
+    }));
     emit importingChanged();
 }
 
@@ -143,8 +153,8 @@ void GuideKeeper::onImportDone()
     } else if (name == m_playlist.name) {
         qCInfo(lcGuideKeeper) << "guide refreshed:" << outcome.channelsMatched << "channels,"
                               << outcome.programmesKept << "programmes";
+        // Opens the new guide once and tells the rows once: each telling re-reads every visible row.
         m_nowNext.setDatabasePath(databasePath());
-        m_nowNext.reload();
         emit guideChanged();
     }
     emit importingChanged();

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -69,6 +70,7 @@ private:
     QString m_cacheFolder;
     GuidePlaylist m_playlist;
     GuideNowNextSource m_nowNext;
+    QThreadPool m_importPool; // imports only, one at a time, on a thread of lower priority
     QFutureWatcher<GuideImportOutcome> m_watcher;
     QString m_importing;      // the playlist the running import writes for
     double m_importShift = 0; // the shift it reads the guide with

@@ -3,14 +3,14 @@
 #include "guide_channel_matcher.h"
 #include "guide_programme.h"
 #include "gzip_sniffing_inflater.h"
+#include "xml_byte_reader.h"
+#include "xml_utf8_transcoder.h"
 #include "xmltv_programme_skipper.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamReader>
-
 #include <functional>
 
 // The window of programmes worth keeping; a programme is kept when any part of it falls inside.
@@ -35,7 +35,7 @@ struct XmltvImportReport {
 // channel comes out through the sink, its times shifted by the channel's shift. Nothing of the file is kept
 // beyond the piece being read and the programme being built, so memory does not grow with the file. Only
 // a whole, well-formed file is a success: the caller keeps what the sink received only when finish() says ok.
-class XmltvImport {
+class XmltvImport : private XmlByteReader::Handler {
 public:
     using Sink = std::function<bool(const GuideProgramme &)>; // false stops the import
 
@@ -47,8 +47,10 @@ public:
 
 private:
     bool parseXml(QByteArrayView xml);
-    void startElement();
-    void endElement();
+    void startElement(QByteArrayView name, const std::vector<XmlByteReader::Attribute> &attributes) override;
+    void endElement(QByteArrayView name) override;
+    void text(QByteArrayView utf8) override;
+    bool wantsText() const override { return m_in != In::Nothing; }
     void programmeRead();
     void emitProgramme(qint64 guideStart, qint64 guideStop, const QString &title, const QString &description);
     bool fail(const QString &error);
@@ -58,22 +60,23 @@ private:
     GuideChannelMatcher &m_matcher;
     GuideWindow m_window;
     Sink m_sink;
-    XmltvProgrammeSkipper m_skipper; // between the inflater and the reader
+    XmlByteReader m_reader;
+    XmltvProgrammeSkipper m_skipper; // between the transcoder and the reader
+    XmlUtf8Transcoder m_transcoder;
     GzipSniffingInflater m_inflater;
-    QXmlStreamReader m_reader;
     XmltvImportReport m_report;
-    bool m_sawRoot = false;
-    bool m_sawEnd = false;
     bool m_sinkStopped = false;
     int m_depth = 0;
 
     // The element being read.
     In m_in = In::Nothing;
-    QString m_text;
+    QByteArray m_text;
+    bool m_textCut = false; // m_text reached its bound
     QString m_channelId;
     QStringList m_displayNames;
     bool m_inProgramme = false;
     bool m_programmeWanted = false;
+    QByteArray m_programmeChannelBytes; // as written, to spot a run of one channel's programmes
     QString m_programmeChannel;
     qint64 m_start = 0, m_stop = 0;
     bool m_timesOk = false;

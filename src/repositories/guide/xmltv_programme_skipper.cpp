@@ -1,6 +1,18 @@
 #include "xmltv_programme_skipper.h"
 
+#include <cstring>
+
 namespace {
+
+// glibc's memmem is several times quicker than a general search on these short, fixed patterns.
+qsizetype search(QByteArrayView haystack, QByteArrayView needle, qsizetype from)
+{
+    if (from >= haystack.size())
+        return -1;
+    const void *found = ::memmem(haystack.data() + from, size_t(haystack.size() - from), needle.data(),
+                                 size_t(needle.size()));
+    return found ? static_cast<const char *>(found) - haystack.data() : -1;
+}
 
 constexpr QByteArrayView kEnd = "</programme>";
 constexpr QByteArrayView kStart = "<programme";
@@ -70,7 +82,7 @@ qsizetype XmltvProgrammeSkipper::nextBang(qsizetype from)
 {
     if (m_bang >= from)
         return m_bang;
-    m_bang = QByteArrayView(m_buffer).indexOf("<!", std::max(from, m_bangScanned));
+    m_bang = search(m_buffer, "<!", std::max(from, m_bangScanned));
     m_bangScanned = m_bang >= 0 ? m_bang : std::max<qsizetype>(0, m_buffer.size() - 1);
     return m_bang;
 }
@@ -80,7 +92,7 @@ qsizetype XmltvProgrammeSkipper::findEnd(qsizetype &safe)
     const QByteArrayView all(m_buffer);
     qsizetype from = m_at;
     for (;;) {
-        const qsizetype end = all.indexOf(kEnd, from);
+        const qsizetype end = search(all, kEnd, from);
         const qsizetype bang = nextBang(from);
         if (bang < 0 || (end >= 0 && end < bang)) {
             safe = std::max(from, all.size() - (kEnd.size() - 1));
@@ -93,7 +105,7 @@ qsizetype XmltvProgrammeSkipper::findEnd(qsizetype &safe)
         const QByteArrayView closer = rest.startsWith("<![CDATA[") ? QByteArrayView("]]>")
                                       : rest.startsWith("<!--")    ? QByteArrayView("-->")
                                                                    : QByteArrayView(">");
-        const qsizetype closed = all.indexOf(closer, bang + 2);
+        const qsizetype closed = search(all, closer, bang + 2);
         if (closed < 0) {
             if (all.size() - bang > kMaxStartTag)
                 m_state = State::Off;
