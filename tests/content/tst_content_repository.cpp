@@ -405,6 +405,25 @@ private slots:
         QVERIFY(!bounded::waitFor(f.content->parseM3U(provider.base() + "/get.php?username=x&password=y")));
     }
 
+    // A playlist with names in Windows-1252 beside UTF-8 lines is read, not refused, and its saved copy
+    // reads back the same.
+    void windows1252NamesAreRead()
+    {
+        ScriptedHttpServer server(ScriptedHttpServer::Answer{
+            .contentType = "audio/x-mpegurl",
+            .body = "#EXTM3U\n#EXTINF:-1 group-title=\"Caf\xE9\",Caf\xE9 \x80 TV\nhttp://127.0.0.1/1.ts\n"
+                    "#EXTINF:-1 group-title=\"Caf\xE9\",Stra\xC3\x9F" "e\nhttp://127.0.0.1/2.ts\n"});
+        Fixture f;
+        for (int round = 0; round < 2; ++round) { // downloaded, then from the saved copy
+            const auto catalogue = bounded::waitFor(f.content->parseM3U(server.origin() + "/list.m3u"));
+            QVERIFY(catalogue);
+            QCOMPARE(catalogue->channels.size(), 2);
+            QCOMPARE(catalogue->channels[0]->title, QString::fromUtf8("Café € TV"));
+            QCOMPARE(catalogue->channels[1]->title, QString::fromUtf8("Straße"));
+        }
+        QCOMPARE(server.targets().size(), 1);
+    }
+
     void jsonStringRoundTrip()
     {
         const QString text = "#EXTM3U\r\n\"quoted\" \\ ü\t\n";

@@ -3,6 +3,7 @@
 #include "models/json_fields.h"
 #include "repositories/content/json_string.h"
 #include "repositories/content/provider_lists.h"
+#include "repositories/content/utf8_repair.h"
 #include "repositories/storage/storage_repository.h"
 #include "repositories/storage/store_keys.h"
 #include "repositories/storage/user_marks.h"
@@ -515,14 +516,28 @@ std::optional<QByteArray> decodeSavedPlaylist(QByteArray json)
     return json_string::decodeInPlace(std::move(json));
 }
 
-// The JSON text to save for a downloaded playlist; nothing when the body is not UTF-8 text. A leading
-// byte order mark is not kept, as a UTF-8 decoder drops it.
-std::optional<QByteArray> encodeDownloadedPlaylist(const QByteArray &body)
+struct DownloadedPlaylist {
+    QByteArray text; // UTF-8, to parse
+    QByteArray json; // to save
+};
+
+// A downloaded playlist as UTF-8 text and its JSON text to save. A leading byte order mark is not kept, as
+// a UTF-8 decoder drops it; bytes that are not UTF-8 are read as Windows-1252.
+DownloadedPlaylist readDownloadedPlaylist(const QByteArray &body)
 {
     QByteArrayView text(body);
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
-    return json_string::encode(text);
+    DownloadedPlaylist playlist;
+    if (json_string::isUtf8(text)) {
+        playlist.text = body;
+    } else {
+        qCWarning(lcM3u) << "the playlist is not UTF-8 throughout - reading its other bytes as Windows-1252";
+        playlist.text = repairedUtf8(text);
+        text = playlist.text;
+    }
+    playlist.json = json_string::encode(text).value_or(QByteArray());
+    return playlist;
 }
 
 } // namespace
@@ -568,18 +583,12 @@ QCoro::Task<std::optional<M3uCatalogue>> ContentRepository::parseM3U(QString add
             co_return std::nullopt;
         }
         const QByteArray downloadedBytes = *downloaded;
-        auto encoding =
-            QtConcurrent::run([downloadedBytes] { return encodeDownloadedPlaylist(downloadedBytes); });
-        std::optional<QByteArray> encoded = co_await encoding;
-        if (!encoded) {
-            qCWarning(lcM3u) << "the playlist is not text";
-            tellFailure(m_words.getText(QStringLiteral("provider_playlist_unreadable"),
-                                        QStringLiteral("The provider sent a playlist that cannot be read")));
-            co_return std::nullopt;
-        }
+        auto reading =
+            QtConcurrent::run([downloadedBytes] { return readDownloadedPlaylist(downloadedBytes); });
+        DownloadedPlaylist playlist = co_await reading;
         if (!downloadedBytes.isEmpty())
-            m_storage.saveStringBytes(store_keys::savedM3uData, *encoded);
-        text = downloadedBytes;
+            m_storage.saveStringBytes(store_keys::savedM3uData, playlist.json);
+        text = std::move(playlist.text);
     }
 
     M3uUserLists lists;
