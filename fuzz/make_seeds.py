@@ -140,7 +140,7 @@ with tempfile.TemporaryDirectory() as folder:
     put('store_file', 'flipped.store', bytes(flipped))
 
 # Guide files (XMLTV), written here: channels the fuzz entry's playlist has by tvg-id and by name, one it
-# lacks, a programme without a stop, references and CDATA; then the same guide gzipped, re-encoded, cut
+# lacks, a programme without a stop, references and CDATA; then the same guide gzipped (whole and damaged), re-encoded, cut
 # short, and one with an internal DTD subset the reader refuses.
 import gzip
 guide = '''<?xml version="1.0" encoding="UTF-8"?>
@@ -163,6 +163,9 @@ guide = '''<?xml version="1.0" encoding="UTF-8"?>
 '''
 put('xmltv', 'valid.xml', guide)
 put('xmltv', 'valid.xml.gz', gzip.compress(guide.encode(), mtime=0))
+damaged = bytearray(gzip.compress(guide.encode(), mtime=0))
+damaged[len(damaged) // 2] ^= 0x55
+put('xmltv', 'damaged.xml.gz', bytes(damaged))
 latin1 = guide.replace('encoding="UTF-8"', 'encoding="ISO-8859-1"').replace('\u263A', '')
 put('xmltv', 'latin1.xml', latin1.encode('latin-1'))
 put('xmltv', 'utf16.xml', guide.replace('encoding="UTF-8"', 'encoding="UTF-16"').encode('utf-16'))

@@ -88,7 +88,11 @@ int fuzzXmltv(const uint8_t *data, size_t size)
         sizes.push_back(1);
     const Outcome pieces = import(input, sizes);
     FUZZ_CHECK(pieces.report.ok == whole.report.ok);
-    FUZZ_CHECK(pieces.report.error == whole.report.error);
+    // A damaged gzip stream may show as broken XML first or as bad compression first, depending on how far
+    // the inflater got before the damage: both fail, but the reason may differ.
+    const bool gzip = size >= 2 && data[0] == 0x1f && data[1] == 0x8b;
+    if (!gzip)
+        FUZZ_CHECK(pieces.report.error == whole.report.error);
     if (whole.report.ok) {
         FUZZ_CHECK(pieces.programmes.size() == whole.programmes.size());
         for (std::size_t i = 0; i < whole.programmes.size(); ++i)
