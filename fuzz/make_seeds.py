@@ -140,8 +140,8 @@ with tempfile.TemporaryDirectory() as folder:
     put('store_file', 'flipped.store', bytes(flipped))
 
 # Guide files (XMLTV), written here: channels the fuzz entry's playlist has by tvg-id and by name, one it
-# lacks, a programme without a stop, references and CDATA; then the same guide gzipped (whole and damaged), re-encoded, cut
-# short, and one with an internal DTD subset the reader refuses.
+# lacks, a programme without a stop, references and CDATA; then the same guide gzipped (whole and damaged),
+# re-encoded, cut short, and one with an internal DTD subset the reader refuses.
 import gzip
 guide = '''<?xml version="1.0" encoding="UTF-8"?>
 <!-- seed -->
