@@ -32,6 +32,10 @@ bool XmlUtf8Transcoder::decide(bool atEnd)
     qsizetype skip = 0;
     if (head.size() < 4 && !atEnd)
         return true;
+    // Four bytes of "<?xml" are not yet a declaration: deciding on them would read any document whose first
+    // piece is that short as UTF-8, whatever it declares.
+    if (!atEnd && QByteArrayView("<?xml").startsWith(head))
+        return true;
     if (head.startsWith("\xEF\xBB\xBF")) {
         skip = 3;
     } else if (head.startsWith("\xFF\xFE")) {
