@@ -11,3 +11,4 @@ int fuzzPortalEnvelope(const uint8_t *data, size_t size);
 int fuzzStoreFile(const uint8_t *data, size_t size);
 int fuzzProviderRecords(const uint8_t *data, size_t size);
 int fuzzPortalRequests(const uint8_t *data, size_t size);
+int fuzzXmltv(const uint8_t *data, size_t size);

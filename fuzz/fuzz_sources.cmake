@@ -10,6 +10,7 @@ set(MIRELO_FUZZ_ENTRIES
     store_file:fuzzStoreFile
     provider_records:fuzzProviderRecords
     portal_requests:fuzzPortalRequests
+    xmltv:fuzzXmltv
 )
 
 set(mirelo_fuzz_models
@@ -40,3 +41,9 @@ set(MIRELO_FUZZ_SOURCES_portal_requests ${fuzz_dir}/portal_requests_fuzz.cpp ${m
     ${mirelo_fuzz_envelope})
 set(MIRELO_FUZZ_LIBS_portal_requests PkgConfig::HTTPLIB PkgConfig::SQLITE3 PkgConfig::LIBPQ Threads::Threads)
 set(MIRELO_FUZZ_LIBS_store_file ZLIB::ZLIB)
+set(MIRELO_FUZZ_SOURCES_xmltv ${fuzz_dir}/xmltv_fuzz.cpp
+    ${src_dir}/repositories/guide/xmltv_import.cpp ${src_dir}/repositories/guide/xml_byte_reader.cpp
+    ${src_dir}/repositories/guide/xml_utf8_transcoder.cpp ${src_dir}/repositories/guide/xmltv_programme_skipper.cpp
+    ${src_dir}/repositories/guide/gzip_sniffing_inflater.cpp ${src_dir}/repositories/guide/guide_channel_matcher.cpp
+    ${src_dir}/repositories/guide/channel_name_key.cpp ${src_dir}/repositories/guide/xmltv_time.cpp)
+set(MIRELO_FUZZ_LIBS_xmltv ZLIB::ZLIB)

@@ -138,3 +138,37 @@ with tempfile.TemporaryDirectory() as folder:
     flipped = bytearray(data)
     flipped[len(data) // 3] ^= 0x10
     put('store_file', 'flipped.store', bytes(flipped))
+
+# Guide files (XMLTV), written here: channels the fuzz entry's playlist has by tvg-id and by name, one it
+# lacks, a programme without a stop, references and CDATA; then the same guide gzipped (whole and damaged),
+# re-encoded, cut short, and one with an internal DTD subset the reader refuses.
+import gzip
+guide = '''<?xml version="1.0" encoding="UTF-8"?>
+<!-- seed -->
+<tv generator-info-name="seed">
+  <channel id="one.tv"><display-name>One</display-name></channel>
+  <channel id="two"><display-name lang="en">Two HD</display-name><display-name>2</display-name></channel>
+  <channel id="other"><display-name>Other</display-name></channel>
+  <programme start="20240101060000 +0000" stop="20240101070000 +0000" channel="one.tv">
+    <title lang="en">News &amp; Weather</title><title lang="de">Nachrichten</title>
+    <desc>Caf\u00e9 &#233;&#x263A; <![CDATA[<raw> & text]]></desc>
+  </programme>
+  <programme start="20240101070000 +0100" channel="one.tv"><title>Open</title></programme>
+  <programme start="202401010800" stop="202401010900" channel="one.tv"><title>Next</title></programme>
+  <programme start="20240101060000" stop="20240101050000" channel="two"><title>Reversed</title></programme>
+  <programme start="20240101060000 -0230" stop="20240101080000 -0230" channel="two"><title>Two</title></programme>
+  <programme start="20240101060000" stop="20240101070000" channel="other"><title>Skipped</title></programme>
+  <programme start="20240101070000" stop="20240101080000" channel="other"><title>Skipped too</title></programme>
+</tv>
+'''
+put('xmltv', 'valid.xml', guide)
+put('xmltv', 'valid.xml.gz', gzip.compress(guide.encode(), mtime=0))
+damaged = bytearray(gzip.compress(guide.encode(), mtime=0))
+damaged[len(damaged) // 2] ^= 0x55
+put('xmltv', 'damaged.xml.gz', bytes(damaged))
+latin1 = guide.replace('encoding="UTF-8"', 'encoding="ISO-8859-1"').replace('\u263A', '')
+put('xmltv', 'latin1.xml', latin1.encode('latin-1'))
+put('xmltv', 'utf16.xml', guide.replace('encoding="UTF-8"', 'encoding="UTF-16"').encode('utf-16'))
+put('xmltv', 'truncated.xml', guide.encode()[:len(guide) * 2 // 3])
+put('xmltv', 'doctype.xml', '<?xml version="1.0"?>\n<!DOCTYPE tv [\n  <!ENTITY name "Declared">\n]>\n'
+    '<tv><channel id="one.tv"><display-name>&name;</display-name></channel></tv>\n')

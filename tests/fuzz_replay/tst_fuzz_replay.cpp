@@ -26,6 +26,7 @@ const QList<QPair<QString, Entry>> &entries()
         {QStringLiteral("store_file"), fuzzStoreFile},
         {QStringLiteral("provider_records"), fuzzProviderRecords},
         {QStringLiteral("portal_requests"), fuzzPortalRequests},
+        {QStringLiteral("xmltv"), fuzzXmltv},
     };
     return list;
 }

@@ -205,7 +205,8 @@ XmlByteReader::Step XmlByteReader::characters(const char *&at, const char *end)
             raw.chop(1);
     }
     if (!decode(raw, m_decodedText, false)) {
-        fail(QStringLiteral("an unknown or malformed reference"), at);
+        // At the reference itself: where the run of text began depends on how the input was cut.
+        fail(QStringLiteral("an unknown or malformed reference"), m_badReference);
         return Step::Failed;
     }
     if (!m_decodedText.empty())
@@ -228,6 +229,7 @@ bool XmlByteReader::decode(QByteArrayView raw, std::string &out, bool attribute)
             break;
         if (*p == '&') {
             const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(std::min<qsizetype>(e - p, 12))));
+            m_badReference = p;
             if (!semi)
                 return false;
             const char32_t code = referenced(QByteArrayView(p + 1, semi - p - 1));

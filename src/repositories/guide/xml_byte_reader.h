@@ -64,6 +64,7 @@ private:
     qint64 m_linesBefore = 0; // lines of the bytes already let go
     const char *m_base = nullptr;    // the bytes being scanned, for line numbers on error
     const char *m_tokenAt = nullptr; // the tag the handler is told of
+    const char *m_badReference = nullptr; // where decode() met a reference it could not resolve
     qint64 m_errorLine = 0;
     bool m_sawRoot = false;
     bool m_finished = false;

@@ -23,7 +23,13 @@ bool XmlUtf8Transcoder::finish()
 {
     if (!m_error.isEmpty())
         return false;
-    return m_decided || decide(true);
+    if (!m_decided && !decide(true))
+        return false;
+    if (m_highSurrogate.isNull())
+        return true;
+    const QString last(m_highSurrogate);
+    m_highSurrogate = QChar();
+    return m_sink(last.toUtf8());
 }
 
 bool XmlUtf8Transcoder::decide(bool atEnd)
@@ -31,6 +37,10 @@ bool XmlUtf8Transcoder::decide(bool atEnd)
     const QByteArrayView head(m_head);
     qsizetype skip = 0;
     if (head.size() < 4 && !atEnd)
+        return true;
+    // Four bytes of "<?xml" are not yet a declaration: deciding on them would read any document whose first
+    // piece is that short as UTF-8, whatever it declares.
+    if (!atEnd && QByteArrayView("<?xml").startsWith(head))
         return true;
     if (head.startsWith("\xEF\xBB\xBF")) {
         skip = 3;
@@ -77,6 +87,15 @@ bool XmlUtf8Transcoder::pass(QByteArrayView bytes)
         return true;
     if (!m_decoder)
         return m_sink(bytes);
-    const QString text = m_decoder->decode(bytes);
-    return m_sink(text.toUtf8());
+    QString text = m_decoder->decode(bytes);
+    // A pair of surrogates cut between pieces is joined before it is encoded, or each half would become "?".
+    if (!m_highSurrogate.isNull()) {
+        text.prepend(m_highSurrogate);
+        m_highSurrogate = QChar();
+    }
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        m_highSurrogate = text.back();
+        text.chop(1);
+    }
+    return text.isEmpty() || m_sink(text.toUtf8());
 }

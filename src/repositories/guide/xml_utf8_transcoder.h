@@ -30,5 +30,6 @@ private:
     bool m_decided = false;
     QByteArray m_head; // the start of the document, until its encoding is known
     std::optional<QStringDecoder> m_decoder; // none: UTF-8
+    QChar m_highSurrogate; // the first half of a pair whose second half is in the next piece
     QString m_error;
 };
