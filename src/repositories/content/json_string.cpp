@@ -5,30 +5,6 @@
 namespace json_string {
 namespace {
 
-// The length of the well-formed UTF-8 sequence that starts at `p` (its first byte at least 0x80), or 0.
-qsizetype sequenceLength(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char b = p[0];
-    auto continuation = [&](qsizetype i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
-    if (b >= 0xC2 && b <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0)) // overlong, surrogate
-            return 0;
-        return 3;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90)) // overlong, past U+10FFFF
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -82,6 +58,29 @@ bool isJsonSpace(char c)
 
 } // namespace
 
+qsizetype utf8SequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char b = p[0];
+    auto continuation = [&](qsizetype i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
+    if (b >= 0xC2 && b <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (!continuation(1) || !continuation(2))
+            return 0;
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0)) // overlong, surrogate
+            return 0;
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3))
+            return 0;
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90)) // overlong, past U+10FFFF
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
 bool isUtf8(QByteArrayView utf8)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
@@ -91,7 +90,7 @@ bool isUtf8(QByteArrayView utf8)
             ++p;
             continue;
         }
-        const qsizetype n = sequenceLength(p, end);
+        const qsizetype n = utf8SequenceLength(p, end);
         if (n == 0)
             return false;
         p += n;
@@ -123,7 +122,7 @@ qsizetype decodeInto(const char *p, const char *end, char *out)
                 ++p;
                 continue;
             }
-            const qsizetype n = sequenceLength(reinterpret_cast<const unsigned char *>(p),
+            const qsizetype n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
                                                reinterpret_cast<const unsigned char *>(end));
             if (n == 0)
                 return -1;
@@ -208,7 +207,7 @@ std::optional<QByteArray> encode(QByteArrayView utf8)
                 ++p;
                 continue;
             }
-            const qsizetype n = sequenceLength(reinterpret_cast<const unsigned char *>(p),
+            const qsizetype n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
                                                reinterpret_cast<const unsigned char *>(end));
             if (n == 0)
                 return std::nullopt;

@@ -20,6 +20,9 @@ std::optional<QByteArray> decodeInPlace(QByteArray json);
 // control characters; nothing else); nothing when `utf8` is not UTF-8.
 std::optional<QByteArray> encode(QByteArrayView utf8);
 
+// The length of the well-formed UTF-8 sequence that starts at `p` (its first byte at least 0x80), or 0.
+qsizetype utf8SequenceLength(const unsigned char *p, const unsigned char *end);
+
 // Whether `utf8` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool isUtf8(QByteArrayView utf8);
 

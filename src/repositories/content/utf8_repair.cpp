@@ -1,48 +1,10 @@
 #include "repositories/content/utf8_repair.h"
 
+#include "repositories/content/json_string.h"
+
 #include <array>
-#include <cstdint>
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at `p` (no overlong forms, no surrogates, nothing past
-// U+10FFFF), or 0.
-int sequenceLength(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char lead = *p;
-    if (lead < 0x80)
-        return 1;
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead == 0xE0) {
-        length = 3;
-        low = 0xA0;
-    } else if (lead == 0xED) {
-        length = 3;
-        high = 0x9F;
-    } else if (lead >= 0xE1 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead == 0xF0) {
-        length = 4;
-        low = 0x90;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-        length = 4;
-    } else if (lead == 0xF4) {
-        length = 4;
-        high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (end - p < length || p[1] < low || p[1] > high)
-        return 0;
-    for (int i = 2; i < length; ++i)
-        if (p[i] < 0x80 || p[i] > 0xBF)
-            return 0;
-    return length;
-}
 
 // Windows-1252's characters for 0x80-0x9F; the five bytes it leaves undefined become U+FFFD.
 constexpr std::array<char16_t, 32> kWindows1252High = {
@@ -70,7 +32,7 @@ QByteArray repairedUtf8(QByteArrayView bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
-        if (const int length = sequenceLength(p, end)) {
+        if (const qsizetype length = *p < 0x80 ? 1 : json_string::utf8SequenceLength(p, end)) {
             out.append(reinterpret_cast<const char *>(p), length);
             p += length;
             continue;
