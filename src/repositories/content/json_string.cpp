@@ -81,6 +81,28 @@ qsizetype utf8SequenceLength(const unsigned char *p, const unsigned char *end)
     return 0;
 }
 
+namespace {
+
+// Where the run of text at `p` that a JSON string holds as it is (no quote, backslash or control character)
+// ends; nullptr when the run holds bytes that are not UTF-8.
+const char *plainRunEnd(const char *p, const char *end)
+{
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const qsizetype n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
+                                               reinterpret_cast<const unsigned char *>(end));
+        if (n == 0)
+            return nullptr;
+        p += n;
+    }
+    return p;
+}
+
+} // namespace
+
 bool isUtf8(QByteArrayView utf8)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
@@ -117,17 +139,9 @@ qsizetype decodeInto(const char *p, const char *end, char *out)
     while (p < end) {
         // Runs of plain text are copied whole.
         const char *run = p;
-        while (p < end && *p != '\\' && *p != '"' && static_cast<unsigned char>(*p) >= 0x20) {
-            if (static_cast<unsigned char>(*p) < 0x80) {
-                ++p;
-                continue;
-            }
-            const qsizetype n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
-                                               reinterpret_cast<const unsigned char *>(end));
-            if (n == 0)
-                return -1;
-            p += n;
-        }
+        p = plainRunEnd(p, end);
+        if (!p)
+            return -1;
         if (out != run)
             std::memmove(out, run, size_t(p - run));
         out += p - run;
@@ -202,17 +216,9 @@ std::optional<QByteArray> encode(QByteArrayView utf8)
     out.append('"');
     while (p < end) {
         const char *run = p;
-        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) {
-            if (static_cast<unsigned char>(*p) < 0x80) {
-                ++p;
-                continue;
-            }
-            const qsizetype n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
-                                               reinterpret_cast<const unsigned char *>(end));
-            if (n == 0)
-                return std::nullopt;
-            p += n;
-        }
+        p = plainRunEnd(p, end);
+        if (!p)
+            return std::nullopt;
         out.append(run, p - run);
         if (p == end)
             break;
