@@ -79,6 +79,10 @@ void ContentCatalogue::setText(quint32 row, Field field, QStringView text)
 
 void ContentCatalogue::setText(quint32 row, Field field, QByteArrayView utf8)
 {
+    // Only well-formed UTF-8 is kept, so that comparing bytes is comparing texts; anything else is stored as
+    // it reads.
+    if (!utf8.isValidUtf8())
+        return setText(row, field, QStringView(QString::fromUtf8(utf8)));
     m_rows[row].spans[field] = isShared(field) ? m_text.intern(utf8) : m_text.append(utf8);
 }
 

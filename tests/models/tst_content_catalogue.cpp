@@ -139,6 +139,12 @@ private slots:
         QCOMPARE(catalogue.seasons(0)->first(), season);
         QVERIFY(!catalogue.seasons(1) && !catalogue.episods(1) && catalogue.headers(1).isEmpty());
         QCOMPARE(catalogue.text(1, ContentCatalogue::Title), QString());
+        // Bytes that are not UTF-8 are kept as they read, so equal texts stay equal bytes.
+        const QByteArray broken("Caf\xe9 \xff", 6);
+        const quint32 row = catalogue.append();
+        catalogue.setText(row, ContentCatalogue::Title, QByteArrayView(broken));
+        QCOMPARE(catalogue.text(row, ContentCatalogue::Title), QString::fromUtf8(broken));
+        QVERIFY(catalogue.utf8(row, ContentCatalogue::Title).isValidUtf8());
         QVERIFY(catalogue.sameText(0, 1, ContentCatalogue::CategoryId));
         QVERIFY(!catalogue.sameText(0, 1, ContentCatalogue::Id));
     }
