@@ -183,9 +183,9 @@ private slots:
         QCOMPARE(c.movieCategories[1]->id, QString("favorites"));
         QCOMPARE(c.movieCategories.size(), 4); // no "all" in M3U catalogues
         const auto &m = c.movies[0];
-        QCOMPARE(m->rating, QString("0.0"));
-        QCOMPARE(m->extension, QString());
-        QCOMPARE(m->addedAt, QString("0"));
+        QCOMPARE(m->rating(), QString("0.0"));
+        QCOMPARE(m->extension(), QString());
+        QCOMPARE(m->addedAt(), QString("0"));
     }
 
     void markersAndMalformedEntries()

@@ -79,8 +79,8 @@ private slots:
     {
         ContentCatalogue catalogue;
         catalogue.append(); // a row before it, so the new one is not row 0
-        QVERIFY(catalogue.appendJson(obj(R"({"id":7,"category_id":"3","title":"Été","added":"","liked":true,)"
-                                         R"("watched":1,"progress":0.25})")));
+        QVERIFY(catalogue.appendJson(obj(R"({"id":"7","category_id":"3","title":"Été","added":"","liked":true,)"
+                                         R"("watched":true,"progress":0.25})")));
         const QJsonObject expected =
             obj(R"({"id":"7","categoryId":"3","title":"Été","icon":"","rating":"0.0",)"
                 R"("extension":"","addedAt":"0","m3uUrl":"","trailer":"","liked":true,)"
