@@ -158,7 +158,7 @@ private slots:
         QVERIFY(movies[1]->liked());
         QCOMPARE(movies[9]->extension(), QString("mp4")); // the simulator leaves it out of every tenth movie
         QVERIFY(!movies[0]->icon().isEmpty());
-        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::series))[0]->liked);
+        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::series))[0]->liked());
         const auto series = bounded::waitFor(f.content->getContents(f.account, ContentsType::series));
         QCOMPARE(series[0]->progress(), 0.0);
         const auto channels = bounded::waitFor(f.content->getChannels(f.account));
