@@ -30,7 +30,7 @@ quint32 ContentCatalogue::append()
     return quint32(m_rows.size() - 1);
 }
 
-quint32 ContentCatalogue::append(const ContentFields &f)
+quint32 ContentCatalogue::append(const ContentModel &f)
 {
     const quint32 row = append();
     const QString *texts[kFieldCount] = {&f.id,        &f.categoryId, &f.title,  &f.icon,   &f.rating,
@@ -49,7 +49,7 @@ quint32 ContentCatalogue::append(const ContentFields &f)
 bool ContentCatalogue::appendJson(const QJsonObject &object, QString *error)
 {
     json_fields::Reader r(object);
-    ContentFields f;
+    ContentModel f;
     f.id = r.requiredText(QLatin1String("id"), QStringLiteral("null"));
     f.categoryId = r.requiredText(QLatin1String("category_id"), QStringLiteral("null"));
     f.title = r.textOr(QLatin1String("title"), QStringLiteral("Unknown"), true);
@@ -195,9 +195,9 @@ QJsonObject ContentCatalogue::toJson(quint32 row) const
     return o;
 }
 
-ContentFields ContentCatalogue::fields(quint32 row) const
+ContentModel ContentCatalogue::fields(quint32 row) const
 {
-    return ContentFields{
+    return ContentModel{
         text(row, Id),        text(row, CategoryId), text(row, Title),  text(row, Icon),    text(row, Rating),
         text(row, Extension), text(row, AddedAt),    text(row, M3uUrl), text(row, Trailer), liked(row),
         watched(row),         progress(row),         headers(row),      seasons(row),       episods(row)};
@@ -210,9 +210,17 @@ qsizetype ContentCatalogue::bytesReserved() const
                      m_folded.spans.capacity() * sizeof(TextSpan));
 }
 
-ContentRef ContentRef::make(const ContentFields &fields)
+ContentRef ContentRef::make(const ContentModel &fields)
 {
     auto catalogue = std::make_shared<ContentCatalogue>();
     const quint32 row = catalogue->append(fields);
     return ContentRef(std::move(catalogue), row);
+}
+
+ContentRef ContentRef::fromJson(const QJsonObject &object, QString *error)
+{
+    auto catalogue = std::make_shared<ContentCatalogue>();
+    if (!catalogue->appendJson(object, error))
+        return {};
+    return ContentRef(std::move(catalogue), 0);
 }

@@ -6,6 +6,7 @@
 #include "models/text_arena.h"
 
 #include <QByteArrayView>
+#include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,8 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-// One record's fields as plain values: what a parser or a test hands to ContentCatalogue::append.
-struct ContentFields {
+// A movie's or series' fields as plain values: what a parser or a test hands to ContentCatalogue::append.
+// `seasons` and `episods` are set only for series of an M3U playlist.
+struct ContentModel {
     QString id;
     QString categoryId;
     QString title;
@@ -61,7 +63,7 @@ public:
 
     // A new row: every text empty, no marks, no progress.
     quint32 append();
-    quint32 append(const ContentFields &fields);
+    quint32 append(const ContentModel &fields);
     // A provider's record with its keys normalised ("id", "category_id", "added", …); false with the reason
     // in `error` when a field has the wrong type, and then no row is added.
     bool appendJson(const QJsonObject &object, QString *error = nullptr);
@@ -96,7 +98,7 @@ public:
 
     // The record's JSON form, as the command line prints it and the tests compare.
     QJsonObject toJson(quint32 row) const;
-    ContentFields fields(quint32 row) const;
+    ContentModel fields(quint32 row) const;
 
     qsizetype bytesReserved() const;
 
@@ -141,9 +143,12 @@ public:
     }
     ContentRef(std::nullptr_t) {}
     // A catalogue of one record made from its fields.
-    static ContentRef make(const ContentFields &fields);
+    static ContentRef make(const ContentModel &fields);
+    // A catalogue of one record read as ContentCatalogue::appendJson reads it; null on a failure.
+    static ContentRef fromJson(const QJsonObject &object, QString *error = nullptr);
 
     explicit operator bool() const { return bool(m_catalogue); }
+    void reset() { *this = ContentRef(); }
     const ContentRef *operator->() const { return this; }
     const ContentRef &operator*() const { return *this; }
     bool operator==(const ContentRef &o) const { return m_catalogue == o.m_catalogue && m_row == o.m_row; }
@@ -176,9 +181,20 @@ public:
     const std::optional<QList<EpisodPtr>> &episods() const { return m_catalogue->episods(m_row); }
     QStringView foldedTitle() const { return m_catalogue->foldedTitle(m_row); }
     QJsonObject toJson() const { return m_catalogue->toJson(m_row); }
-    ContentFields fields() const { return m_catalogue->fields(m_row); }
+    ContentModel fields() const { return m_catalogue->fields(m_row); }
 
 private:
     std::shared_ptr<ContentCatalogue> m_catalogue;
     quint32 m_row = 0;
 };
+
+inline size_t qHash(const ContentRef &record, size_t seed = 0)
+{
+    return qHashMulti(seed, record.catalogue().get(), record.row());
+}
+
+// What a list model knows a row's record by.
+inline std::pair<const void *, quint32> recordKey(const ContentRef &record)
+{
+    return {record.catalogue().get(), record.row()};
+}

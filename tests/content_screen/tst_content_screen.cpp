@@ -216,8 +216,8 @@ private slots:
         QCOMPARE(browserController()->highlightedIndex(), -1);
         QVERIFY(waitUntil([&] { return card(0) != nullptr; }, kWait));
         QString last;
-        for (const ContentPtr &movie : contentBloc().state().movies)
-            last = std::max(last, movie->title.toLower());
+        for (const ContentRef &movie : contentBloc().state().movies)
+            last = std::max(last, movie->title().toLower());
         QCOMPARE(text(card(0), "title").toLower(), last);
         shoot(QStringLiteral("grid-z-a"));
         browserController()->setSort(0);
@@ -353,8 +353,8 @@ private slots:
         openBrowser(1);
         QVERIFY(waitUntil([&] { return cardOf("1002") != nullptr; }, kWait));
         QVERIFY(!cardOf("1002")->property("progress").toDouble());
-        const ContentPtr movie = contentBloc().state().movies.at(2);
-        QCOMPARE(movie->id, QStringLiteral("1002"));
+        const ContentRef movie = contentBloc().state().movies.at(2);
+        QCOMPARE(movie->id(), QStringLiteral("1002"));
         openCard(cardOf("1002"));
         QVERIFY(waitUntil([&] { return detailController() && !detailController()->loading(); }, kWait));
         activate("watchMovieButton");
@@ -367,7 +367,7 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return detail() != nullptr; }, kWait));
         leaveDetail();
-        QVERIFY(waitUntil([&] { return movie->progress > 0.45 && movie->progress < 0.55; }, kWait));
+        QVERIFY(waitUntil([&] { return movie->progress() > 0.45 && movie->progress() < 0.55; }, kWait));
         QVERIFY(waitUntil(
             [&] { return cardOf("1002") && cardOf("1002")->property("progress").toDouble() > 0.45; }, kWait));
         QVERIFY(find("progressBar"));

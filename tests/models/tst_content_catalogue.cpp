@@ -1,7 +1,7 @@
 #include "models/content_catalogue.h"
-#include "models/content_model.h"
 #include "models/text_arena.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QtConcurrent>
@@ -14,9 +14,9 @@ QJsonObject obj(const QByteArray &json)
     return QJsonDocument::fromJson(json).object();
 }
 
-ContentFields record(const QString &id, const QString &title, const QString &categoryId = {})
+ContentModel record(const QString &id, const QString &title, const QString &categoryId = {})
 {
-    ContentFields f;
+    ContentModel f;
     f.id = id;
     f.title = title;
     f.categoryId = categoryId;
@@ -74,35 +74,23 @@ private slots:
         QCOMPARE(arena.text(again), QStringLiteral("mp4"));
     }
 
-    // The catalogue reads a provider's record as the record did, failures included, and gives the same JSON
-    // form; a failed read adds no row.
-    void jsonAsTheRecordReadsIt_data()
+    // A provider's record is read with its defaults; a record with a field of the wrong type adds no row.
+    void appendJson()
     {
-        QTest::addColumn<QByteArray>("json");
-        QTest::newRow("full") << QByteArray(
-            R"({"id":"7","category_id":"3","title":"Été","icon":"http://i/x.png",)"
-            R"("rating":"7.5","extension":"mkv","added":"1700000000",)"
-            R"("m3u_url":"http://h/m.mkv","trailer":"yt","liked":true,)"
-            R"("watched":1,"progress":0.25})");
-        QTest::newRow("defaults") << QByteArray(R"({})");
-        QTest::newRow("numbers as text") << QByteArray(R"({"id":12,"category_id":4,"title":99})");
-        QTest::newRow("empty title and added") << QByteArray(R"({"id":"1","title":"","added":""})");
-        QTest::newRow("icon not text") << QByteArray(R"({"id":"1","icon":5})");
-        QTest::newRow("rating5 not text") << QByteArray(R"({"id":"1","rating5":[1]})");
-    }
-    void jsonAsTheRecordReadsIt()
-    {
-        QFETCH(QByteArray, json);
-        QString recordError, catalogueError;
-        const auto record = ContentModel::fromJson(obj(json), &recordError);
         ContentCatalogue catalogue;
         catalogue.append(); // a row before it, so the new one is not row 0
-        const bool read = catalogue.appendJson(obj(json), &catalogueError);
-        QCOMPARE(read, bool(record));
-        QCOMPARE(catalogueError, recordError);
-        QCOMPARE(catalogue.size(), read ? 2u : 1u);
-        if (read)
-            QCOMPARE(catalogue.toJson(1), record->toJson());
+        QVERIFY(catalogue.appendJson(obj(R"({"id":"7","category_id":"3","title":"Été","added":"","liked":true,)"
+                                         R"("watched":true,"progress":0.25})")));
+        const QJsonObject expected =
+            obj(R"({"id":"7","categoryId":"3","title":"Été","icon":"","rating":"0.0",)"
+                R"("extension":"","addedAt":"0","m3uUrl":"","trailer":"","liked":true,)"
+                R"("watched":true,"progress":0.25})");
+        QCOMPARE(catalogue.toJson(1), expected);
+        QString error;
+        QVERIFY(!catalogue.appendJson(obj(R"({"id":"8","icon":5})"), &error));
+        QVERIFY(error.contains(QLatin1String("icon")));
+        QVERIFY(!catalogue.appendJson(obj(R"({"id":"9","rating5":[1]})")));
+        QCOMPARE(catalogue.size(), 2u);
     }
 
     // Every field, the side tables included, survives append → fields and toJson, and rows do not see each
@@ -127,15 +115,22 @@ private slots:
         model.seasons = QList<SeasonPtr>{season};
         model.episods = QList<EpisodPtr>{std::make_shared<EpisodModel>()};
 
-        ContentFields fields{model.id,        model.categoryId, model.title,   model.icon,    model.rating,
-                             model.extension, model.addedAt,    model.m3uUrl,  model.trailer, model.liked,
-                             model.watched,   model.progress,   model.headers, model.seasons, model.episods};
         ContentCatalogue catalogue;
-        catalogue.append(fields);
+        catalogue.append(model);
         catalogue.append(record("m2", QString(), "9"));
         catalogue.finishAppending();
-        QCOMPARE(catalogue.toJson(0), model.toJson());
-        QCOMPARE(catalogue.fields(0).headers, model.headers);
+        const ContentModel back = catalogue.fields(0);
+        QCOMPARE((QStringList{back.id, back.categoryId, back.title, back.icon, back.rating, back.extension,
+                              back.addedAt, back.m3uUrl, back.trailer}),
+                 (QStringList{model.id, model.categoryId, model.title, model.icon, model.rating,
+                              model.extension, model.addedAt, model.m3uUrl, model.trailer}));
+        QVERIFY(back.liked && !back.watched);
+        QCOMPARE(back.progress, 0.5);
+        QCOMPARE(back.headers, model.headers);
+        const QJsonObject json = catalogue.toJson(0);
+        QCOMPARE(json.value("userAgent").toString(), QStringLiteral("Agent/1"));
+        QCOMPARE(json.value("seasons").toArray().size(), 1);
+        QCOMPARE(json.value("episods").toArray().size(), 1);
         QCOMPARE(catalogue.seasons(0)->first(), season);
         QVERIFY(!catalogue.seasons(1) && !catalogue.episods(1) && catalogue.headers(1).isEmpty());
         QCOMPARE(catalogue.text(1, ContentCatalogue::Title), QString());
