@@ -14,6 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr const char *kTables = R"sql(
@@ -300,6 +303,17 @@ bool GuideDatabase::Writer::finish()
     if (sqlite3_close(m_file) != SQLITE_OK)
         return fail("cannot close the guide database");
     m_file = nullptr;
+    // Written out here, on the import's thread: a rename over the old guide would otherwise make the file
+    // system write the whole file during the rename, on the thread that reads the guide; and a crash just
+    // after the rename could leave an empty guide.
+    const int fd = ::open(QFile::encodeName(replacementOf(m_path)).constData(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!flushed) {
+        m_error = QStringLiteral("cannot write the guide database: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     m_finished = true;
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -149,16 +150,23 @@ void GuideKeeper::onImportDone()
         // the rows are told once, since each telling re-reads every visible row.
         if (onScreen)
             m_nowNext.release();
+        // Held open through the rename and closed on the import's thread once every reader has moved to the
+        // new guide: freeing the blocks of a large file takes the file system a while.
+        const int oldGuide = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         QString error;
-        if (!GuideDatabase::putInPlace(path, &error))
+        if (!GuideDatabase::putInPlace(path, &error)) {
             qCWarning(lcGuideKeeper).noquote() << error;
-        else
+            GuideDatabase::discardReplacement(path);
+        } else {
             qCInfo(lcGuideKeeper) << "guide refreshed:" << outcome.channelsMatched << "channels,"
                                   << outcome.programmesKept << "programmes";
+        }
         if (onScreen) {
             m_nowNext.setDatabasePath(path);
             emit guideChanged();
         }
+        if (oldGuide >= 0)
+            m_importPool.start([oldGuide] { ::close(oldGuide); });
     }
     emit importingChanged();
     // Another playlist was selected while this one's guide was read.
