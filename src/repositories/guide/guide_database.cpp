@@ -453,12 +453,3 @@ double GuideDatabase::shiftHours()
     sqlite3_finalize(statement);
     return hours;
 }
-
-void GuideDatabase::setShiftHours(double hours)
-{
-    sqlite3_stmt *statement = prepare("INSERT INTO meta (key, value) VALUES ('shift', ?1) "
-                                      "ON CONFLICT (key) DO UPDATE SET value = ?1");
-    sqlite3_bind_double(statement, 1, hours);
-    sqlite3_step(statement);
-    sqlite3_finalize(statement);
-}

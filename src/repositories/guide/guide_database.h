@@ -99,7 +99,6 @@ public:
     void setCheckedAt(const QString &source, qint64 when);
     // The guide shift (hours) the saved programmes were imported with; 0 for a guide saved without one.
     double shiftHours();
-    void setShiftHours(double hours);
 
 private:
     GuideDatabase() = default;
