@@ -23,6 +23,7 @@ Popup {
         ["key_help_seek", "Player: back or forward", "← →"],
         ["key_help_pause", "Player: play or pause", "Space, Play/Pause"],
         ["key_help_media", "Player: stop, next, previous", "Stop, Next, Previous"],
+        ["key_help_tracks", "Player: sound tracks, subtitles", "A S, Audio Subtitle"],
         ["key_help_help", "This list", "? F1"],
     ]
 
