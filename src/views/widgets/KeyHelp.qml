@@ -18,6 +18,7 @@ Popup {
         ["key_help_tab", "Next control", "Tab"],
         ["key_help_number", "Live TV: tune a channel by its number", "0–9"],
         ["key_help_last", "Live TV: the previous channel", "Backspace"],
+        ["key_help_guide", "Live TV: the programme guide", "G"],
         ["key_help_zap", "Full view: channel up or down", "PgUp PgDn, Ch+ Ch−"],
         ["key_help_volume", "Player: volume", "↑ ↓, Vol+ Vol−"],
         ["key_help_seek", "Player: back or forward", "← →"],
