@@ -65,8 +65,8 @@ void ChannelPlayback::setSuspended(bool suspended)
     emit suspendedChanged();
     if (suspended && m_player && !m_address.isEmpty()) {
         m_player->stop();
-        // The player's queue shows the stopped stream until the engine has stopped it, which a live
-        // stream can take seconds to do: resuming then must open the stream again, not just play on.
+        // The player's queue can still name the stopped stream when the view resumes (the engine tells of
+        // the stop later): resuming must open the stream again, not play on.
         m_stopped = true;
     }
     refresh();
