@@ -22,9 +22,8 @@ namespace {
 constexpr int kWait = 30000;
 }
 
-// A recording of a channel that asks for the PIN, played from the guide: back on the guide, Live TV keeps
-// the channel it had, since the PIN cannot be asked under the guide. Once the guide is closed the PIN is
-// asked, and the recording's channel is selected and plays only after the right one.
+// What the guide opens for a channel that asks for the PIN (its programme on air in full view, a recording)
+// asks for the PIN first, as the channel's row in the list does; Cancel keeps the guide as it was.
 class TestGuideLockedWindow : public WindowTest {
     Q_OBJECT
 
@@ -62,9 +61,8 @@ class TestGuideLockedWindow : public WindowTest {
         return -1;
     }
 
-    // The guide opened with G, the cursor on a recorded programme of `row`, Enter: the recording plays in
-    // the catch-up view; Escape comes back to the guide.
-    void playRecordingOf(int row)
+    // The guide opened with G and the cursor on `row`'s programme on air, or on one of its recordings.
+    void openGuideOn(int row, bool onAir)
     {
         screen()->forceActiveFocus();
         QTest::keyClick(m_window, Qt::Key_G);
@@ -73,18 +71,29 @@ class TestGuideLockedWindow : public WindowTest {
             QTest::keyClick(m_window, grid()->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
         QCOMPARE(grid()->currentRow(), row);
         QTest::keyClick(m_window, Qt::Key_Home);
+        if (onAir)
+            return;
         QTest::keyClick(m_window, Qt::Key_Left);
         for (int step = 0; step < 4 && !grid()->current().value(QStringLiteral("playable")).toBool(); ++step)
             QTest::keyClick(m_window, Qt::Key_Left);
         QVERIFY(grid()->current().value(QStringLiteral("playable")).toBool());
+    }
+
+    // Enter on the guide's cursor asks for the PIN; the right one or Cancel closes the question.
+    void answerPin(bool rightPin)
+    {
         QTest::keyClick(m_window, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("catchUpPlayerScreen"), kWait);
-        const QPointer<QQuickItem> page = topPage();
-        const QPointer<MpvPlayer> own = page->property("player").value<MpvPlayer *>();
-        QTRY_VERIFY_WITH_TIMEOUT(own && own->playing(), kWait);
-        QTest::keyClick(m_window, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(guideScreen() && guideScreen()->hasActiveFocus(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!page, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("pinField")) &&
+                                     ui().find(QStringLiteral("pinField"))->hasActiveFocus(),
+                                 kWait);
+        if (rightPin) {
+            ui().type(ui().find(QStringLiteral("pinField")),
+                      ServiceRegistry::instance().get<ParentalLock>().code());
+            QTest::keyClick(m_window, Qt::Key_Return);
+        } else {
+            ui().click(ui().find(QStringLiteral("pinCancel")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pinAsked(), kWait);
     }
 
 private slots:
@@ -107,52 +116,66 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(selectAllChannels(), kWait);
     }
 
-    // Closed by the right PIN: the recording's channel is selected and plays; by Cancel: the channel
-    // selected before stays, and the dialog comes back with the next recording.
-    void channelSelectedAfterTheGuide_data()
+    void openingAsksThePin_data()
     {
+        QTest::addColumn<bool>("onAir");
         QTest::addColumn<bool>("rightPin");
-        QTest::newRow("cancelled") << false;
-        QTest::newRow("right PIN") << true;
+        QTest::newRow("recording, cancelled") << false << false;
+        QTest::newRow("recording, right PIN") << false << true;
+        QTest::newRow("on air, cancelled") << true << false;
+        QTest::newRow("on air, right PIN") << true << true;
     }
-    void channelSelectedAfterTheGuide()
+    void openingAsksThePin()
     {
+        QFETCH(bool, onAir);
         QFETCH(bool, rightPin);
         int locked = -1;
         QTRY_VERIFY_WITH_TIMEOUT((locked = lockedRecordingRow()) >= 0, kWait);
         const QString lockedId = controller()->channels()->idAt(locked);
-        QTRY_VERIFY_WITH_TIMEOUT(!controller()->channelId().isEmpty(), kWait);
+        // Each row starts from an unlocked channel on the lists.
+        QVERIFY(!controller()->rowAsksPin(0));
+        controller()->tuneRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->playingChannelId(), controller()->channels()->idAt(0), kWait);
         const QString before = controller()->channelId();
         QVERIFY(before != lockedId);
 
-        playRecordingOf(locked);
-        // Back on the guide: nothing asked, nothing selected under it.
+        openGuideOn(locked, onAir);
+        answerPin(rightPin);
+        if (!rightPin) {
+            // Nothing opened: the guide keeps the keys and Live TV its channel.
+            QTRY_VERIFY_WITH_TIMEOUT(guideScreen() && guideScreen()->hasActiveFocus(), kWait);
+            QVERIFY(atHome());
+            QVERIFY(!controller()->fullView());
+            QCOMPARE(controller()->channelId(), before);
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
+            QCOMPARE(controller()->channelId(), before);
+            return;
+        }
+        if (onAir) {
+            QTRY_VERIFY_WITH_TIMEOUT(controller()->fullView(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(controller()->playingChannelId(), lockedId, kWait);
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(!controller()->fullView(), kWait);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("catchUpPlayerScreen"), kWait);
+        const QPointer<QQuickItem> page = topPage();
+        const QPointer<MpvPlayer> own = page->property("player").value<MpvPlayer *>();
+        QTRY_VERIFY_WITH_TIMEOUT(own && own->playing(), kWait);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(guideScreen() && guideScreen()->hasActiveFocus(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, kWait);
+        // Back on the guide, the recording's channel is selected beneath it, without a second question.
         QVERIFY(!pinAsked());
-        QCOMPARE(controller()->channelId(), before);
-
+        QCOMPARE(controller()->channelId(), lockedId);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("pinField")) &&
-                                     ui().find(QStringLiteral("pinField"))->hasActiveFocus(),
-                                 kWait);
-        QCOMPARE(controller()->channelId(), before);
-        if (rightPin) {
-            ui().type(ui().find(QStringLiteral("pinField")),
-                      ServiceRegistry::instance().get<ParentalLock>().code());
-            QTest::keyClick(m_window, Qt::Key_Return);
-        } else {
-            ui().click(ui().find(QStringLiteral("pinCancel")));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!pinAsked(), kWait);
-        const QString expected = rightPin ? lockedId : before;
-        QCOMPARE(controller()->channelId(), expected);
-        QTRY_COMPARE_WITH_TIMEOUT(controller()->playingChannelId(), expected, kWait);
+        QVERIFY(!pinAsked());
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->playingChannelId(), lockedId, kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(player()->playing(),
-                                  qPrintable(player()->queue().join(' ') + " | " + player()->errorText() + " | " +
-                                             QString::number(player()->buffering())),
+                                  qPrintable(player()->queue().join(' ') + " | " + player()->errorText()),
                                   kWait);
-        if (rightPin)
-            QCOMPARE(controller()->channelRow(), locked);
     }
 };
 

@@ -39,7 +39,6 @@ FocusScope {
     function openGuide() {
         if (!controller.fullView && !controller.loading) {
             guideRecordingRow = -1
-            lockedRecordingChannel = ""
             guideLoader.active = true
         }
     }
@@ -47,31 +46,22 @@ FocusScope {
     // The row of a recording chosen on the guide, while it plays: leaving it comes back to the guide, on
     // that programme, with its channel selected here.
     property int guideRecordingRow: -1
-    // The channel of such a recording when opening it asks for the PIN: the PIN dialog cannot open under
-    // the guide, so the channel is selected once the guide is closed, after its PIN.
-    property string lockedRecordingChannel: ""
     function returnToGuide() {
         const row = guideRecordingRow
         if (row < 0 || row >= channelList.count)
             return
-        if (!controller.rowAsksPin(row)) {
-            lockedRecordingChannel = ""
-            controller.moveSelectionTo(row)
-            channelList.positionViewAtIndex(row, ListView.Contain)
-        } else {
-            lockedRecordingChannel = channelModel.idAt(row)
-        }
+        // The PIN, where the channel asks for one, was given before the recording played.
+        controller.moveSelectionTo(row)
+        channelList.positionViewAtIndex(row, ListView.Contain)
         guideLoader.active = true
     }
-    function selectLockedRecordingChannel() {
-        const row = channelModel.indexOfId(lockedRecordingChannel)
-        lockedRecordingChannel = ""
-        if (row < 0 || row === controller.channelRow)
-            return
-        Ui.showLockAlert(screen, () => {
-            controller.tuneRow(row)
-            channelList.positionViewAtIndex(row, ListView.Contain)
-        })
+    // What the guide opens (a channel in full view, a recording) asks for the PIN first where the
+    // channel's list row would.
+    function openFromGuide(row, action) {
+        if (controller.rowAsksPin(row))
+            Ui.showLockAlert(screen, action)
+        else
+            action()
     }
 
     // Down from the section bar.
@@ -587,28 +577,24 @@ FocusScope {
                 guideLoader.active = false
                 screen.guideRecordingRow = -1
                 screen.forceActiveFocus()
-                if (screen.lockedRecordingChannel !== "")
-                    screen.selectLockedRecordingChannel()
             }
             Component.onCompleted: forceActiveFocus()
-            onLiveRequested: (row) => {
+            onLiveRequested: (row) => screen.openFromGuide(row, () => {
                 guideLoader.active = false
                 screen.guideRecordingRow = -1
-                screen.lockedRecordingChannel = ""
                 controller.selectChannel(row)
                 controller.openFullView()
                 screen.forceActiveFocus()
-            }
+            })
             // The recording plays in the catch-up view, as one chosen in the catch-up dialog does.
-            onCatchUpRequested: (row, channelId, programId) => {
+            onCatchUpRequested: (row, channelId, programId) => screen.openFromGuide(row, () => {
                 guideLoader.active = false
                 screen.forceActiveFocus()
                 if (controller.enterCatchUp()) {
-                    screen.lockedRecordingChannel = ""
                     screen.guideRecordingRow = row
                     Navigator.openCatchUpPlayer(channelId, programId)
                 }
-            }
+            })
         }
     }
 }
