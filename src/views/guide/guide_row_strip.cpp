@@ -2,6 +2,7 @@
 
 #include "channels/channel_list_model.h" // the grid keeps its channels in a guarded pointer
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QQuickWindow>
@@ -31,6 +32,8 @@ QColor cellColor(const QString &when)
 GuideRowStrip::GuideRowStrip(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    // clipRect() then tells the part of the strip the list shows.
+    setFlag(ItemObservesViewport);
 }
 
 void GuideRowStrip::setGrid(GuideGrid *grid)
@@ -63,7 +66,7 @@ void GuideRowStrip::setFrom(qint64 from)
         return;
     m_from = from;
     emit windowChanged();
-    invalidate();
+    hoursMoved();
 }
 
 void GuideRowStrip::setTo(qint64 to)
@@ -72,7 +75,7 @@ void GuideRowStrip::setTo(qint64 to)
         return;
     m_to = to;
     emit windowChanged();
-    invalidate();
+    hoursMoved();
 }
 
 void GuideRowStrip::setScrollX(qreal scrollX)
@@ -152,7 +155,65 @@ qreal GuideRowStrip::pixelRatio() const
 void GuideRowStrip::invalidate()
 {
     m_dirty = true;
+    m_changed = true;
     polish();
+}
+
+void GuideRowStrip::hoursMoved()
+{
+    m_dirty = true;
+    polish();
+}
+
+namespace {
+
+// The time strips may spend per frame on pictures that can wait. Strips of one window are polished on one
+// thread one after another; a pause longer than a frame's work starts the next frame's budget.
+class SpareTime {
+public:
+    static SpareTime &instance()
+    {
+        static SpareTime time;
+        return time;
+    }
+    void spent(qint64 nanoseconds) { roll(); m_spent += nanoseconds; }
+    bool left() { roll(); return m_spent < kBudget; }
+
+private:
+    SpareTime() { m_clock.start(); }
+    void roll()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_frameStart > kFrame) {
+            m_frameStart = now;
+            m_spent = 0;
+        }
+    }
+    static constexpr qint64 kBudget = 4'000'000;
+    static constexpr qint64 kFrame = 12'000'000;
+    QElapsedTimer m_clock;
+    qint64 m_frameStart = 0;
+    qint64 m_spent = 0;
+};
+
+} // namespace
+
+// A picture must be made now when the row shows another channel, day or programmes and is in view, or when
+// the part of the day in view has left the picture. Otherwise it is made when a frame has time to spare:
+// scrolling across the day moves the hours of every row in the same frame, while each picture still holds
+// an hour either side of the view.
+bool GuideRowStrip::canWait() const
+{
+    if (m_picture.isNull() && !m_cells.isEmpty())
+        return false;
+    const QRectF shown = clipRect();
+    if (shown.isEmpty())
+        return true;
+    if (m_changed)
+        return false;
+    const qreal left = qreal(m_pictureFrom - m_pictureDay) / 60 * m_minuteWidth - m_scrollX;
+    const qreal right = left + (m_picture.isNull() ? 0 : m_picture.width() / pixelRatio());
+    return left <= shown.left() && right >= shown.right();
 }
 
 void GuideRowStrip::moved()
@@ -179,12 +240,19 @@ void GuideRowStrip::itemChange(ItemChange change, const ItemChangeData &value)
 
 void GuideRowStrip::updatePolish()
 {
-    if (m_dirty) {
+    if (m_dirty && canWait() && !SpareTime::instance().left()) {
+        // Asked again after this frame.
+        QMetaObject::invokeMethod(this, &QQuickItem::polish, Qt::QueuedConnection);
+    } else if (m_dirty) {
+        QElapsedTimer painting;
+        painting.start();
         m_dirty = false;
+        m_changed = false;
         m_cells = m_grid && m_row >= 0 && m_to > m_from ? m_grid->cellsOf(m_row, m_from, m_to) : QList<GuideCell>{};
         paintPicture();
         m_labelCell = -1;
         m_labelText.clear();
+        SpareTime::instance().spent(painting.nsecsElapsed());
         emit drawn();
     }
     updateLabel();

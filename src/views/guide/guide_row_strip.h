@@ -77,6 +77,9 @@ protected:
 private:
     // The programmes are read again and the picture drawn anew before the next frame.
     void invalidate();
+    // Only the hours moved: the old picture may do for a few frames more.
+    void hoursMoved();
+    bool canWait() const;
     void moved();
     void paintPicture();
     void updateLabel();
@@ -96,7 +99,8 @@ private:
     QFont m_markFont;
     QColor m_markColor = Qt::white;
 
-    bool m_dirty = true;
+    bool m_dirty = true;   // the programmes are to be read and drawn again
+    bool m_changed = true; // ... and what the old picture shows is wrong, not only short
     QList<GuideCell> m_cells;
     // The picture of [m_pictureFrom, ...) at the day of m_pictureDay; handed to the scene graph once.
     QImage m_picture;
