@@ -195,30 +195,20 @@ FocusScope {
         }
     }
 
-    // The time header: half hours, pinned above the rows; the day's labels move as one strip.
-    Item {
+    // The time header: half hours, pinned above the rows; the day's labels move as one picture.
+    GuideTimeHeader {
         id: header
+        objectName: "guideTimeHeader"
         x: guide.channelColumn
         y: bar.height
         width: guide.cellsWidth
         height: guide.headerHeight
-        clip: true
-        Item {
-            x: -guide.scrollX
-            height: parent.height
-            Repeater {
-                model: 48
-                delegate: Text {
-                    required property int index
-                    x: index * 30 * guide.minuteWidth
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Qt.formatTime(new Date((grid.dayStart + index * 1800) * 1000), "hh:mm")
-                    textFormat: Text.PlainText
-                    font: AppFonts.bodySmall
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                }
-            }
-        }
+        dayStart: grid.dayStart
+        minuteWidth: guide.minuteWidth
+        scrollX: guide.scrollX
+        font: AppFonts.bodySmall
+        color: Qt.rgba(1, 1, 1, 0.7)
+        background: "#101418"
     }
 
     ListView {

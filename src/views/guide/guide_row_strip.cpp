@@ -1,5 +1,6 @@
 #include "guide_row_strip.h"
 
+#include "guide_picture.h"
 #include "channels/channel_list_model.h" // the grid keeps its channels in a guarded pointer
 
 #include <QElapsedTimer>
@@ -379,20 +380,6 @@ QSGNode *GuideRowStrip::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         root->appendChildNode(node);
         return node;
     };
-    const qreal ratio = pixelRatio();
-    // Shows the part of `image`, whose left edge lies at `left`, that falls in [0, shownRight) of the strip.
-    const auto place = [&](QSGImageNode *node, const QImage &image, qreal left, qreal shownRight) {
-        const qreal imageWidth = image.isNull() ? 0 : image.width() / ratio;
-        const qreal from = std::max<qreal>(0, left), to = std::min({width(), left + imageWidth, shownRight});
-        if (image.isNull() || to <= from) {
-            node->setRect(QRectF());
-            node->setSourceRect(QRectF());
-            return;
-        }
-        node->setRect(QRectF(from, 0, to - from, height()));
-        node->setSourceRect(QRectF((from - left) * ratio, 0, (to - from) * ratio, image.height()));
-    };
-
     const bool newPicture = m_pictureChanged && !m_picture.isNull();
     QSGImageNode *picture = imageNode(0, newPicture);
     if (newPicture)
@@ -400,7 +387,7 @@ QSGNode *GuideRowStrip::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     m_pictureChanged = false;
     if (picture) {
         const qreal left = qreal(m_pictureFrom - m_pictureDay) / 60 * m_minuteWidth - m_scrollX;
-        place(picture, m_picture, left, width());
+        guide_picture::showPart(picture, m_picture, left, 0, width(), height());
     }
 
     const bool newLabel = m_labelChanged && !m_label.isNull();
@@ -409,6 +396,7 @@ QSGNode *GuideRowStrip::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         label->setTexture(view->createTextureFromImage(m_label));
     m_labelChanged = newLabel && !label;
     if (label)
-        place(label, m_labelCell >= 0 ? m_label : QImage(), m_labelX, m_labelX + m_labelWidth);
+        guide_picture::showPart(label, m_labelCell >= 0 ? m_label : QImage(), m_labelX, 0,
+                                std::min(width(), m_labelX + m_labelWidth), height());
     return root;
 }
