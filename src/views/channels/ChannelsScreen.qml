@@ -39,6 +39,7 @@ FocusScope {
     function openGuide() {
         if (!controller.fullView && !controller.loading) {
             guideRecordingRow = -1
+            lockedRecordingChannel = ""
             guideLoader.active = true
         }
     }
@@ -46,15 +47,31 @@ FocusScope {
     // The row of a recording chosen on the guide, while it plays: leaving it comes back to the guide, on
     // that programme, with its channel selected here.
     property int guideRecordingRow: -1
+    // The channel of such a recording when opening it asks for the PIN: the PIN dialog cannot open under
+    // the guide, so the channel is selected once the guide is closed, after its PIN.
+    property string lockedRecordingChannel: ""
     function returnToGuide() {
         const row = guideRecordingRow
         if (row < 0 || row >= channelList.count)
             return
         if (!controller.rowAsksPin(row)) {
+            lockedRecordingChannel = ""
             controller.moveSelectionTo(row)
             channelList.positionViewAtIndex(row, ListView.Contain)
+        } else {
+            lockedRecordingChannel = channelModel.idAt(row)
         }
         guideLoader.active = true
+    }
+    function selectLockedRecordingChannel() {
+        const row = channelModel.indexOfId(lockedRecordingChannel)
+        lockedRecordingChannel = ""
+        if (row < 0 || row === controller.channelRow)
+            return
+        Ui.showLockAlert(screen, () => {
+            controller.tuneRow(row)
+            channelList.positionViewAtIndex(row, ListView.Contain)
+        })
     }
 
     // Down from the section bar.
@@ -570,11 +587,14 @@ FocusScope {
                 guideLoader.active = false
                 screen.guideRecordingRow = -1
                 screen.forceActiveFocus()
+                if (screen.lockedRecordingChannel !== "")
+                    screen.selectLockedRecordingChannel()
             }
             Component.onCompleted: forceActiveFocus()
             onLiveRequested: (row) => {
                 guideLoader.active = false
                 screen.guideRecordingRow = -1
+                screen.lockedRecordingChannel = ""
                 controller.selectChannel(row)
                 controller.openFullView()
                 screen.forceActiveFocus()
@@ -584,6 +604,7 @@ FocusScope {
                 guideLoader.active = false
                 screen.forceActiveFocus()
                 if (controller.enterCatchUp()) {
+                    screen.lockedRecordingChannel = ""
                     screen.guideRecordingRow = row
                     Navigator.openCatchUpPlayer(channelId, programId)
                 }
