@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <sqlite3.h>
 
@@ -452,4 +454,36 @@ double GuideDatabase::shiftHours()
     const double hours = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : 0;
     sqlite3_finalize(statement);
     return hours;
+}
+
+QHash<QString, QList<GuideProgramme>> GuideDatabase::titlesOf(const QStringList &channelIds, qint64 from, qint64 to)
+{
+    QHash<QString, QList<GuideProgramme>> out;
+    if (channelIds.isEmpty())
+        return out;
+    // The channels go in as one JSON array, so one statement serves any number of them.
+    QJsonArray ids;
+    for (const QString &id : channelIds)
+        ids.append(id);
+    sqlite3_stmt *statement = prepare("SELECT channel, start, stop, title FROM programmes "
+                                      "WHERE channel IN (SELECT value FROM json_each(?1)) AND start < ?3 "
+                                      "AND start >= ?2 - 86400 AND stop > ?2 ORDER BY channel, start");
+    if (!statement)
+        return out;
+    bindText(statement, 1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    sqlite3_bind_int64(statement, 2, from);
+    sqlite3_bind_int64(statement, 3, to);
+    QString channel;
+    QList<GuideProgramme> *list = nullptr;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QString id = text(statement, 0);
+        if (!list || id != channel) {
+            channel = id;
+            list = &out[id];
+        }
+        list->append(GuideProgramme{channel, sqlite3_column_int64(statement, 1), sqlite3_column_int64(statement, 2),
+                                    text(statement, 3), {}});
+    }
+    sqlite3_finalize(statement);
+    return out;
 }

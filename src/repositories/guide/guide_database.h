@@ -2,8 +2,10 @@
 
 #include "guide_programme.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -90,6 +92,9 @@ public:
 
     // The programmes of a channel that overlap [from, to), by start.
     QList<GuideProgramme> programmes(const QString &channelId, qint64 from, qint64 to);
+    // The programmes of several channels that overlap [from, to), by channel and start, in one query;
+    // without their descriptions, which a grid of titles does not show.
+    QHash<QString, QList<GuideProgramme>> titlesOf(const QStringList &channelIds, qint64 from, qint64 to);
     GuideNowNext nowNext(const QString &channelId, qint64 now);
     qint64 programmeCount();
 
