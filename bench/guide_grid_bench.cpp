@@ -261,7 +261,8 @@ int main(int argc, char **argv)
             firstFrame = opening.nsecsElapsed();
     });
     const auto withCells = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (firstFrame >= 0 && firstWithProgrammes < 0 && ui.find("guideCell0_0"))
+        QQuickItem *strip = firstFrame >= 0 && firstWithProgrammes < 0 ? ui.find("guideStrip0") : nullptr;
+        if (strip && strip->property("count").toInt() > 0)
             firstWithProgrammes = opening.nsecsElapsed();
     });
     opening.start();

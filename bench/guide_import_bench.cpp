@@ -3,7 +3,9 @@
 // import the program runs), side by side with the npm parser @iptv/xmltv on the same files; then, in this
 // process, the longest stall of the main thread while the import runs on a worker, and now/next query times.
 //
-//   guide_import_bench [--large]   (--large adds 5,000 channels x 14 days, about 1.3 GB)
+//   guide_import_bench [--large | --refresh-only]
+// --large adds 5,000 channels x 14 days, about 1.3 GB; --refresh-only runs only the in-process refresh of
+// the 300 MB guide.
 // Files go to a temporary folder (TMPDIR) and are removed at the end.
 
 #include "bench_process.h"
@@ -23,6 +25,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <zlib.h>
@@ -156,15 +159,64 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The main thread's events, each timed: its own CPU for the event (what it does itself, which the load of
+// the machine does not lengthen) and the wall time (which it does), the longest of each and what it was.
+class TimedApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    struct Longest {
+        double ms = 0;
+        QString what;
+    };
+    struct Figures {
+        Longest cpu, wall;
+        qint64 events = 0;
+    };
+
+    void startTiming() { m_figures = {}, m_timing = true; }
+    Figures stopTiming() { return m_timing = false, m_figures; }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        // Only the outermost event: one handled inside another (a nested loop) is part of it.
+        if (!m_timing || m_depth > 0 || QThread::currentThread() != thread())
+            return QCoreApplication::notify(receiver, event);
+        ++m_depth;
+        const int type = event->type();
+        const char *receiverClass = receiver->metaObject()->className();
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6, cpuMs = threadCpuMs() - cpuBefore;
+        --m_depth;
+        ++m_figures.events;
+        const auto what = [&] { return QStringLiteral("event %1 to %2").arg(type).arg(QLatin1String(receiverClass)); };
+        if (cpuMs > m_figures.cpu.ms)
+            m_figures.cpu = {cpuMs, what()};
+        if (wallMs > m_figures.wall.ms)
+            m_figures.wall = {wallMs, what()};
+        return handled;
+    }
+
+private:
+    bool m_timing = false;
+    int m_depth = 0;
+    Figures m_figures;
+};
+
 struct Gaps {
     qint64 longestMs = 0;
     double cpuMs = 0; // this thread's own work meanwhile, the timer's included
+    TimedApplication::Figures events;
 };
 
 // The longest gap between the ticks of a 5 ms timer on this thread while `running` says so: how long the
 // thread that would draw the window was kept from its events, and how much of that was its own work.
 Gaps longestGap(const std::function<bool()> &running, std::chrono::milliseconds limit)
 {
+    auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
     const double cpuBefore = threadCpuMs();
     QElapsedTimer gap, total;
     qint64 longest = 0;
@@ -180,13 +232,24 @@ Gaps longestGap(const std::function<bool()> &running, std::chrono::milliseconds 
     total.start();
     tick.start(5);
     poll.start(20);
+    app->startTiming();
     loop.exec();
+    const TimedApplication::Figures events = app->stopTiming();
     tick.stop();
-    return {std::max(longest, gap.elapsed()), threadCpuMs() - cpuBefore};
+    return {std::max(longest, gap.elapsed()), threadCpuMs() - cpuBefore, events};
+}
+
+void printGaps(const char *label, const Gaps &gaps)
+{
+    std::printf("  %s: longest gap of a 5 ms timer %lld ms; the thread's CPU %.0f ms in all over %lld events; "
+                "the longest event by its own CPU %.2f ms (%s), by wall time %.2f ms (%s)\n",
+                label, gaps.longestMs, gaps.cpuMs, gaps.events.events, gaps.events.cpu.ms,
+                qPrintable(gaps.events.cpu.what), gaps.events.wall.ms, qPrintable(gaps.events.wall.what));
 }
 
 // The program's own refresh, as the window runs it: the keeper fetches the guide from the simulator on a
-// worker and swaps it in on this thread, which keeps a 5 ms timer meanwhile. The same timer with nothing
+// worker and puts it in place on this thread, which keeps a 5 ms timer meanwhile and reads now/next for a
+// screen of rows each time the guide changes, as the channel list does. The same timer with nothing
 // running gives the machine's own noise. Then how long now/next takes for each playlist channel, the first
 // query of a fresh connection apart.
 void runInProcess(const QString &address, const QString &folder)
@@ -202,20 +265,33 @@ void runInProcess(const QString &address, const QString &folder)
     const Gaps idle = longestGap([] { return true; }, std::chrono::seconds(3));
 
     GuideKeeper keeper(folder + QStringLiteral("/keeper"));
-    QElapsedTimer clock;
-    clock.start();
-    keeper.select(GuidePlaylist{QStringLiteral("bench"), {address}, channels, 0});
+    int rowsOnAir = 0;
+    QObject::connect(keeper.nowNext(), &GuideNowNextSource::changed, [&] {
+        rowsOnAir = 0;
+        for (qsizetype i = 0; i < 40; ++i)
+            rowsOnAir += keeper.nowNext()->nowTitle(channels[i]->id).isEmpty() ? 0 : 1;
+    });
     QString failure;
     QObject::connect(&keeper, &GuideKeeper::refreshFailed, [&failure](const QString &why) { failure = why; });
-    const Gaps busy = longestGap([&keeper] { return keeper.importing(); }, std::chrono::minutes(20));
-    const double seconds = clock.elapsed() / 1000.0;
+    const auto refresh = [&](const char *what, const std::function<void()> &start) {
+        QElapsedTimer clock;
+        clock.start();
+        failure.clear();
+        start();
+        const Gaps busy = longestGap([&keeper] { return keeper.importing(); }, std::chrono::minutes(20));
+        const auto db = GuideDatabase::open(keeper.databasePath());
+        std::printf("in process, %s: the keeper's refresh on a worker %s in %.1f s, %lld programmes, %d of 40 "
+                    "rows on air\n",
+                    what, failure.isEmpty() && db ? "ok" : qPrintable(failure), clock.elapsed() / 1000.0,
+                    db ? db->programmeCount() : 0, rowsOnAir);
+        printGaps("main thread during the refresh", busy);
+    };
+    refresh("first import", [&] { keeper.select(GuidePlaylist{QStringLiteral("bench"), {address}, channels, 0}); });
+    // Another shift reads the guide again whatever its age: the new guide replaces the one on screen.
+    refresh("replacing the guide on screen", [&] { keeper.setShift(1); });
+    printGaps("main thread with nothing running, 3 s", idle);
 
     const auto db = GuideDatabase::open(keeper.databasePath());
-    std::printf("in process: the keeper's refresh on a worker %s in %.1f s, %lld programmes; longest gap of a 5 ms "
-                "timer on the main thread %lld ms, its CPU %.0f ms in all (with nothing running, 3 s: %lld ms, "
-                "CPU %.0f ms)\n",
-                failure.isEmpty() && db ? "ok" : qPrintable(failure), seconds, db ? db->programmeCount() : 0,
-                busy.longestMs, busy.cpuMs, idle.longestMs, idle.cpuMs);
     if (!db)
         return;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -241,20 +317,21 @@ void runInProcess(const QString &address, const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const bool large = app.arguments().contains(QStringLiteral("--large"));
+    const bool refreshOnly = app.arguments().contains(QStringLiteral("--refresh-only"));
     QTemporaryDir folder;
     if (!folder.isValid())
         return std::fprintf(stderr, "no temporary folder\n"), 1;
 
     const QString peerModules = QStringLiteral(MIRELO_GUIDE_PEER_DIR "/node_modules/@iptv/xmltv");
-    if (!QFileInfo::exists(peerModules)) {
+    if (!refreshOnly && !QFileInfo::exists(peerModules)) {
         std::printf("installing @iptv/xmltv in %s\n", MIRELO_GUIDE_PEER_DIR);
         QProcess::execute(QStringLiteral("npm"), {QStringLiteral("install"), QStringLiteral("--no-audit"),
                                                   QStringLiteral("--no-fund"), QStringLiteral("--prefix"),
                                                   QStringLiteral(MIRELO_GUIDE_PEER_DIR)});
     }
-    const bool peer = QFileInfo::exists(peerModules);
+    const bool peer = !refreshOnly && QFileInfo::exists(peerModules);
 
     // 1,000 of the generated channels, every other one, named in the playlist by tvg-id.
     const QString playlist = folder.filePath(QStringLiteral("playlist.m3u"));
@@ -270,6 +347,8 @@ int main(int argc, char *argv[])
     }
 
     QList<Size> sizes{{"100 MB", 2000, 3}, {"300 MB", 2000, 8}};
+    if (refreshOnly)
+        sizes = {{"300 MB", 2000, 8}};
     if (large)
         sizes.append({"1.3 GB", 5000, 14});
     std::printf("guide import: a playlist of 1,000 channels; each file has programmes every half hour with a "
@@ -282,6 +361,10 @@ int main(int argc, char *argv[])
         const QString plain = folder.filePath(QStringLiteral("guide.xml"));
         const QString packed = plain + QStringLiteral(".gz");
         const QString address = base + QStringLiteral("/epg/generated.xml");
+        if (refreshOnly) {
+            runInProcess(address, folder.path());
+            break;
+        }
         const bool fetched = !base.isEmpty() && download(address, plain);
         if (!fetched || !gzipFile(plain, packed)) {
             std::printf("%s: the generated guide could not be made\n", size.label);

@@ -102,6 +102,7 @@ int runGuideCommand(const QStringList &args)
     request.databasePath = databasePath;
     request.sources = {source};
     request.channels = guideChannelsOf(channels, shift);
+    request.shiftHours = shift;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     request.window = all ? GuideWindow{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
                          : GuideWindow{now - qint64(guidePastDays(channels)) * 86400, now + 7 * 86400};

@@ -2,6 +2,7 @@
 
 #include "cli_command.h"
 #include "repositories/content/m3u_parser.h"
+#include "repositories/content/utf8_repair.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -191,10 +192,14 @@ int runM3uCommand(const QStringList &args)
     // About 220 bytes an entry in the playlists seen: the lists get room for all at once, more than enough.
     const qsizetype expectedEntries = qsizetype(file.size() / 128);
     // Kept to the end of the process on purpose: freeing 100,000 records one by one only delays the exit.
+    // Read as the program reads a downloaded playlist: bytes that are not UTF-8 as Windows-1252.
+    Utf8RepairingReader text([&file](char *into, qsizetype capacity) { return file.read(into, capacity); });
     const M3uCatalogue &catalogue = *new M3uCatalogue(M3uParser::parse(
-        [&file](char *into, qsizetype capacity) { return file.read(into, capacity); }, expectedEntries));
+        [&text](char *into, qsizetype capacity) { return text.read(into, capacity); }, expectedEntries));
     if (!file.error().isEmpty())
         return cli::fail(file.error());
+    if (text.repaired())
+        std::fprintf(stderr, "the playlist is not UTF-8 throughout - its other bytes were read as Windows-1252\n");
     for (const QString &line : catalogue.diagnostics)
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     if (catalogue.skippedEntries > catalogue.diagnostics.size())

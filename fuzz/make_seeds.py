@@ -172,3 +172,6 @@ put('xmltv', 'utf16.xml', guide.replace('encoding="UTF-8"', 'encoding="UTF-16"')
 put('xmltv', 'truncated.xml', guide.encode()[:len(guide) * 2 // 3])
 put('xmltv', 'doctype.xml', '<?xml version="1.0"?>\n<!DOCTYPE tv [\n  <!ENTITY name "Declared">\n]>\n'
     '<tv><channel id="one.tv"><display-name>&name;</display-name></channel></tv>\n')
+put('xmltv', 'subset_comment.xml', '<?xml version="1.0"?>\n<!DOCTYPE tv [\n  <!-- the guide\'s own ]> -->\n'
+    '  <?note [?>\n]>\n<tv><programme start="20240101060000" stop="20240101070000" channel="one.tv">'
+    '<title>Tom & Jerry &amp; &</title></programme></tv>\n')

@@ -118,9 +118,16 @@ QString note(const QString &text, bool isError)
                    : QStringLiteral("<div role=\"status\"><p class=\"note\">%1</p></div>").arg(escape(text));
 }
 
-QString header(const QString &signOutForm = {})
+QString header(const QString &actions = {})
 {
-    return QStringLiteral("<header><h1>My playlists</h1>%1</header>\n").arg(signOutForm);
+    return QStringLiteral("<header><h1>My playlists</h1>%1</header>\n").arg(actions);
+}
+
+QString signOutForm(const QString &csrf)
+{
+    return QStringLiteral(
+               R"(<form class="inline" method="post" action="/mylist/signout"><input type="hidden" name="csrf" value="%1"><button type="submit">Sign out</button></form>)")
+        .arg(escape(csrf));
 }
 
 // A page with only a failure, and the way back.
@@ -169,10 +176,7 @@ QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &play
     if (rows.isEmpty())
         rows = QStringLiteral("<tr><td colspan=\"5\" class=\"empty\">No playlists yet.</td></tr>");
 
-    const QString signOut =
-        QStringLiteral(
-            R"(<form class="inline" method="post" action="/mylist/signout">%1<button type="submit">Sign out</button></form>)")
-            .arg(csrfField);
+    const QString signOut = signOutForm(csrf);
     const bool isAccount = entered.type == QLatin1String("xc");
     return header(signOut) +
            QStringLiteral(
@@ -197,6 +201,20 @@ QString devicePage(const DeviceRecord &device, const QList<PlaylistRecord> &play
                     device.parentPin.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), csrfField,
                     rows, escape(entered.name), escape(entered.url), selected(!isAccount),
                     selected(isAccount), escape(entered.username));
+}
+
+// The question before a deletion: the same form again with its answer, or back to the list keeping it.
+QString deleteQuestion(const PlaylistRecord &playlist, const QString &csrf)
+{
+    const QString csrfField =
+        QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(escape(csrf));
+    return header(signOutForm(csrf)) +
+           QStringLiteral(
+               R"(<section class="question" role="alertdialog" aria-labelledby="question-title"><h2 id="question-title">Delete this playlist?</h2>
+<p>The playlist <span class="value">%1</span> will be removed from this device. The program drops it at its next start. This cannot be undone.</p>
+<div class="answers"><form class="inline" method="post" action="/mylist/delete">%2<input type="hidden" name="id" value="%3"><input type="hidden" name="confirm" value="yes"><button type="submit" class="danger">Delete</button></form>
+<form class="inline" method="get" action="/mylist"><input type="hidden" name="m" value="kept"><button type="submit" class="primary" autofocus>Keep it</button></form></div></section>)")
+               .arg(escape(playlist.name), csrfField, QString::number(playlist.id));
 }
 
 struct SignedIn {
@@ -260,6 +278,7 @@ public:
         static const QHash<QString, QString> messages = {
             {QStringLiteral("added"), QStringLiteral("The playlist was added.")},
             {QStringLiteral("deleted"), QStringLiteral("The playlist was deleted.")},
+            {QStringLiteral("kept"), QStringLiteral("Nothing was deleted.")},
             {QStringLiteral("pin"), QStringLiteral("The parental PIN was changed.")},
             {QStringLiteral("signedin"), QStringLiteral("You are signed in.")},
             {QStringLiteral("signedout"), QStringLiteral("You are signed out.")},
@@ -394,6 +413,17 @@ public:
             return;
         bool ok = false;
         const qint64 id = form(request, "id").toLongLong(&ok);
+        if (ok && form(request, "confirm") != QLatin1String("yes")) {
+            // Asked first: nothing is deleted until the question is answered.
+            const auto playlists = m_database.playlists(visitor->device.rowId);
+            for (const PlaylistRecord &playlist : playlists.value_or(QList<PlaylistRecord>())) {
+                if (playlist.id == id) {
+                    sendPage(response, 200, deleteQuestion(playlist, visitor->session.csrfToken));
+                    return;
+                }
+            }
+            ok = false;
+        }
         if (!ok || !m_database.removePlaylists(visitor->device.rowId, {id})) {
             showDevice(response, *visitor, 400, QStringLiteral("The playlist cannot be deleted."), true);
             return;

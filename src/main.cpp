@@ -12,14 +12,18 @@
 #include "shared/utils/single_heap.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(MireloPlugin)
 Q_IMPORT_QML_PLUGIN(Mirelo_PlayerPlugin)
+
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 int main(int argc, char *argv[])
 {
@@ -52,6 +56,7 @@ int main(int argc, char *argv[])
     }
     QuitOnSignals quitOnSignals;
 
+    qCDebug(lcStartup) << "application made";
     // Declared after the instance lock and before the screens: the services and their stores close after the
     // screens are gone, while the application object still exists, and before the lock goes, so that the
     // next start finds every store free.
@@ -64,6 +69,7 @@ int main(int argc, char *argv[])
     if (quitOnSignals.received())
         return 0;
 
+    qCDebug(lcStartup) << "services and core store ready";
     MyApp root(run.services());
     QQuickWindow *window = root.load();
     if (!window) {
@@ -78,6 +84,12 @@ int main(int argc, char *argv[])
     QObject::connect(&quitOnSignals, &QuitOnSignals::quitRequested, &app, &QCoreApplication::quit);
     if (quitOnSignals.received())
         return 0;
+    qCDebug(lcStartup) << "screens loaded";
+    // The splash screen's first frame; later frames are not told.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [told = false]() mutable {
+        if (!std::exchange(told, true))
+            qCDebug(lcStartup) << "first frame shown";
+    });
     window->show();
     return app.exec();
 }

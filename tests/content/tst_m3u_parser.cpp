@@ -1,4 +1,5 @@
 #include "repositories/content/m3u_parser.h"
+#include "repositories/content/utf8_repair.h"
 #include "test_folders.h"
 
 #include <QFile>
@@ -692,6 +693,59 @@ private slots:
                 QCOMPARE(dump(pieces), whole);
             }
         }
+    }
+
+    // A text read in pieces comes out as the whole text does, wherever a piece ends: inside a sequence of
+    // two, three or four bytes, inside a sequence that turns out not to be one, or after its first bytes at
+    // the very end of the text.
+    void repairInPiecesReadsAsWhole()
+    {
+        const QList<QByteArray> texts{
+            "Caf\xE9 \x80 Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x93\xBA end",
+            "\xE2\x82 cut \xF0\x9F\x93 cut \xC3 cut \xED\xA0\x80 surrogate \xE0\x80\x80 overlong",
+            "\xC3\xA9\xE2", "\xF0\x9F\x93", "\xF4\x90\x80\x80\x81\x9D\xFF"};
+        for (const QByteArray &text : texts) {
+            const QByteArray whole = repairedUtf8(text);
+            QVERIFY(QString::fromUtf8(whole).toUtf8() == whole); // well-formed throughout
+            for (qsizetype piece = 1; piece <= 5; ++piece) {
+                qsizetype at = 0;
+                Utf8RepairingReader reader([&](char *into, qsizetype capacity) {
+                    const qsizetype n = std::min({piece, capacity, text.size() - at});
+                    std::memcpy(into, text.constData() + at, size_t(n));
+                    at += n;
+                    return n;
+                });
+                QByteArray read;
+                char buffer[3];
+                for (qsizetype n; (n = reader.read(buffer, sizeof buffer)) > 0;)
+                    read.append(buffer, n);
+                QCOMPARE(read, whole);
+                QVERIFY(reader.repaired());
+            }
+        }
+        QCOMPARE(repairedUtf8("Caf\xE9 \x80"), QByteArray("Caf\xC3\xA9 \xE2\x82\xAC"));
+    }
+
+    // The command line reads a playlist's bytes as the program does: Windows-1252 where they are not UTF-8.
+    void cliReadsWindows1252()
+    {
+        TestFolders folders;
+        const QString path = folders.path("cafe.m3u");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#EXTM3U\n#EXTINF:-1 group-title=\"Caf\xE9\",Caf\xE9 \x80 TV\nhttp://h/1.ts\n"
+                   "#EXTINF:-1 group-title=\"Caf\xE9\",Stra\xC3\x9F" "e\nhttp://h/2.ts\n");
+        file.close();
+        QProcess cli;
+        cli.start(binPath("mirelo-cli"), {"m3u", "parse", path});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QJsonArray channels =
+            QJsonDocument::fromJson(cli.readAllStandardOutput()).object()["channels"].toArray();
+        QCOMPARE(channels.size(), 2);
+        QCOMPARE(channels[0].toObject()["title"].toString(), QString::fromUtf8("Café € TV"));
+        QCOMPARE(channels[1].toObject()["title"].toString(), QString::fromUtf8("Straße"));
+        QVERIFY(cli.readAllStandardError().contains("read as Windows-1252"));
     }
 
     // Only a regular file of at most 2 GiB is read: a FIFO, a device or a folder gets a clear error at

@@ -96,10 +96,13 @@ class TestContentScreen : public WindowTest {
         return detail() ? detail()->property("controller").value<ContentDetailController *>() : nullptr;
     }
 
-    // A picture of the window into $MIRELO_CONTENT_SHOTS, when set, for looking at the screens.
+    // A picture of the window into $MIRELO_SHOTS_DIR (or $MIRELO_CONTENT_SHOTS), when set, for looking at the
+    // screens.
     void shoot(const QString &name)
     {
-        const QString folder = qEnvironmentVariable("MIRELO_CONTENT_SHOTS");
+        QString folder = qEnvironmentVariable("MIRELO_SHOTS_DIR");
+        if (folder.isEmpty())
+            folder = qEnvironmentVariable("MIRELO_CONTENT_SHOTS");
         if (!folder.isEmpty())
             QVERIFY(m_window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
@@ -373,6 +376,53 @@ private slots:
         QVERIFY(find("progressBar"));
         // "continue-watching" is the first movie category of a provider.
         QVERIFY(waitUntil([&] { return text(find("categoryCount")) == QLatin1String("1"); }, kWait));
+    }
+
+    // A film played to its end by keys goes back to its detail page (not a "no signal" picture); it is stored
+    // as watched, its resume entry is gone, and its card shows the watched mark.
+    void filmEndBackOnItsPage()
+    {
+        openBrowser(1);
+        QVERIFY(waitUntil([&] { return cardOf("1004") != nullptr; }, kWait));
+        bounded::waitFor(contentBloc().addToContinueMovies(QStringLiteral("1004"), 0.1));
+        const ContentPtr movie = contentBloc().state().movies.at(4);
+        QCOMPARE(movie->id, QStringLiteral("1004"));
+        QVERIFY(!movie->watched);
+        // Along the grid by keys to its card.
+        grid()->forceActiveFocus();
+        key(Qt::Key_Home);
+        for (int step = 0; step < 10 && card(grid()->property("currentIndex").toInt()) != cardOf("1004"); ++step)
+            key(Qt::Key_Right);
+        QCOMPARE(card(grid()->property("currentIndex").toInt()), cardOf("1004"));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return detailController() && !detailController()->loading(); }, kWait));
+        activate("watchMovieButton");
+        QVERIFY(waitUntil([&] { return topPage()->objectName() == QLatin1String("playerScreen"); }, kWait));
+        MpvPlayer *player = topPage()->property("player").value<MpvPlayer *>();
+        // The question to resume at 00:06: Escape starts from the beginning.
+        QVERIFY(waitUntil([&] { return find("resumeDialog") != nullptr || player->position() > 2.5; }, kWait));
+        if (find("resumeDialog"))
+            key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return player->position() > 0.3 && !find("resumeDialog"); }, kWait));
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        QVERIFY2(waitUntil([&] { return detail() != nullptr; }, kWait), "the film's end did not lead back to its page");
+        QCOMPARE(detailController()->contentId(), QStringLiteral("1004"));
+        QVERIFY(waitUntil([&] { return movie->watched; }, kWait));
+        const QString watched = ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::watchedMovies);
+        QVERIFY2(watched.split(',').contains(QStringLiteral("1004")), qPrintable(watched));
+        QVERIFY(!ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::continueWatchMovies)
+                     .contains(QStringLiteral("1004")));
+        QVERIFY(waitUntil([&] { return !find("stack")->property("busy").toBool(); }, kWait)); // slid in
+        shoot(QStringLiteral("film-end-detail"));
+        leaveDetail();
+        QVERIFY(waitUntil([&] {
+            QQuickItem *card = cardOf("1004");
+            QQuickItem *mark = card ? ui().find("watchedMark", card) : nullptr;
+            return mark && mark->isVisible() && !card->property("progress").toDouble();
+        }, kWait));
+        QVERIFY(waitUntil([&] { return !find("stack")->property("busy").toBool(); }, kWait));
+        shoot(QStringLiteral("film-end-watched-card"));
     }
 };
 

@@ -479,7 +479,8 @@ private slots:
         QVERIFY2(!storeValue(QStringLiteral("favorite-movies")).isEmpty(), "the favourite went with the history");
     }
 
-    // Playlists: the plain M3U file becomes the selected playlist; its first channel plays and is liked.
+    // Playlists: the plain M3U file becomes the selected playlist; its first channel plays and is liked; the
+    // provider account is deleted after the question.
     void playlists()
     {
         if (skipAfterFailure())
@@ -503,6 +504,31 @@ private slots:
         QVERIFY2(waitUntil([&] { return !storeValue(QStringLiteral("favorite-channels"), QStringLiteral("mirelo-2")).isEmpty(); }, kWait),
                  "no favourite saved");
         shot(QStringLiteral("m3u-favourite"));
+
+        // The provider account goes: its tile's Delete asks first; the answer deletes it on the portal, and the
+        // busy screen ends with a message over the remaining tiles.
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape"), QStringLiteral("Right"), QStringLiteral("Right"),
+              QStringLiteral("Right"), QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Return"),
+              QStringLiteral("Tab"), QStringLiteral("Return")});
+        // The question's box, dark grey in the middle of the dimmed window, once the like's message has gone.
+        const QRect questionText(460, 320, 360, 40);
+        QVERIFY2(waitUntil([&] { return share(screen(), QColor(0x30, 0x30, 0x30), questionText) > 0.6; }, kWait),
+                 "no question before the deletion");
+        shot(QStringLiteral("delete-question"));
+        QCOMPARE(portalRows(QStringLiteral("select count(*) from playlists")), QStringList{QStringLiteral("2")});
+        keys({QStringLiteral("Return")});
+        // The message once the question has gone: white type on a black pill in the middle of the page, where
+        // the tiles leave the background bare.
+        QVERIFY2(waitUntil([&] {
+            const QImage now = screen();
+            return share(now, QColor(0x30, 0x30, 0x30), questionText) < 0.1 &&
+                   share(now, Qt::black, QRect(520, 345, 240, 35)) > 0.5 &&
+                   share(now, Qt::white, QRect(340, 330, 600, 70)) > 0.0005;
+        }, kWait), "no message after the deletion");
+        shot(QStringLiteral("deleted-message"));
+        QVERIFY2(waitUntil([&] { return portalRows(QStringLiteral("select name from playlists")) ==
+                                        QStringList{QStringLiteral("Demo M3U file")}; }, kWait),
+                 "the playlist was not deleted");
     }
 
     // A second start: the splash shows the device, then the M3U file is still the playlist, with its favourite.

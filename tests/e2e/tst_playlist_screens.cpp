@@ -159,6 +159,9 @@ private slots:
                                   30000);
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playlistTile:Demo account"), 20000);
         QVERIFY(!ui.find("playlistTile:Demo M3U"));
+        // The busy screen ends with the message.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.find("toast") && ui.find("toast")->isVisible(), 20000);
+        QCOMPARE(text(ui.find("toastText")), QStringLiteral("Playlist deleted"));
         qunsetenv("MIRELO_CONFIG");
     }
 };

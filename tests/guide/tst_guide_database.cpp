@@ -1,9 +1,14 @@
 #include "guide_fixture.h"
 #include "repositories/guide/guide_database.h"
 #include "repositories/guide/guide_import_job.h"
+#include "scripted_http_server.h"
+#include "test_folders.h"
+#include "wait.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,10 +95,35 @@ private slots:
         QCOMPARE(range.size(), 4); // the one on air and the three after it
         QCOMPARE(range.first().start, kNow - kNow % 3600);
 
+        // A connection open during a replacement reads the old guide whole until it is opened again.
         QVERIFY(runGuideImport(request(path, file(QStringLiteral("g2.xml"), hourlyGuide("new ")))).status ==
                 GuideImportOutcome::Status::Imported);
-        QVERIFY(db->nowNext(QStringLiteral("1"), kNow).now->title.startsWith(QLatin1String("new ")));
-        QCOMPARE(db->programmeCount(), qint64(2 * (1 + 24 + 7 * 24)));
+        QVERIFY(db->nowNext(QStringLiteral("1"), kNow).now->title.startsWith(QLatin1String("old ")));
+        const auto reopened = GuideDatabase::open(path);
+        QVERIFY(reopened->nowNext(QStringLiteral("1"), kNow).now->title.startsWith(QLatin1String("new ")));
+        QCOMPARE(reopened->programmeCount(), qint64(2 * (1 + 24 + 7 * 24)));
+    }
+
+    // A channel's programme at one start is kept once, as first read, whether a file repeats it or two
+    // sources both have it.
+    void repeatedProgrammesKeepTheFirst()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("repeats.sqlite"));
+        const QByteArray noon = at(kNow - kNow % 3600), one = at(kNow - kNow % 3600 + 3600);
+        GuideImportRequest r = request(
+            path, file(QStringLiteral("r1.xml"),
+                       tv(programme("a.tv", noon.constData(), one.constData(), "First") + programme("b.tv", noon.constData(), one.constData(), "Other") +
+                          programme("a.tv", noon.constData(), one.constData(), "Repeated"))));
+        r.sources.append(file(QStringLiteral("r2.xml"),
+                              tv(programme("a.tv", noon.constData(), one.constData(), "Second source") +
+                                  programme("a.tv", one.constData(), at(kNow + 7200).constData(), "Later"))));
+        QVERIFY(runGuideImport(r).status == GuideImportOutcome::Status::Imported);
+        const auto db = GuideDatabase::open(path);
+        QCOMPARE(db->programmeCount(), qint64(3));
+        const GuideNowNext nn = db->nowNext(QStringLiteral("1"), kNow);
+        QCOMPARE(nn.now->title, QStringLiteral("First"));
+        QCOMPARE(nn.next->title, QStringLiteral("Later"));
+        QCOMPARE(db->nowNext(QStringLiteral("2"), kNow).now->title, QStringLiteral("Other"));
     }
 
     // An import that cannot finish leaves the saved guide exactly as it was.
@@ -121,6 +151,46 @@ private slots:
         const auto db = GuideDatabase::open(path);
         QCOMPARE(db->programmeCount(), qint64(2 * (1 + 24 + 7 * 24)));
         QVERIFY(db->nowNext(QStringLiteral("2"), kNow).now->title.startsWith(QLatin1String("kept ")));
+    }
+
+    // The command line's import killed while its guide arrives: the saved guide is as it was, and what the
+    // import had written is gone after the next one, even one that fails.
+    void importKilledHalfWayKeepsTheGuide()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("killed.sqlite"));
+        QVERIFY(runGuideImport(request(path, file(QStringLiteral("k.xml"), hourlyGuide("kept ")))).status ==
+                GuideImportOutcome::Status::Imported);
+        const QString playlist = file(QStringLiteral("k.m3u"), "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.tv\",A\nhttp://a/1\n");
+        const QByteArray lost = hourlyGuide("lost ");
+        // Whole programmes, then a byte of white space now and then for ever.
+        ScriptedHttpServer server(ScriptedHttpServer::Answer{
+            .contentType = "application/xml",
+            .body = lost.left(lost.indexOf("</programme>", lost.size() / 2) + 12),
+            .dripMs = 20});
+        const auto leftovers = [&folder] {
+            return QDir(folder.path()).entryList({QStringLiteral("killed.sqlite-*")}, QDir::Files);
+        };
+        QProcess cli;
+        cli.start(binPath(QStringLiteral("mirelo-cli")),
+                  {QStringLiteral("guide"), QStringLiteral("import"), server.origin() + QStringLiteral("/g.xml"),
+                   QStringLiteral("--channels"), playlist, QStringLiteral("--database"), path,
+                   QStringLiteral("--all")});
+        QVERIFY(waitUntil([&] { return !leftovers().isEmpty(); }));
+        cli.kill();
+        QVERIFY(cli.waitForFinished(30000));
+
+        const auto kept = [&path] {
+            const auto db = GuideDatabase::open(path);
+            return db->programmeCount() == 2 * (1 + 24 + 7 * 24) &&
+                   db->nowNext(QStringLiteral("1"), kNow).now->title.startsWith(QLatin1String("kept "));
+        };
+        QVERIFY(kept());
+        QVERIFY(!leftovers().isEmpty());
+        QCOMPARE(runGuideImport(request(path, m_dir.filePath(QStringLiteral("absent.xml")))).status,
+                 GuideImportOutcome::Status::Failed);
+        QVERIFY(kept());
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void removalAndDamage()

@@ -5,6 +5,8 @@
 #include "wait.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,8 +136,13 @@ private slots:
         keeper.select(playlist(QStringLiteral("second"), server.origin() + QStringLiteral("/epg.xml")));
         QVERIFY(waitUntil([&] { return !keeper.importing(); }));
         QVERIFY(QFileInfo::exists(second));
+        // What an import stopped by force left behind goes with the cache, with or without its guide.
+        QFile leftover(GuideDatabase::fileFor(cache.path(), QStringLiteral("third")) + QStringLiteral("-import"));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
         keeper.clearAll();
         QVERIFY(!QFileInfo::exists(second));
+        QVERIFY(QDir(cache.filePath(QStringLiteral("guide"))).isEmpty());
         QVERIFY(keeper.nowNext()->nowTitle(QStringLiteral("7")).isEmpty());
     }
 

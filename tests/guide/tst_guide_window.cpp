@@ -40,6 +40,23 @@ class TestGuideWindow : public WindowTest {
     }
     MpvPlayer *player() const { return screen()->property("player").value<MpvPlayer *>(); }
     QQuickItem *guideScreen() const { return ui().find(QStringLiteral("guideScreen")); }
+    // The picture of a row's programmes.
+    QQuickItem *strip(int row) const { return ui().find(QStringLiteral("guideStrip%1").arg(row)); }
+    // The programmes a row's picture shows, by start, with the scene's x of each start.
+    QMap<qint64, double> drawnStarts(int row) const
+    {
+        QMap<qint64, double> found;
+        QQuickItem *shown = strip(row);
+        QVariantList starts;
+        if (!shown || !QMetaObject::invokeMethod(shown, "starts", Q_RETURN_ARG(QVariantList, starts)))
+            return found;
+        for (const QVariant &start : starts) {
+            qreal x = 0;
+            QMetaObject::invokeMethod(shown, "xOf", Q_RETURN_ARG(qreal, x), Q_ARG(qint64, start.toLongLong()));
+            found.insert(start.toLongLong(), shown->mapToScene(QPointF(x, 0)).x());
+        }
+        return found;
+    }
     GuideGrid *grid() const { return guideScreen()->property("grid").value<GuideGrid *>(); }
 
     void openGuideWithG()
@@ -161,7 +178,9 @@ private slots:
              ++step)
             QTest::keyClick(m_window, Qt::Key_Down);
         QCOMPARE(grid()->current().value(QStringLiteral("when")).toString(), QStringLiteral("now"));
-        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guideCell%1_0").arg(grid()->currentRow())), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(strip(grid()->currentRow()) &&
+                                     strip(grid()->currentRow())->property("count").toInt() > 0,
+                                 kWait);
         QVERIFY(ui().find(QStringLiteral("guideNowLine"))); // the driver finds visible items only
 
         const qint64 onAir = grid()->current().value(QStringLiteral("start")).toLongLong();
@@ -228,7 +247,7 @@ private slots:
         for (int step = 0; step < 2 && !grid()->current().value(QStringLiteral("playable")).toBool(); ++step)
             QTest::keyClick(m_window, Qt::Key_Left);
         QVERIFY(grid()->current().value(QStringLiteral("playable")).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guidePlayableMark")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(strip(target) && strip(target)->property("marked").toInt() > 0, kWait);
         const qint64 start = grid()->current().value(QStringLiteral("start")).toLongLong();
         const QString startText = play_address::catchUpStartText(start - contentBloc().state().account.clockOffset());
         m_provider.stats(true);
@@ -284,9 +303,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
     }
 
-    // A row's programmes are items that stay while the day scrolls: scrolling changes the row by the
-    // programmes that leave and arrive, and afterwards it holds what the guide has for the hours in view,
-    // as it does on another day. A click on a later programme tells about it.
+    // A row's programmes move with the scrolled day, and afterwards the row holds what the guide has for the
+    // hours in view, as it does on another day. A click on a later programme tells about it.
     void rowsFollowTheScrolledDay()
     {
         openGuideWithG();
@@ -296,14 +314,7 @@ private slots:
             QTest::keyClick(m_window, grid()->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(m_window, Qt::Key_Home);
         QQuickItem *guide = guideScreen();
-        const auto cells = [&] {
-            QMap<qint64, QQuickItem *> found;
-            for (int index = 0; index < 100; ++index) {
-                if (QQuickItem *cell = ui().find(QStringLiteral("guideCell%1_%2").arg(row).arg(index)))
-                    found.insert(cell->property("start").toLongLong(), cell);
-            }
-            return found;
-        };
+        const auto cells = [&] { return drawnStarts(row); };
         const auto holdsTheWindow = [&] {
             QList<qint64> expected;
             for (const GuideCell &cell : grid()->cellsOf(row, guide->property("windowFrom").toLongLong(),
@@ -312,45 +323,45 @@ private slots:
             return cells().keys() == expected;
         };
         QTRY_VERIFY_WITH_TIMEOUT(!cells().isEmpty() && holdsTheWindow(), kWait);
-        const QMap<qint64, QQuickItem *> before = cells();
         const qint64 onAir = grid()->currentStart();
-        QVERIFY(before.contains(onAir));
-        const double onAirX = before.value(onAir)->x();
+        QVERIFY(cells().contains(onAir));
+        const double onAirX = cells().value(onAir);
 
         const double minute = guide->property("minuteWidth").toDouble();
         const double scrolled = guide->property("scrollX").toDouble();
-        QMap<qint64, QQuickItem *> previous = before;
+        QMap<qint64, double> previous = cells();
+        double previousBy = 0;
         for (const double by : {30.0, 4 * 60.0, 0.0}) {
             guide->setProperty("scrollX", scrolled + by * minute);
-            QVERIFY(holdsTheWindow());
-            // The programmes that stayed are the same items, where they were.
-            const QMap<qint64, QQuickItem *> now = cells();
+            QTRY_VERIFY_WITH_TIMEOUT(holdsTheWindow(), kWait);
+            // The programmes that stayed moved with the day.
+            const QMap<qint64, double> now = cells();
             for (auto cell = now.cbegin(); cell != now.cend(); ++cell) {
                 if (previous.contains(cell.key()))
-                    QCOMPARE(cell.value(), previous.value(cell.key()));
+                    QCOMPARE(cell.value(), previous.value(cell.key()) - (by - previousBy) * minute);
             }
             previous = now;
+            previousBy = by;
         }
-        const QMap<qint64, QQuickItem *> after = cells();
-        QCOMPARE(after.value(onAir)->x(), onAirX);
+        const QMap<qint64, double> after = cells();
+        QCOMPARE(after.value(onAir), onAirX);
 
-        // The first programme after the one on air, clicked.
+        // The first programme after the one on air, clicked near its start, which is in view, as its middle
+        // may not be.
         const auto later = after.upperBound(onAir);
         QVERIFY(later != after.cend());
-        // Near its start, which is in view, as its middle may not be.
-        QQuickItem *laterCell = later.value();
-        QTest::mouseClick(m_window, Qt::LeftButton, {},
-                          laterCell->mapToScene(QPointF(12, laterCell->height() / 2)).toPoint());
+        const double rowMiddle = strip(row)->mapToScene(QPointF(0, strip(row)->height() / 2)).y();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPointF(later.value() + 12, rowMiddle).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(ui().find(QStringLiteral("guideDetails")), kWait);
         QCOMPARE(grid()->currentStart(), later.key());
         QTest::keyClick(m_window, Qt::Key_Escape);
-        // Other days: the row's cells take their programmes.
+        // Other days: the row's picture takes their programmes.
         for (const Qt::Key day : {Qt::Key_PageUp, Qt::Key_PageDown}) {
             QTest::keyClick(m_window, day);
-            QVERIFY(holdsTheWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(holdsTheWindow() && !cells().isEmpty(), kWait);
         }
         QVERIFY(cells().contains(onAir));
-        QCOMPARE(cells().value(onAir)->x(), onAirX);
+        QCOMPARE(cells().value(onAir), onAirX);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!guideScreen(), kWait);
     }

@@ -281,6 +281,11 @@ private slots:
             << QByteArray("<programme start='20240307120000' stop='20240307130000' channel='c.tv'>"
                           "<title>x<![CDATA[<b>&amp;]]>y<!-- not text -->z</title></programme>")
             << QStringLiteral("x<b>&amp;yz") << QString();
+        // Careless guides write a bare "&"; one that begins a name or "#" must still be a proper reference.
+        QTest::newRow("bare ampersand")
+            << QByteArray("<programme start='20240307120000' stop='20240307130000' channel='c.tv'>"
+                          "<title>Tom & Jerry &</title><desc>R&amp;B & 1&2 &&amp;</desc></programme>")
+            << QStringLiteral("Tom & Jerry &") << QStringLiteral("R&B & 1&2 &&");
         QTest::newRow("line ends, quoting, spaces around =")
             << QByteArray("<programme stop = \"20240307130000\" channel = 'c&#46;tv' start=\"20240307120000\">"
                           "<desc>one\r\ntwo\rthree</desc><title lang=\"en\">T</title><title>Other</title></programme>")
@@ -298,6 +303,22 @@ private slots:
             QCOMPARE(got.programmes.size(), 1);
             QCOMPARE(got.programmes[0].title, title);
             QCOMPARE(got.programmes[0].description, description);
+        }
+    }
+
+    // An internal DTD subset is passed over whatever it holds: comments and processing instructions with
+    // lone quotes and brackets, quoted text with both.
+    void internalSubsetIsPassedOver()
+    {
+        const QList<GuideChannel> channels{{QStringLiteral("1"), QStringLiteral("c.tv"), QStringLiteral("C"), 0}};
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [\n  <!-- the guide's own ]> -->\n"
+                               "  <?note [?>\n  <!ATTLIST tv source CDATA \"a ' ] >\">\n]>\n<tv>" +
+                               programme("c.tv", "20240307120000", "20240307130000", "Kept") + "</tv>";
+        for (const qsizetype piece : {qsizetype(1), qsizetype(5), qsizetype(1000)}) {
+            const Imported got = importBytes(xml, channels, piece);
+            QVERIFY2(got.report.ok, qPrintable(got.report.error));
+            QCOMPARE(got.programmes.size(), 1);
+            QCOMPARE(got.programmes[0].title, QStringLiteral("Kept"));
         }
     }
 

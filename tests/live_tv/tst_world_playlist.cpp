@@ -3,11 +3,13 @@
 
 #include "channels/channel_list_model.h"
 #include "channels/channels_screen_controller.h"
+#include "guide/guide_rows.h"
 #include "widgets/category_list_model.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
 #include "wait.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QQuickWindow>
 #include <QTest>
@@ -104,8 +106,12 @@ private slots:
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
-        bounded::waitFor(contentBloc().loadContents(
-            ProviderAccount::m3u(m_provider.base() + QStringLiteral("/playlists/world.m3u"))));
+        // Kept with the player-API address of the simulator's account, as an M3U account is whose login
+        // failed: nothing may reach that API while the playlist is the catalogue.
+        ProviderAccount::Fields fields = m_provider.account().fields();
+        fields.kind = ProviderAccount::Kind::M3u;
+        fields.playlistUrl = m_provider.base() + QStringLiteral("/playlists/world.m3u");
+        bounded::waitFor(contentBloc().loadContents(ProviderAccount(std::move(fields))));
         QCOMPARE(contentBloc().state().channels.size(), 7);
         QVERIFY(guardedRecord());
         QVERIFY(!guardedRecord()->headers.isEmpty());
@@ -158,6 +164,32 @@ private slots:
             QVERIFY(served(QStringLiteral("world/logo-denied")) >= 1);
             QCOMPARE(served(QStringLiteral("world/5")), 0);
         }
+    }
+
+    // A channel of the playlist takes its programmes from the guide its header names, once imported, and
+    // the catch-up dialog lists them with the recordings its entry's template keeps; the player API is
+    // never asked, for this guide or anything else.
+    void programmesComeFromTheImportedGuide()
+    {
+        QVERIFY(select(QStringLiteral("World Sport"), kGuardedId));
+        QTRY_VERIFY_WITH_TIMEOUT(!GuideRows::instance()->now(QStringLiteral("0")).isEmpty(), kWait);
+        m_provider.stats(true);
+        const qint64 selected = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(select(QStringLiteral("World News"), QStringLiteral("0")));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->programsLoaded(), kWait);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const ChannelPtr channel = controller()->selectedChannel();
+        QVERIFY(channel->programs && !channel->programs->isEmpty());
+        QVERIFY(channel->currentProgram);
+        QVERIFY(channel->currentProgram->startTime.toLongLong() <= now);
+        QVERIFY(channel->currentProgram->stopTime.toLongLong() > selected);
+        const auto recorded = std::find_if(channel->programs->cbegin(), channel->programs->cend(),
+                                           [](const ProgramPtr &p) { return p->hasArchive; });
+        QVERIFY(recorded != channel->programs->cend());
+        QVERIFY((*recorded)->stopTime.toLongLong() <= now);
+        QVERIFY(controller()->showCatchUp());
+        QVERIFY(controller()->guide()->rowCount() > 0);
+        QCOMPARE(served(QStringLiteral("player_api")), 0);
     }
 
     void cleanupTestCase()

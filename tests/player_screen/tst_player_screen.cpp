@@ -135,6 +135,26 @@ class TestPlayerScreen : public WindowTest {
 
     QString continueMovies() { return storage().getStringData(store_keys::continueWatchMovies); }
 
+    // With MIRELO_SHOTS_DIR set, the window as a picture in that folder, to look at.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("MIRELO_SHOTS_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(QDir().mkpath(dir) && m_window->grabWindow().save(QDir(dir).filePath(name + ".png")));
+    }
+
+    // Tab until `name` holds the keys (a bounded number of steps).
+    bool tabTo(const QString &name)
+    {
+        for (int step = 0; step < 20; ++step) {
+            QQuickItem *item = find(name);
+            if (item && item->hasActiveFocus())
+                return true;
+            key(Qt::Key_Tab);
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -362,10 +382,48 @@ private slots:
         QCOMPARE(bar->height(), 720.0);
         QVERIFY(player()->subtitleMarginY() > panel->height());
         QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), double(player()->subtitleMarginY()), kWait);
+        // A line of the subtitles on screen (one shows four seconds in every five), above the bar.
+        const auto subtitleShown = [this] {
+            char *line = nullptr;
+            const bool shown = mpv_get_property(player()->core()->handle(), "sub-text", MPV_FORMAT_STRING, &line) >= 0 &&
+                               line && *line;
+            mpv_free(line);
+            return shown;
+        };
+        QVERIFY(waitUntil(subtitleShown, std::chrono::milliseconds(kWait)));
+        if (ui.find("playerControls"))
+            shot(QStringLiteral("subtitles-above-the-controls"));
         QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
         QCOMPARE(player()->subtitleMarginY(), 20);
         QTRY_COMPARE_WITH_TIMEOUT(engineDouble("sub-margin-y"), 20.0, kWait);
         storage().saveCoreData(store_keys::playerVolume, QString());
+    }
+
+    // A opens the audio dialog, which lists every track of the film, both English ones apart (the film is an
+    // MP4 file, whose track titles the engine does not read: the second is counted); chosen by keys, the
+    // second English track plays. S opens the subtitle dialog.
+    void everyAudioTrackListed()
+    {
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(7)->id);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->audioTrackList().size() >= 5, kWait); // with "auto" and "no"
+        showControls();
+        key(Qt::Key_A);
+        const QString second = QStringLiteral("trackRow:ENG 2");
+        QTRY_VERIFY_WITH_TIMEOUT(find(second), kWait);
+        QVERIFY(find(QStringLiteral("trackRow:ENG")));
+        QVERIFY(find(QStringLiteral("trackRow:GER")));
+        QVERIFY(tabTo(second));
+        key(Qt::Key_Space);
+        shot(QStringLiteral("audio-tracks"));
+        QVERIFY(tabTo(QStringLiteral("trackOk")));
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->currentAudioTrack(), QStringLiteral("2"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(second), kWait);
+        key(Qt::Key_S);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("trackRow:GER")), kWait);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("trackRow:GER")), kWait);
+        QCOMPARE(navigator()->depth(), 2); // Escape closed the dialog, not the player
     }
 
     // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.

@@ -356,7 +356,14 @@ private slots:
         QCOMPARE(urls.size(), 4);
 
         const QString firstId = urls.at(0).toObject().value("id").toString();
-        QCOMPARE(web("POST", "mylist/delete", formBody({{"id", firstId}, {"csrf", csrf}}), cookie).status,
+        // The first press only asks; the answer deletes.
+        const auto question = web("POST", "mylist/delete", formBody({{"id", firstId}, {"csrf", csrf}}), cookie);
+        QCOMPARE(question.status, 200);
+        QVERIFY(question.body.contains("Delete this playlist?"));
+        QCOMPARE(playlistInfo(deviceId).value("urls").toArray().size(), 4);
+        QCOMPARE(web("POST", "mylist/delete", formBody({{"id", "999999"}, {"csrf", csrf}}), cookie).status, 400);
+        QCOMPARE(web("POST", "mylist/delete", formBody({{"id", firstId}, {"csrf", csrf}, {"confirm", "yes"}}), cookie)
+                     .status,
                  303);
         urls = playlistInfo(deviceId).value("urls").toArray();
         QCOMPARE(urls.size(), 3);

@@ -25,7 +25,10 @@ QString writeAsset(const TestFolders &folders, const QByteArray &content)
 StartupResult start(const QString &assetPath)
 {
     ServiceRegistry registry;
-    return bounded::waitFor(runStartup(registry, StartupOptions{assetPath}));
+    const StartupResult result = bounded::waitFor(runStartup(registry, StartupOptions{assetPath}));
+    // Services before the stores they hold, as the program closes them; member order would close the stores first.
+    registry.reset();
+    return result;
 }
 
 } // namespace

@@ -120,7 +120,8 @@ private:
         m_heads.append(request.head);
         if (m_log)
             m_log->append(m_name + QLatin1Char(' ') + QString::fromLatin1(request.target));
-        const QByteArray path = request.target.left(request.target.indexOf('?'));
+        const qsizetype query = request.target.indexOf('?');
+        const QByteArray path = query < 0 ? request.target : request.target.left(query);
         const auto route = m_routes.constFind(path);
         const Answer answer = route != m_routes.cend() ? *route : m_script(request.target, request.body);
         if (answer.silent)

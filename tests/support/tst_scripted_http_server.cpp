@@ -28,8 +28,9 @@ private slots:
         });
         server.route("/a", {.body = "route a"});
         QCOMPARE(get(server.origin() + "/a?x=1"), QByteArray("route a"));
+        QCOMPARE(get(server.origin() + "/a"), QByteArray("route a"));
         QCOMPARE(get(server.origin() + "/b"), QByteArray("script /b"));
-        QCOMPARE(server.targets(), (QList<QByteArray>{"/a?x=1", "/b"}));
+        QCOMPARE(server.targets(), (QList<QByteArray>{"/a?x=1", "/a", "/b"}));
     }
 
     // The body goes on for as long as the client reads, in chunks of the fill, with no newline.

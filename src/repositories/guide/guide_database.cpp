@@ -6,12 +6,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr const char *kSchema = R"sql(
+constexpr const char *kTables = R"sql(
 CREATE TABLE IF NOT EXISTS programmes (
     channel TEXT NOT NULL,
     start INTEGER NOT NULL,
@@ -19,7 +29,6 @@ CREATE TABLE IF NOT EXISTS programmes (
     title TEXT NOT NULL,
     description TEXT NOT NULL
 );
-CREATE UNIQUE INDEX IF NOT EXISTS programmes_by_channel_start ON programmes (channel, start);
 CREATE TABLE IF NOT EXISTS sources (
     key TEXT PRIMARY KEY,
     etag TEXT NOT NULL DEFAULT '',
@@ -28,6 +37,32 @@ CREATE TABLE IF NOT EXISTS sources (
 );
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
+// One programme per channel and start; the writer keeps it so (an index made unique would have to be there
+// while the rows go in, which costs a bulk import a third of its writing).
+constexpr const char *kIndex =
+    "CREATE INDEX IF NOT EXISTS programmes_by_channel_start ON programmes (channel, start)";
+
+// The file a new guide is built in, beside the one it replaces.
+QString replacementOf(const QString &path)
+{
+    return path + QStringLiteral("-import");
+}
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool removeWithSuffixes(const QString &path, std::initializer_list<const char *> suffixes)
+{
+    bool ok = true;
+    for (const char *suffix : suffixes) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFile::exists(file))
+            ok = QFile::remove(file) && ok;
+    }
+    return ok;
+}
 
 QString text(sqlite3_stmt *statement, int column)
 {
@@ -60,25 +95,11 @@ std::unique_ptr<GuideDatabase> GuideDatabase::open(const QString &path, QString 
     QDir().mkpath(QFileInfo(path).absolutePath());
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<GuideDatabase> db(new GuideDatabase);
-        const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &db->m_db,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (status == SQLITE_OK) {
-            sqlite3_busy_timeout(db->m_db, 10000);
-            if (db->exec("PRAGMA journal_mode=WAL") && db->exec("PRAGMA synchronous=NORMAL") &&
-                db->exec(kSchema)) {
-                db->m_range = db->prepare("SELECT start, stop, title, description FROM programmes "
-                                          "WHERE channel = ?1 AND start < ?3 AND start >= ?2 - 86400 "
-                                          "AND stop > ?2 ORDER BY start");
-                db->m_onAir = db->prepare("SELECT start, stop, title, description FROM programmes "
-                                          "WHERE channel = ?1 AND start <= ?2 ORDER BY start DESC LIMIT 1");
-                db->m_after = db->prepare("SELECT start, stop, title, description FROM programmes "
-                                          "WHERE channel = ?1 AND start > ?2 ORDER BY start LIMIT 1");
-                if (db->m_range && db->m_onAir && db->m_after)
-                    return db;
-            }
-        }
-        const int code = db->m_db ? sqlite3_errcode(db->m_db) : status;
-        const QString reason = db->m_db ? db->lastError() : QString::fromUtf8(sqlite3_errstr(status));
+        const bool opened = db->connect(path);
+        if (opened)
+            return db;
+        const int code = db->m_db ? sqlite3_errcode(db->m_db) : SQLITE_CANTOPEN;
+        const QString reason = db->m_db ? db->lastError() : QString::fromUtf8(sqlite3_errstr(code));
         db.reset();
         if (attempt == 0 && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) && remove(path))
             continue;
@@ -89,21 +110,45 @@ std::unique_ptr<GuideDatabase> GuideDatabase::open(const QString &path, QString 
     return nullptr;
 }
 
+bool GuideDatabase::connect(const QString &path)
+{
+    m_path = path;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(m_db, 10000);
+    // The journal mode is left as the file has it: a guide is replaced by renaming, never written in place
+    // beyond a few small rows, so a rollback journal serves.
+    if (!exec("PRAGMA synchronous=NORMAL") || !exec(kTables) || !exec(kIndex))
+        return false;
+    m_range = prepare("SELECT start, stop, title, description FROM programmes "
+                      "WHERE channel = ?1 AND start < ?3 AND start >= ?2 - 86400 "
+                      "AND stop > ?2 ORDER BY start");
+    m_onAir = prepare("SELECT start, stop, title, description FROM programmes "
+                      "WHERE channel = ?1 AND start <= ?2 ORDER BY start DESC LIMIT 1");
+    m_after = prepare("SELECT start, stop, title, description FROM programmes "
+                      "WHERE channel = ?1 AND start > ?2 ORDER BY start LIMIT 1");
+    return m_range && m_onAir && m_after;
+}
+
+void GuideDatabase::disconnect()
+{
+    for (sqlite3_stmt *statement : {m_range, m_onAir, m_after})
+        sqlite3_finalize(statement);
+    m_range = m_onAir = m_after = nullptr;
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 bool GuideDatabase::remove(const QString &path)
 {
-    bool ok = true;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        if (QFile::exists(path + suffix))
-            ok = QFile::remove(path + suffix) && ok;
-    }
-    return ok;
+    discardReplacement(path);
+    return removeWithSuffixes(path, {"", "-wal", "-shm", "-journal"}) && !QFile::exists(replacementOf(path));
 }
 
 GuideDatabase::~GuideDatabase()
 {
-    for (sqlite3_stmt *statement : {m_range, m_onAir, m_after})
-        sqlite3_finalize(statement);
-    sqlite3_close(m_db);
+    disconnect();
 }
 
 QString GuideDatabase::lastError() const
@@ -113,7 +158,7 @@ QString GuideDatabase::lastError() const
 
 bool GuideDatabase::exec(const char *sql)
 {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return ::exec(m_db, sql);
 }
 
 sqlite3_stmt *GuideDatabase::prepare(const char *sql)
@@ -126,58 +171,111 @@ sqlite3_stmt *GuideDatabase::prepare(const char *sql)
 
 QString GuideDatabase::sourceKey(const QString &source)
 {
-    // Addresses may carry an account's credentials: only a digest of them is written down.
     return QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 std::unique_ptr<GuideDatabase::Writer> GuideDatabase::beginReplace(QString *error)
 {
-    std::unique_ptr<Writer> writer(new Writer(*this));
-    // A replacement touches every page: a larger cache than a reader's (still bounded) spills less of the
-    // transaction to the log before its commit.
-    exec("PRAGMA cache_size=-16384");
-    if (!exec("BEGIN IMMEDIATE") || !exec("DELETE FROM programmes") ||
-        !(writer->m_insert =
-              prepare("INSERT OR IGNORE INTO programmes (channel, start, stop, title, description) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5)"))) {
+    std::unique_ptr<Writer> writer = beginReplace(m_path, error);
+    if (writer)
+        writer->m_owner = this;
+    return writer;
+}
+
+std::unique_ptr<GuideDatabase::Writer> GuideDatabase::beginReplace(const QString &path, QString *error)
+{
+    std::unique_ptr<Writer> writer(new Writer(path, nullptr));
+    const QString file = replacementOf(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A file of its own that nobody reads until it is whole needs neither a journal nor syncing: should
+    // the program stop meanwhile, the next import starts it again from nothing.
+    discardReplacement(path);
+    const bool ready =
+        !QFile::exists(file) &&
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &writer->m_file,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        ::exec(writer->m_file, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                               "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-16384") &&
+        ::exec(writer->m_file, kTables) && ::exec(writer->m_file, "BEGIN") &&
+        sqlite3_prepare_v2(writer->m_file,
+                           "INSERT INTO programmes (channel, start, stop, title, description) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5)",
+                           -1, &writer->m_insert, nullptr) == SQLITE_OK;
+    if (!ready) {
+        writer->fail("cannot write the guide database");
         if (error)
-            *error = QStringLiteral("cannot write the guide database: %1").arg(lastError());
-        exec("ROLLBACK");
+            *error = writer->error();
         return nullptr;
     }
-    writer->m_open = true;
     return writer;
+}
+
+void GuideDatabase::discardReplacement(const QString &path)
+{
+    removeWithSuffixes(replacementOf(path), {"", "-journal"});
+}
+
+bool GuideDatabase::putInPlace(const QString &path, QString *error)
+{
+    const QString file = replacementOf(path);
+    QString why;
+    if (!QFile::exists(file))
+        why = QStringLiteral("it is gone");
+    // What SQLite keeps beside the old guide would be read as part of the new one.
+    else if (!removeWithSuffixes(path, {"-wal", "-shm", "-journal"}))
+        why = QStringLiteral("the old guide's journal cannot be removed");
+    else if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(path).constData()) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot put the new guide in place: %1").arg(why);
+    return false;
+}
+
+bool GuideDatabase::Writer::fail(const char *what)
+{
+    m_error = QStringLiteral("%1: %2")
+                  .arg(QLatin1String(what),
+                       m_file ? QString::fromUtf8(sqlite3_errmsg(m_file)) : QStringLiteral("the file cannot be made"));
+    return false;
 }
 
 GuideDatabase::Writer::~Writer()
 {
     sqlite3_finalize(m_insert);
-    if (m_open)
-        m_db.exec("ROLLBACK");
+    sqlite3_close(m_file);
+    if (!m_finished)
+        discardReplacement(m_path);
 }
 
 bool GuideDatabase::Writer::add(const GuideProgramme &programme)
 {
-    bindText(m_insert, 1, programme.channelId);
+    const QByteArray channel = programme.channelId.toUtf8();
+    const QByteArray title = programme.title.toUtf8();
+    const QByteArray description = programme.description.toUtf8();
+    // The texts outlive the step, so SQLite need not copy them.
+    sqlite3_bind_text(m_insert, 1, channel.constData(), int(channel.size()), SQLITE_STATIC);
     sqlite3_bind_int64(m_insert, 2, programme.start);
     sqlite3_bind_int64(m_insert, 3, programme.stop);
-    bindText(m_insert, 4, programme.title);
-    bindText(m_insert, 5, programme.description);
+    sqlite3_bind_text(m_insert, 4, title.constData(), int(title.size()), SQLITE_STATIC);
+    sqlite3_bind_text(m_insert, 5, description.constData(), int(description.size()), SQLITE_STATIC);
     const int status = sqlite3_step(m_insert);
     sqlite3_reset(m_insert);
-    if (status != SQLITE_DONE) {
-        m_error = QStringLiteral("cannot write the guide database: %1").arg(m_db.lastError());
-        return false;
-    }
+    if (status != SQLITE_DONE)
+        return fail("cannot write the guide database");
     return true;
 }
 
 void GuideDatabase::Writer::setValidators(const QString &source, const GuideValidators &validators)
 {
-    sqlite3_stmt *statement = m_db.prepare(
-        "INSERT INTO sources (key, etag, last_modified, checked_at) VALUES (?1, ?2, ?3, "
-        "strftime('%s','now')) "
-        "ON CONFLICT (key) DO UPDATE SET etag = ?2, last_modified = ?3, checked_at = strftime('%s','now')");
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(m_file,
+                       "INSERT INTO sources (key, etag, last_modified, checked_at) VALUES (?1, ?2, ?3, "
+                       "strftime('%s','now')) "
+                       "ON CONFLICT (key) DO UPDATE SET etag = ?2, last_modified = ?3, "
+                       "checked_at = strftime('%s','now')",
+                       -1, &statement, nullptr);
     bindText(statement, 1, sourceKey(source));
     bindText(statement, 2, validators.etag);
     bindText(statement, 3, validators.lastModified);
@@ -185,18 +283,98 @@ void GuideDatabase::Writer::setValidators(const QString &source, const GuideVali
     sqlite3_finalize(statement);
 }
 
-bool GuideDatabase::Writer::commit()
+void GuideDatabase::Writer::setShiftHours(double hours)
 {
-    if (!m_open)
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(m_file, "INSERT OR REPLACE INTO meta (key, value) VALUES ('shift', ?1)", -1, &statement,
+                       nullptr);
+    sqlite3_bind_double(statement, 1, hours);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+}
+
+bool GuideDatabase::Writer::finish()
+{
+    if (m_finished || !m_file)
         return false;
-    if (!m_db.exec("COMMIT")) {
-        m_error = QStringLiteral("cannot write the guide database: %1").arg(m_db.lastError());
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    // Indexed once the rows are in: sorting them once is cheaper than keeping an index in order meanwhile.
+    if (!::exec(m_file, kIndex) || !dropRepeats() || !::exec(m_file, "COMMIT"))
+        return fail("cannot write the guide database");
+    if (sqlite3_close(m_file) != SQLITE_OK)
+        return fail("cannot close the guide database");
+    m_file = nullptr;
+    // Written out here, on the import's thread: a rename over the old guide would otherwise make the file
+    // system write the whole file during the rename, on the thread that reads the guide; and a crash just
+    // after the rename could leave an empty guide.
+    const int fd = ::open(QFile::encodeName(replacementOf(m_path)).constData(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!flushed) {
+        m_error = QStringLiteral("cannot write the guide database: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    m_open = false;
-    // Keeps the write-ahead log from staying as large as the guide.
-    sqlite3_wal_checkpoint_v2(m_db.m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    m_finished = true;
     return true;
+}
+
+bool GuideDatabase::Writer::dropRepeats()
+{
+    // A channel's programme at a start given twice (two sources, or one file that repeats itself) is kept
+    // as read first. The index lists rows of one channel and start together, the earliest row first.
+    std::vector<sqlite3_int64> repeats;
+    sqlite3_stmt *scan = nullptr;
+    if (sqlite3_prepare_v2(m_file, "SELECT rowid, channel, start FROM programmes ORDER BY channel, start, rowid",
+                           -1, &scan, nullptr) != SQLITE_OK)
+        return false;
+    QByteArray channel;
+    sqlite3_int64 start = 0;
+    int status;
+    while ((status = sqlite3_step(scan)) == SQLITE_ROW) {
+        const auto *text = static_cast<const char *>(sqlite3_column_blob(scan, 1));
+        const QByteArrayView current(text, sqlite3_column_bytes(scan, 1));
+        const sqlite3_int64 currentStart = sqlite3_column_int64(scan, 2);
+        if (current != channel) {
+            channel = current.toByteArray();
+        } else if (currentStart == start) {
+            repeats.push_back(sqlite3_column_int64(scan, 0));
+            continue;
+        }
+        start = currentStart;
+    }
+    sqlite3_finalize(scan);
+    if (status != SQLITE_DONE)
+        return false;
+    if (repeats.empty())
+        return true;
+    sqlite3_stmt *drop = nullptr;
+    if (sqlite3_prepare_v2(m_file, "DELETE FROM programmes WHERE rowid = ?1", -1, &drop, nullptr) != SQLITE_OK)
+        return false;
+    for (const sqlite3_int64 rowid : repeats) {
+        sqlite3_bind_int64(drop, 1, rowid);
+        status = sqlite3_step(drop);
+        sqlite3_reset(drop);
+        if (status != SQLITE_DONE)
+            break;
+    }
+    sqlite3_finalize(drop);
+    return status == SQLITE_DONE;
+}
+
+bool GuideDatabase::Writer::commit()
+{
+    if (!finish())
+        return false;
+    if (m_owner)
+        m_owner->disconnect();
+    const bool placed = putInPlace(m_path, &m_error);
+    if (!placed)
+        discardReplacement(m_path);
+    if (m_owner && !m_owner->connect(m_path) && placed)
+        return fail("cannot open the guide database");
+    return placed;
 }
 
 QList<GuideProgramme> GuideDatabase::programmes(const QString &channelId, qint64 from, qint64 to)
@@ -278,11 +456,34 @@ double GuideDatabase::shiftHours()
     return hours;
 }
 
-void GuideDatabase::setShiftHours(double hours)
+QHash<QString, QList<GuideProgramme>> GuideDatabase::titlesOf(const QStringList &channelIds, qint64 from, qint64 to)
 {
-    sqlite3_stmt *statement = prepare("INSERT INTO meta (key, value) VALUES ('shift', ?1) "
-                                      "ON CONFLICT (key) DO UPDATE SET value = ?1");
-    sqlite3_bind_double(statement, 1, hours);
-    sqlite3_step(statement);
+    QHash<QString, QList<GuideProgramme>> out;
+    if (channelIds.isEmpty())
+        return out;
+    // The channels go in as one JSON array, so one statement serves any number of them.
+    QJsonArray ids;
+    for (const QString &id : channelIds)
+        ids.append(id);
+    sqlite3_stmt *statement = prepare("SELECT channel, start, stop, title FROM programmes "
+                                      "WHERE channel IN (SELECT value FROM json_each(?1)) AND start < ?3 "
+                                      "AND start >= ?2 - 86400 AND stop > ?2 ORDER BY channel, start");
+    if (!statement)
+        return out;
+    bindText(statement, 1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    sqlite3_bind_int64(statement, 2, from);
+    sqlite3_bind_int64(statement, 3, to);
+    QString channel;
+    QList<GuideProgramme> *list = nullptr;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QString id = text(statement, 0);
+        if (!list || id != channel) {
+            channel = id;
+            list = &out[id];
+        }
+        list->append(GuideProgramme{channel, sqlite3_column_int64(statement, 1), sqlite3_column_int64(statement, 2),
+                                    text(statement, 3), {}});
+    }
     sqlite3_finalize(statement);
+    return out;
 }

@@ -33,6 +33,8 @@ GuideImportOutcome runGuideImport(const GuideImportRequest &request)
     std::unique_ptr<GuideDatabase::Writer> writer;
     QString error;
     if (!request.databasePath.isEmpty()) {
+        // What a stopped import left behind goes whatever becomes of this one.
+        GuideDatabase::discardReplacement(request.databasePath);
         database = GuideDatabase::open(request.databasePath, &error);
         if (!database)
             return failure(error);
@@ -56,7 +58,7 @@ GuideImportOutcome runGuideImport(const GuideImportRequest &request)
             GuideChannelMatcher matcher(request.channels);
             auto sink = [&](const GuideProgramme &programme) {
                 if (!writer && database) {
-                    writer = database->beginReplace(&error);
+                    writer = GuideDatabase::beginReplace(request.databasePath, &error);
                     if (!writer)
                         return false;
                 }
@@ -103,12 +105,15 @@ GuideImportOutcome runGuideImport(const GuideImportRequest &request)
     }
     if (database) {
         // A guide with no programme of the playlist's channels still replaces the old one.
-        if (!writer && !(writer = database->beginReplace(&error)))
+        if (!writer && !(writer = GuideDatabase::beginReplace(request.databasePath, &error)))
             return failure(error);
         for (const auto &[source, validators] : answered)
             writer->setValidators(source, validators);
-        if (!writer->commit())
+        writer->setShiftHours(request.shiftHours);
+        database.reset(); // a reader of the old guide, closed before it is replaced
+        if (!(request.leaveForCaller ? writer->finish() : writer->commit()))
             return failure(writer->error());
+        outcome.replacementReady = request.leaveForCaller;
     }
     outcome.status = GuideImportOutcome::Status::Imported;
     return outcome;

@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -70,14 +72,6 @@ bool GuideKeeper::importedWithOtherShift(const QString &path) const
     return database && database->shiftHours() != m_playlist.shiftHours;
 }
 
-void GuideKeeper::saveShift(const QString &path, double hours)
-{
-    if (!QFileInfo::exists(path))
-        return;
-    if (const auto database = GuideDatabase::open(path))
-        database->setShiftHours(hours);
-}
-
 bool GuideKeeper::isDue(const QString &path) const
 {
     if (!QFileInfo::exists(path))
@@ -117,6 +111,8 @@ void GuideKeeper::startImport()
     request.databasePath = databasePath();
     request.sources = m_playlist.sources;
     request.channels = guideChannelsOf(m_playlist.channels, m_playlist.shiftHours);
+    request.shiftHours = m_playlist.shiftHours;
+    request.leaveForCaller = true;
     const qint64 now = m_clock();
     request.window = {now - qint64(guidePastDays(m_playlist.channels)) * 86400, now + 7 * 86400};
     m_cancel = std::make_shared<std::atomic_bool>(false);
@@ -139,23 +135,38 @@ void GuideKeeper::onImportDone()
     const GuideImportOutcome outcome = m_watcher.result();
     const QString name = m_importing;
     m_importing.clear();
-    // The saved programmes now carry this shift, which the next selection compares with the playlist's.
-    if (!m_importStale && outcome.status != GuideImportOutcome::Status::Failed)
-        saveShift(GuideDatabase::fileFor(m_cacheFolder, name), m_importShift);
+    const QString path = GuideDatabase::fileFor(m_cacheFolder, name);
+    const bool onScreen = name == m_playlist.name;
     if (m_importStale) {
-        GuideDatabase::remove(GuideDatabase::fileFor(m_cacheFolder, name));
+        GuideDatabase::remove(path);
     } else if (outcome.status == GuideImportOutcome::Status::Failed) {
         qCWarning(lcGuideKeeper).noquote() << "guide refresh failed:" << outcome.error;
-        if (name == m_playlist.name && !m_failureTold.contains(name)) {
+        if (onScreen && !m_failureTold.contains(name)) {
             m_failureTold.insert(name);
             emit refreshFailed(outcome.error);
         }
-    } else if (name == m_playlist.name) {
-        qCInfo(lcGuideKeeper) << "guide refreshed:" << outcome.channelsMatched << "channels,"
-                              << outcome.programmesKept << "programmes";
-        // Opens the new guide once and tells the rows once: each telling re-reads every visible row.
-        m_nowNext.setDatabasePath(databasePath());
-        emit guideChanged();
+    } else if (outcome.replacementReady) {
+        // The rows' connection lets go of the old guide for the rename and reads the new one right after;
+        // the rows are told once, since each telling re-reads every visible row.
+        if (onScreen)
+            m_nowNext.release();
+        // Held open through the rename and closed on the import's thread once every reader has moved to the
+        // new guide: freeing the blocks of a large file takes the file system a while.
+        const int oldGuide = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QString error;
+        if (!GuideDatabase::putInPlace(path, &error)) {
+            qCWarning(lcGuideKeeper).noquote() << error;
+            GuideDatabase::discardReplacement(path);
+        } else {
+            qCInfo(lcGuideKeeper) << "guide refreshed:" << outcome.channelsMatched << "channels,"
+                                  << outcome.programmesKept << "programmes";
+        }
+        if (onScreen) {
+            m_nowNext.setDatabasePath(path);
+            emit guideChanged();
+        }
+        if (oldGuide >= 0)
+            m_importPool.start([oldGuide] { ::close(oldGuide); });
     }
     emit importingChanged();
     // Another playlist was selected while this one's guide was read.
@@ -187,8 +198,9 @@ void GuideKeeper::clearAll()
     }
     m_nowNext.setDatabasePath({});
     const QDir folder(m_cacheFolder + QStringLiteral("/guide"));
-    for (const QString &file : folder.entryList({QStringLiteral("*.sqlite")}, QDir::Files))
-        GuideDatabase::remove(folder.filePath(file));
+    // A replacement left behind by an import that was stopped goes too, with or without its guide.
+    for (QString file : folder.entryList({QStringLiteral("*.sqlite"), QStringLiteral("*.sqlite-import")}, QDir::Files))
+        GuideDatabase::remove(folder.filePath(file.remove(QRegularExpression(QStringLiteral("-import$")))));
     m_failureTold.clear();
     emit guideChanged();
 }

@@ -63,7 +63,6 @@ signals:
 private:
     bool isDue(const QString &path) const;
     bool importedWithOtherShift(const QString &path) const;
-    static void saveShift(const QString &path, double hours);
     void startImport();
     void onImportDone();
 

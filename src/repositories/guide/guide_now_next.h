@@ -24,6 +24,8 @@ public:
     void setDatabasePath(const QString &path);
     // After an import replaced the guide.
     void reload();
+    // Closes the guide file without telling the rows, so that it can be replaced; reload() reads the new one.
+    void release() { m_database.reset(); }
     // Seconds since the epoch; the system clock unless a test sets another.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 

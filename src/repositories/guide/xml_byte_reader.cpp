@@ -26,6 +26,17 @@ constexpr std::array<unsigned char, 256> kKinds = kinds();
 bool startsName(char c) { return kKinds[uchar(c)] & 1; }
 bool continuesName(char c) { return kKinds[uchar(c)] & 2; }
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool beginsReference(char c) { return c == '#' || startsName(c); }
+// Whether the bytes after an "&" at the end of a piece may still become a reference once the rest comes;
+// a decoded reference is looked for within 12 bytes.
+bool mayGrowIntoReference(QByteArrayView after)
+{
+    if (after.isEmpty())
+        return true;
+    if (after.size() >= 11 || !beginsReference(after[0]))
+        return false;
+    return std::all_of(after.begin() + 1, after.end(), [](char c) { return continuesName(c) || c == '#'; });
+}
 
 const char *find(const char *from, const char *end, QByteArrayView what)
 {
@@ -199,7 +210,7 @@ XmlByteReader::Step XmlByteReader::characters(const char *&at, const char *end)
     if (!lt) {
         // The piece may end inside a reference or between "\r" and "\n": those bytes wait for the rest.
         const qsizetype amp = raw.lastIndexOf('&');
-        if (amp >= 0 && raw.indexOf(';', amp) < 0)
+        if (amp >= 0 && raw.indexOf(';', amp) < 0 && mayGrowIntoReference(raw.sliced(amp + 1)))
             raw.truncate(amp);
         if (raw.endsWith('\r'))
             raw.chop(1);
@@ -227,7 +238,11 @@ bool XmlByteReader::decode(QByteArrayView raw, std::string &out, bool attribute)
         out.append(run, size_t(p - run));
         if (p == e)
             break;
-        if (*p == '&') {
+        if (*p == '&' && (p + 1 == e || !beginsReference(p[1]))) {
+            // A bare "&" ("Tom & Jerry"), which careless guides write: it cannot be read as anything else.
+            out += '&';
+            ++p;
+        } else if (*p == '&') {
             const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(std::min<qsizetype>(e - p, 12))));
             m_badReference = p;
             if (!semi)
@@ -446,6 +461,19 @@ XmlByteReader::Step XmlByteReader::markup(const char *&at, const char *end)
         // Passed over whole, its internal subset too; quoted text may hold any bracket.
         bool inSubset = false;
         for (const char *p = at + 9; p < end; ++p) {
+            if (inSubset && *p == '<') {
+                // Comments and processing instructions in the subset may hold quotes and brackets of any kind.
+                if (end - p < 4)
+                    return Step::NeedMore;
+                const bool comment = QByteArrayView(p, 4) == "<!--";
+                if (comment || p[1] == '?') {
+                    const char *close = comment ? find(p + 4, end, "-->") : find(p + 2, end, "?>");
+                    if (!close)
+                        return Step::NeedMore;
+                    p = close + (comment ? 2 : 1);
+                    continue;
+                }
+            }
             if (*p == '"' || *p == '\'') {
                 const char *close = static_cast<const char *>(std::memchr(p + 1, *p, size_t(end - p - 1)));
                 if (!close)

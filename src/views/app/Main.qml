@@ -50,49 +50,23 @@ Window {
         }
     }
 
-    Component {
-        id: home
-        HomeScreen {
-            playlistSession: root.playlistSession
-            localizationBloc: root.localizationBloc
-            themeBloc: root.themeBloc
-            playListBloc: root.playListBloc
-            episodsBloc: root.episodsBloc
-            userBloc: root.userBloc
-            contentBloc: root.contentBloc
-            lockedCategories: root.lockedCategories
+    // The pages after the splash screen are compiled when first opened, so that the splash screen shows
+    // without waiting for them. The home page's is compiled in the background once the splash screen is
+    // up, while it waits for the portal and the catalogue.
+    property Component homePage: null
+    function page(path) { return Qt.resolvedUrl("../" + path) }
+    function homeProperties() {
+        return {
+            playlistSession: root.playlistSession, localizationBloc: root.localizationBloc,
+            themeBloc: root.themeBloc, playListBloc: root.playListBloc, episodsBloc: root.episodsBloc,
+            userBloc: root.userBloc, contentBloc: root.contentBloc, lockedCategories: root.lockedCategories
         }
     }
-
-    Component {
-        id: player
-        PlayerScreen {
-            contentBloc: root.contentBloc
-            episodsBloc: root.episodsBloc
-        }
-    }
-
-    Component {
-        id: contentDetail
-        ContentDetailScreen {
-            contentBloc: root.contentBloc
-            episodsBloc: root.episodsBloc
-            themeBloc: root.themeBloc
-        }
-    }
-
-    Component {
-        id: catchUpPlayer
-        CatchUpPlayerScreen {
-            contentBloc: root.contentBloc
-        }
-    }
-
-    Component {
-        id: userAccount
-        UserAccountScreen {
-            themeBloc: root.themeBloc
-        }
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: root.homePage = Qt.createComponent(root.page("home_screen/HomeScreen.qml"),
+                                                        Component.Asynchronous)
     }
 
     Connections {
@@ -101,19 +75,27 @@ Window {
             if (stack.home())
                 stack.pop(null)
             else
-                stack.replace(null, home)
+                stack.replace(null, root.homePage ?? root.page("home_screen/HomeScreen.qml"),
+                              root.homeProperties())
         }
         function onPlayerRequested(kind, itemId) {
-            stack.push(player, { kind: kind, itemId: itemId })
+            stack.push(root.page("contents/PlayerScreen.qml"), {
+                kind: kind, itemId: itemId, contentBloc: root.contentBloc, episodsBloc: root.episodsBloc
+            })
         }
         function onContentDetailRequested(kind, contentId) {
-            stack.push(contentDetail, { kind: kind, contentId: contentId })
+            stack.push(root.page("contents/ContentDetailScreen.qml"), {
+                kind: kind, contentId: contentId, contentBloc: root.contentBloc, episodsBloc: root.episodsBloc,
+                themeBloc: root.themeBloc
+            })
         }
         function onCatchUpPlayerRequested(channelId, programId) {
-            stack.push(catchUpPlayer, { channelId: channelId, programId: programId })
+            stack.push(root.page("channels/CatchUpPlayerScreen.qml"), {
+                channelId: channelId, programId: programId, contentBloc: root.contentBloc
+            })
         }
         function onUserAccountRequested() {
-            stack.push(userAccount)
+            stack.push(root.page("setting/UserAccountScreen.qml"), { themeBloc: root.themeBloc })
         }
         function onHomeSectionRequested(section) {
             const page = stack.home()

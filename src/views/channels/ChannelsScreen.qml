@@ -50,11 +50,18 @@ FocusScope {
         const row = guideRecordingRow
         if (row < 0 || row >= channelList.count)
             return
-        if (!controller.rowAsksPin(row)) {
-            controller.moveSelectionTo(row)
-            channelList.positionViewAtIndex(row, ListView.Contain)
-        }
+        // The PIN, where the channel asks for one, was given before the recording played.
+        controller.moveSelectionTo(row)
+        channelList.positionViewAtIndex(row, ListView.Contain)
         guideLoader.active = true
+    }
+    // What the guide opens (a channel in full view, a recording) asks for the PIN first where the
+    // channel's list row would.
+    function openFromGuide(row, action) {
+        if (controller.rowAsksPin(row))
+            Ui.showLockAlert(screen, action)
+        else
+            action()
     }
 
     // Down from the section bar.
@@ -572,22 +579,22 @@ FocusScope {
                 screen.forceActiveFocus()
             }
             Component.onCompleted: forceActiveFocus()
-            onLiveRequested: (row) => {
+            onLiveRequested: (row) => screen.openFromGuide(row, () => {
                 guideLoader.active = false
                 screen.guideRecordingRow = -1
                 controller.selectChannel(row)
                 controller.openFullView()
                 screen.forceActiveFocus()
-            }
+            })
             // The recording plays in the catch-up view, as one chosen in the catch-up dialog does.
-            onCatchUpRequested: (row, channelId, programId) => {
+            onCatchUpRequested: (row, channelId, programId) => screen.openFromGuide(row, () => {
                 guideLoader.active = false
                 screen.forceActiveFocus()
                 if (controller.enterCatchUp()) {
                     screen.guideRecordingRow = row
                     Navigator.openCatchUpPlayer(channelId, programId)
                 }
-            }
+            })
         }
     }
 }

@@ -63,8 +63,12 @@ void ChannelPlayback::setSuspended(bool suspended)
         return;
     m_suspended = suspended;
     emit suspendedChanged();
-    if (suspended && m_player && !m_address.isEmpty())
+    if (suspended && m_player && !m_address.isEmpty()) {
         m_player->stop();
+        // The player's queue can still name the stopped stream when the view resumes (the engine tells of
+        // the stop later): resuming must open the stream again, not play on.
+        m_stopped = true;
+    }
     refresh();
 }
 
@@ -152,10 +156,11 @@ void ChannelPlayback::refresh()
     }
     if (address.isEmpty())
         return;
-    if (m_player->queue().value(0) == address) {
+    if (!m_stopped && m_player->queue().value(0) == address) {
         m_player->play();
         return;
     }
+    m_stopped = false;
     const StreamHeaders &headers = channel->headers;
     m_player->open(address, PlayerLoadOptions{headers.userAgent(), headers.referrer(), headers.origin()});
     m_player->setSubtitleTrack(QStringLiteral("no"));

@@ -88,6 +88,7 @@ private:
     QString m_channelId;
     bool m_program = false;
     bool m_suspended = false;
+    bool m_stopped = false; // the stream was let go for a suspension and is opened anew
     bool m_complete = false;
     QString m_address;
     QString m_title;

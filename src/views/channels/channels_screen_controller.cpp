@@ -1,6 +1,8 @@
 #include "channels/channels_screen_controller.h"
 
 #include "app/app_context.h"
+#include "channels/saved_guide_programs.h"
+#include "guide/guide_rows.h"
 #include "repositories/content/content_repository.h"
 #include "repositories/util/adult_rules.h"
 #include "repositories/util/time_texts.h"
@@ -15,6 +17,7 @@ ChannelsScreenController::ChannelsScreenController(QObject *parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(400);
     connect(&m_settle, &QTimer::timeout, this, &ChannelsScreenController::previewSettled);
+    connect(GuideRows::instance(), &GuideRows::changed, this, &ChannelsScreenController::savedGuideChanged);
 }
 
 void ChannelsScreenController::previewSettled()
@@ -327,6 +330,13 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
     const quint64 request = ++m_guideRequest;
     const ChannelPtr channel = m_selected;
     const ProviderAccount account = m_contentBloc ? m_contentBloc->state().account : ProviderAccount();
+    if (account.isM3u()) {
+        // A playlist file has no player API to ask: its channels' programmes are the imported guide's.
+        m_guideReadFrom = GuideRows::instance()->databasePath();
+        showGuide(channel, savedGuidePrograms(m_guideReadFrom, account, *channel, QDateTime::currentSecsSinceEpoch(),
+                                              GuideRows::instance()->shiftHours()));
+        co_return;
+    }
     QPointer<ChannelsScreenController> self(this);
     const ContentRepository::ProgramGuide guide =
         co_await context->content().getPrograms(account, channel->id);
@@ -335,6 +345,11 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
         co_return;
     if (guide.failed)
         co_return; // programsLoaded stays clear: the next selection asks again
+    showGuide(channel, guide);
+}
+
+void ChannelsScreenController::showGuide(const ChannelPtr &channel, const ContentRepository::ProgramGuide &guide)
+{
     if (guide.programs) {
         channel->programs = guide.programs;
         channel->currentProgram = guide.currentProgram;
@@ -342,6 +357,23 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
     }
     m_programsLoaded = true;
     emit programsChanged();
+}
+
+void ChannelsScreenController::savedGuideChanged()
+{
+    // An M3U channel selected before its playlist's guide was imported, or while it was replaced, reads it
+    // again; a provider channel's guide is the provider's answer and stays. The path goes empty for a moment
+    // while a new import takes over: what is shown stays until the new guide is there.
+    const QString path = GuideRows::instance()->databasePath();
+    if (path.isEmpty()) {
+        m_guideReadFrom.clear();
+        return;
+    }
+    if (!m_programsLoaded || !m_selected || !m_contentBloc || !m_contentBloc->state().account.isM3u() ||
+        path == m_guideReadFrom)
+        return;
+    m_programsLoaded = false;
+    [[maybe_unused]] auto loading = getPrograms();
 }
 
 void ChannelsScreenController::showExcerpt()

@@ -3,6 +3,7 @@
 #include "blocs/content/content_bloc.h"
 #include "channels/channel_list_model.h"
 #include "channels/program_list_model.h"
+#include "repositories/content/content_repository.h"
 #include "widgets/category_list_model.h"
 
 #include <QCoroTask>
@@ -137,6 +138,8 @@ private:
     void previewSettled();
     void selectRow(int row);
     void showExcerpt();
+    void showGuide(const ChannelPtr &channel, const ContentRepository::ProgramGuide &guide);
+    void savedGuideChanged();
 
     QPointer<ContentBloc> m_contentBloc;
     QPointer<CategoryListModel> m_categories;
@@ -159,4 +162,6 @@ private:
     int m_channelRow = -1;
     // Counts the guide requests, so that an answer to an earlier one is dropped.
     quint64 m_guideRequest = 0;
+    // The saved guide file an M3U channel's programmes were last read from.
+    QString m_guideReadFrom;
 };

@@ -4,8 +4,9 @@ import Mirelo
 
 // The programme guide over the live screen: the channels of the selected category as rows, one day in
 // half-hour columns, a line at the present. The channel column and the time header stay put while the
-// programmes scroll both ways; only the rows in view, and in them only the programmes of the hours in view,
-// are built, and they change by difference as the view moves. Arrow keys move between programmes, Enter plays or tells about the one under the cursor.
+// programmes scroll both ways; only the rows in view are made, each drawing the programmes of the hours in
+// view as one picture. Arrow keys move between programmes, Enter plays or tells about the one under the
+// cursor.
 FocusScope {
     id: guide
     objectName: "guideScreen"
@@ -194,30 +195,20 @@ FocusScope {
         }
     }
 
-    // The time header: half hours, pinned above the rows; the day's labels move as one strip.
-    Item {
+    // The time header: half hours, pinned above the rows; the day's labels move as one picture.
+    GuideTimeHeader {
         id: header
+        objectName: "guideTimeHeader"
         x: guide.channelColumn
         y: bar.height
         width: guide.cellsWidth
         height: guide.headerHeight
-        clip: true
-        Item {
-            x: -guide.scrollX
-            height: parent.height
-            Repeater {
-                model: 48
-                delegate: Text {
-                    required property int index
-                    x: index * 30 * guide.minuteWidth
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Qt.formatTime(new Date((grid.dayStart + index * 1800) * 1000), "hh:mm")
-                    textFormat: Text.PlainText
-                    font: AppFonts.bodySmall
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                }
-            }
-        }
+        dayStart: grid.dayStart
+        minuteWidth: guide.minuteWidth
+        scrollX: guide.scrollX
+        font: AppFonts.bodySmall
+        color: Qt.rgba(1, 1, 1, 0.7)
+        background: "#101418"
     }
 
     ListView {
@@ -240,78 +231,35 @@ FocusScope {
             width: rows.width
             height: guide.rowHeight
 
-            GuideRowModel {
-                id: programmes
+            // The row's programmes over the hours in view, drawn as one picture that scrolling moves.
+            GuideRowStrip {
+                objectName: "guideStrip" + row.index
+                x: guide.channelColumn
+                width: guide.cellsWidth
+                height: parent.height
                 grid: grid
                 row: row.index
                 from: guide.windowFrom
                 to: guide.windowTo
+                scrollX: guide.scrollX
+                minuteWidth: guide.minuteWidth
+                titleFont: AppFonts.bodySmall
+                markFont: Qt.font({ family: AppFonts.iconFamily, pixelSize: 16 })
+                markColor: AppColors.orangeAccent
             }
 
-            // The row's day, its programmes placed once at their times; scrolling moves the strip. The
-            // channel column covers what lies left of the view, the list's edge what lies right of it.
-            Item {
-                x: guide.channelColumn - guide.scrollX
-                width: guide.dayWidth
-                height: parent.height
-                Repeater {
-                    model: programmes
-                    delegate: Rectangle {
-                        id: cell
-                        required property int index
-                        required property string title
-                        required property real start
-                        required property real stop
-                        required property string when
-                        required property bool playable
-                        objectName: "guideCell" + row.index + "_" + index
-                        x: guide.xOf(start) + 1
-                        width: Math.max(2, (stop - start) / 60 * guide.minuteWidth - 2)
-                        y: 3
-                        height: parent.height - 6
-                        radius: 4
-                        color: when === "now" ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, when === "past" ? 0.07 : 0.12)
-                        Row {
-                            // The title of a programme begun left of the view stays readable. Only the
-                            // programmes near that edge follow the scrolling; the others sit still.
-                            x: cell.start < guide.windowFrom + 7200 && cell.stop > guide.windowFrom + 3600
-                               ? Math.max(6, Math.min(guide.scrollX - cell.x + 6, cell.width - 46)) : 6
-                            width: cell.width - x - 6
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 4
-                            Text {
-                                objectName: "guidePlayableMark"
-                                visible: cell.playable
-                                text: cell.playable ? "history" : ""
-                                textFormat: Text.PlainText
-                                font.family: AppFonts.iconFamily
-                                font.pixelSize: 16
-                                color: AppColors.orangeAccent
-                            }
-                            Text {
-                                width: parent.width - (cell.playable ? 20 : 0)
-                                text: cell.title
-                                textFormat: Text.PlainText
-                                font: AppFonts.bodySmall
-                                color: "white"
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                        }
-                    }
-                }
-                // The cursor's frame: one per row, shown on the cursor's row.
-                Rectangle {
-                    visible: grid.currentRow === row.index && grid.currentStop > grid.currentStart
-                    x: visible ? guide.xOf(grid.currentStart) + 1 : 0
-                    width: visible ? Math.max(2, (grid.currentStop - grid.currentStart) / 60 * guide.minuteWidth - 2) : 0
-                    y: 3
-                    height: parent.height - 6
-                    radius: 4
-                    color: "transparent"
-                    border.width: 1.5
-                    border.color: "white"
-                }
+            // The cursor's frame: one per row, shown on the cursor's row. The channel column covers what
+            // lies left of the view, the list's edge what lies right of it.
+            Rectangle {
+                visible: grid.currentRow === row.index && grid.currentStop > grid.currentStart
+                x: visible ? guide.channelColumn + guide.xOf(grid.currentStart) - guide.scrollX + 1 : 0
+                width: visible ? Math.max(2, (grid.currentStop - grid.currentStart) / 60 * guide.minuteWidth - 2) : 0
+                y: 3
+                height: parent.height - 6
+                radius: 4
+                color: "transparent"
+                border.width: 1.5
+                border.color: "white"
             }
 
             // A click plays or tells about the programme under the pointer.

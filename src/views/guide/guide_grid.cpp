@@ -130,6 +130,15 @@ QList<GuideCell> GuideGrid::cellsOf(int row, qint64 from, qint64 to)
 {
     QList<GuideCell> out;
     const QString id = channelIdAt(row);
+    if (!id.isEmpty() && !m_cache.holds(id, from, to)) {
+        // The rows around this one will ask for the same hours in this frame or the next few (another day,
+        // scrolling down): one query reads them all.
+        QStringList ids;
+        const int rows = m_channels ? m_channels->rowCount() : 0;
+        for (int near = std::max(0, row - kRowsReadTogether); near < std::min(rows, row + kRowsReadTogether + 1); ++near)
+            ids.append(channelIdAt(near));
+        m_cache.fill(ids, from, to);
+    }
     const qint64 now = m_clock();
     for (const GuideProgramme &programme : m_cache.programmes(id, from, to)) {
         GuideCell cell{programme.title, programme.start, programme.stop, whenOf(programme, now)};

@@ -64,6 +64,8 @@ public:
     void setClock(std::function<qint64()> clock);
     Q_INVOKABLE qint64 now() const { return m_clock(); }
 
+    // A row's programmes not held yet are read with those of this many rows either side.
+    static constexpr int kRowsReadTogether = 24;
     // The programmes of `row` overlapping [from, to), by start; read through the cache.
     QList<GuideCell> cellsOf(int row, qint64 from, qint64 to);
     // The saved guide was replaced or the time moved on: rows read their programmes again.

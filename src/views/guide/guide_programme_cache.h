@@ -5,13 +5,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <utility>
 
 // The programmes the guide screen has read lately, in fixed stretches of hours per channel: scrolling back
-// and forth over the same hours reads the database once. Holds a bounded number of stretches and forgets
-// the oldest first.
+// and forth over the same hours reads the database once. Stretches are read for many channels in one
+// query. Holds a bounded number of stretches and forgets the oldest first.
 class GuideProgrammeCache {
 public:
     static constexpr qint64 kBlockSeconds = 6 * 3600;
@@ -21,12 +22,16 @@ public:
     void reset(GuideDatabase *database);
     void clear();
 
-    // The programmes of `channelId` overlapping [from, to), by start.
+    // Whether the stretches over [from, to) of `channelId` are all held.
+    bool holds(const QString &channelId, qint64 from, qint64 to) const;
+    // Reads the stretches over [from, to) that `channelIds` lack, all in one query.
+    void fill(const QStringList &channelIds, qint64 from, qint64 to);
+    // The programmes of `channelId` overlapping [from, to), by start; what is not held is read first.
     QList<GuideProgramme> programmes(const QString &channelId, qint64 from, qint64 to);
 
 private:
     using Key = std::pair<QString, qint64>;
-    const QList<GuideProgramme> &block(const QString &channelId, qint64 index);
+    void insert(const Key &key, QList<GuideProgramme> programmes);
 
     GuideDatabase *m_database = nullptr;
     QHash<Key, QList<GuideProgramme>> m_blocks;

@@ -18,11 +18,13 @@ Popup {
         ["key_help_tab", "Next control", "Tab"],
         ["key_help_number", "Live TV: tune a channel by its number", "0–9"],
         ["key_help_last", "Live TV: the previous channel", "Backspace"],
+        ["key_help_guide", "Live TV: the programme guide", "G"],
         ["key_help_zap", "Full view: channel up or down", "PgUp PgDn, Ch+ Ch−"],
         ["key_help_volume", "Player: volume", "↑ ↓, Vol+ Vol−"],
         ["key_help_seek", "Player: back or forward", "← →"],
         ["key_help_pause", "Player: play or pause", "Space, Play/Pause"],
         ["key_help_media", "Player: stop, next, previous", "Stop, Next, Previous"],
+        ["key_help_tracks", "Player: sound tracks, subtitles", "A S, Audio Subtitle"],
         ["key_help_help", "This list", "? F1"],
     ]
 

@@ -53,6 +53,9 @@ FocusScope {
         case Qt.Key_Left: PlayerService.seekPreview(player); return true
         case Qt.Key_Up: PlayerService.volumUp(player); return true
         case Qt.Key_Down: PlayerService.volumDown(player); return true
+        // The track dialogs, which the on-screen buttons open for the pointer: A and S, or a remote's keys.
+        case Qt.Key_A: case Qt.Key_AudioCycleTrack: setAutioTrack(); return true
+        case Qt.Key_S: case Qt.Key_Subtitle: setSubtitle(); return true
         }
         return false
     }

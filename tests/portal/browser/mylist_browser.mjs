@@ -1,7 +1,7 @@
-// The mylist page in a real browser at phone width: sign in, add, delete, change the PIN and sign out on a
-// real mirelo-portal with its SQLite file, checking after each step what the page says and what the portal
-// stored. Usage: node mylist_browser.mjs OUTPUT_FOLDER (screenshots land there; MIRELO_BIN_DIR names the
-// folder of mirelo-portal, MIRELO_CHROMIUM another browser than /usr/bin/chromium).
+// The mylist page in a real browser at phone width: sign in, add, delete (after its question), change the
+// PIN and sign out on a real mirelo-portal with its SQLite file, checking after each step what the page says
+// and what the portal stored. Usage: node mylist_browser.mjs OUTPUT_FOLDER (screenshots land there;
+// MIRELO_BIN_DIR names the folder of mirelo-portal, MIRELO_CHROMIUM another browser than /usr/bin/chromium).
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -184,24 +184,49 @@ async function run() {
   await expectPhoneFit();
   await shot('05-added');
 
-  step = 'delete a playlist';
-  const row = await page.evaluateHandle(() => [...document.querySelectorAll('tr')]
-    .find((r) => r.textContent.includes('Kitchen & <Co>')));
-  const button = await row.asElement().$('button');
+  // Each delete asks first: "Keep it" (focused, so Enter keeps) leaves the list whole; "Delete" removes it.
+  const deleteButtonOf = async (name) => {
+    const row = await page.evaluateHandle((wanted) => [...document.querySelectorAll('tr')]
+      .find((r) => r.textContent.includes(wanted)), name);
+    const element = row.asElement();
+    return element ? element.$('button') : null;
+  };
+  step = 'delete a playlist, then keep it at the question';
+  let button = await deleteButtonOf('Kitchen & <Co>');
   check(button, 'the playlist has no delete button');
   await Promise.all([page.waitForNavigation({ timeout }), button.click()]);
+  const question = await page.evaluate(() => ({
+    title: document.querySelector('section.question h2')?.textContent ?? '',
+    text: document.querySelector('section.question p')?.textContent ?? '',
+    focused: document.activeElement?.textContent.trim() ?? '',
+  }));
+  check(question.title === 'Delete this playlist?' && question.text.includes('Kitchen & <Co>'),
+        `no question naming the playlist: ${JSON.stringify(question)}`);
+  check(question.focused === 'Keep it', `the safe answer is not focused: ${JSON.stringify(question)}`);
+  check(query("SELECT count(*) AS n FROM playlists WHERE name LIKE 'Kitchen%'")[0].n === 1,
+        'the playlist went before the question was answered');
+  await expectPhoneFit();
+  await shot('06-delete-question');
+  await Promise.all([page.waitForNavigation({ timeout }), page.keyboard.press('Enter')]);
+  await expectMessage('note', 'Nothing was deleted.');
+  check(query('SELECT count(*) AS n FROM playlists')[0].n === 2, 'keeping it lost a playlist');
+
+  step = 'delete a playlist, answering the question';
+  button = await deleteButtonOf('Kitchen & <Co>');
+  await Promise.all([page.waitForNavigation({ timeout }), button.click()]);
+  await submit('section.question form[action="/mylist/delete"] button');
   await expectMessage('note', 'The playlist was deleted.');
   check(query("SELECT count(*) AS n FROM playlists WHERE name LIKE 'Kitchen%'")[0].n === 0,
         'the deleted playlist is still stored');
   check(query('SELECT count(*) AS n FROM playlists')[0].n === 1, 'the other playlist went with it');
-  await shot('06-deleted');
+  await shot('07-deleted');
 
   step = 'change the parental PIN';
   await fill('pin', '4321');
   await submit('form[action="/mylist/pin"] button');
   await expectMessage('note', 'The parental PIN was changed.');
   check(query('SELECT parent_pin FROM devices')[0].parent_pin === '4321', 'the portal did not store the PIN');
-  await shot('07-pin');
+  await shot('08-pin');
 
   step = 'sign out';
   await submit('form[action="/mylist/signout"] button');
@@ -210,7 +235,7 @@ async function run() {
   check(query('SELECT count(*) AS n FROM mylist_sessions')[0].n === 0, 'the session is still stored');
   await page.reload({ timeout });
   check(!(await page.$('form[action="/mylist/signout"]')), 'still signed in after a reload');
-  await shot('08-signed-out');
+  await shot('09-signed-out');
 }
 
 let failed = false;
