@@ -385,9 +385,9 @@ private slots:
         openBrowser(1);
         QVERIFY(waitUntil([&] { return cardOf("1004") != nullptr; }, kWait));
         bounded::waitFor(contentBloc().addToContinueMovies(QStringLiteral("1004"), 0.1));
-        const ContentPtr movie = contentBloc().state().movies.at(4);
-        QCOMPARE(movie->id, QStringLiteral("1004"));
-        QVERIFY(!movie->watched);
+        const ContentRef movie = contentBloc().state().movies.at(4);
+        QCOMPARE(movie->id(), QStringLiteral("1004"));
+        QVERIFY(!movie->watched());
         // Along the grid by keys to its card.
         grid()->forceActiveFocus();
         key(Qt::Key_Home);
@@ -408,7 +408,7 @@ private slots:
         key(Qt::Key_Right);
         QVERIFY2(waitUntil([&] { return detail() != nullptr; }, kWait), "the film's end did not lead back to its page");
         QCOMPARE(detailController()->contentId(), QStringLiteral("1004"));
-        QVERIFY(waitUntil([&] { return movie->watched; }, kWait));
+        QVERIFY(waitUntil([&] { return movie->watched(); }, kWait));
         const QString watched = ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::watchedMovies);
         QVERIFY2(watched.split(',').contains(QStringLiteral("1004")), qPrintable(watched));
         QVERIFY(!ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::continueWatchMovies)

@@ -404,7 +404,7 @@ private slots:
     // second English track plays. S opens the subtitle dialog.
     void everyAudioTrackListed()
     {
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(7)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(7)->id());
         QTRY_VERIFY_WITH_TIMEOUT(player()->audioTrackList().size() >= 5, kWait); // with "auto" and "no"
         showControls();
         key(Qt::Key_A);
