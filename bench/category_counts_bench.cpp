@@ -99,11 +99,11 @@ int main(int argc, char **argv)
     QObject::connect(&categories, &QAbstractItemModel::dataChanged, [&] { ++changedRows; });
     Figures perLike;
     for (int round = 0; round < kRounds; ++round) {
-        const ContentPtr movie = state.movies[(round * 7919) % kMovies];
-        movie->liked = !movie->liked;
+        const ContentRef movie = state.movies[(round * 7919) % kMovies];
+        movie->setLiked(!movie->liked());
         // What the content state sends after a like: the model counts again and tells the changed rows.
         clock.start();
-        emit bloc.recordsChanged(ContentsType::movie, {movie->id});
+        emit bloc.recordsChanged(ContentsType::movie, {movie->id()});
         perLike.add(clock.nsecsElapsed() / 1e6);
     }
     perLike.print("category model after one like (goal <= 10 ms)");
@@ -111,9 +111,9 @@ int main(int argc, char **argv)
 
     Figures endToEnd;
     for (int round = 0; round < 10; ++round) {
-        const ContentPtr movie = state.movies[(round * 104729) % kMovies];
+        const ContentRef movie = state.movies[(round * 104729) % kMovies];
         clock.start();
-        QCoro::waitFor(bloc.liked(ContentsType::movie, movie->id, !movie->liked));
+        QCoro::waitFor(bloc.liked(ContentsType::movie, movie->id(), !movie->liked()));
         endToEnd.add(clock.nsecsElapsed() / 1e6);
     }
     endToEnd.print("like through the content state, store write included");

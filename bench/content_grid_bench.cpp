@@ -18,15 +18,15 @@
 #include "repositories/storage/storage_repository.h"
 #include "wait.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QMutex>
-#include <QPropertyAnimation>
 #include <QGuiApplication>
-#include <QAbstractItemModel>
+#include <QMutex>
+#include <QProcess>
+#include <QPropertyAnimation>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTimer>
@@ -209,7 +209,7 @@ int main(int argc, char **argv)
     const auto [hoverCpu, hoverCpuWorst] = hoverFigure(&Stall::cpu);
     std::printf("  %-20s %8.1f   %8.1f   (median of 10; worst %.1f and %.1f)\n", "hover a card", hoverWall,
                 hoverCpu, hoverWallWorst, hoverCpuWorst);
-    const QString liked = state.movies.at(3)->id;
+    const QString liked = state.movies.at(3)->id();
     report("like a title",
            [&] { [[maybe_unused]] auto t = contentBloc.liked(ContentsType::movie, liked, true); });
 
@@ -281,17 +281,18 @@ int main(int argc, char **argv)
     {
         // The same program with an empty catalogue, in a process of its own, measured at the same point.
         QProcess empty;
-        empty.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--resident-only"),
-                                                              QStringLiteral("0"), QStringLiteral("0")});
+        empty.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--resident-only"), QStringLiteral("0"), QStringLiteral("0")});
         long emptyKiB = -1;
         if (empty.waitForFinished(180000))
             for (const QByteArray &line : empty.readAllStandardOutput().split('\n'))
                 if (line.startsWith("resident-kib "))
                     emptyKiB = line.mid(13).toLong();
         if (emptyKiB > 0)
-            std::printf("resident memory before the scroll: %.1f MiB with this catalogue, %.1f MiB with an empty "
-                        "one, difference %.1f MiB (goal: <= 60 MiB)\n",
-                        before / 1024.0, emptyKiB / 1024.0, (before - emptyKiB) / 1024.0);
+            std::printf(
+                "resident memory before the scroll: %.1f MiB with this catalogue, %.1f MiB with an empty "
+                "one, difference %.1f MiB (goal: <= 60 MiB)\n",
+                before / 1024.0, emptyKiB / 1024.0, (before - emptyKiB) / 1024.0);
         else
             std::printf("resident memory with an empty catalogue: the run failed\n");
     }

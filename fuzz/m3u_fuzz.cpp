@@ -59,8 +59,8 @@ int fuzzM3u(const uint8_t *data, size_t size)
         for (const CategoryPtr &c : list)
             FUZZ_CHECK(c && CategoryModel::fromJson(c->toJson()));
     for (const auto &list : {catalogue.movies, catalogue.series})
-        for (const ContentPtr &c : list)
-            FUZZ_CHECK(c != nullptr);
+        for (const ContentRef &c : list)
+            FUZZ_CHECK(bool(c));
     for (const ChannelPtr &c : catalogue.channels)
         FUZZ_CHECK(c != nullptr);
     // Read in pieces of a size the input picks, the playlist gives the same records.

@@ -31,7 +31,7 @@ void readList(const QByteArray &text, Answer kind)
     case Answer::Series:
         built = provider_lists::buildContents(text, kind == Answer::Movies, marks);
         records = built.contents.size();
-        for (const ContentPtr &c : built.contents)
+        for (const ContentRef &c : built.contents)
             (void)c->toJson();
         break;
     default:
@@ -54,7 +54,7 @@ void readSeriesDetails(const QByteArray &text)
     ContentModel series;
     series.id = QStringLiteral("7");
     series.title = QStringLiteral("Harbour");
-    const SeriesDetails details = provider_details::readSeries(text, series, QStringLiteral("Season"));
+    const SeriesDetails details = provider_details::readSeries(text, ContentRef::make(series), QStringLiteral("Season"));
     FUZZ_CHECK(details.info.fieldsRead <= DetailsInfo::kFieldCount);
     FUZZ_CHECK(details.info.plot.size() <= provider_details::kMaxPlot);
     if (details.episodsError.isEmpty()) {

@@ -29,8 +29,8 @@ QString stream(const ProviderAccount &account, const QString &kind, const QStrin
                const QString &extension)
 {
     return account.server() + QLatin1Char('/') + kind + QLatin1Char('/') + part(account.username()) +
-           QLatin1Char('/') + part(account.password()) + QLatin1Char('/') + part(streamId) + QLatin1Char('.') +
-           extension;
+           QLatin1Char('/') + part(account.password()) + QLatin1Char('/') + part(streamId) +
+           QLatin1Char('.') + extension;
 }
 
 QString live(const ProviderAccount &account, const ChannelModel &channel, const QString &formatChoice)
@@ -41,9 +41,10 @@ QString live(const ProviderAccount &account, const ChannelModel &channel, const 
     return stream(account, QStringLiteral("live"), channel.id, liveExtension(account, formatChoice));
 }
 
-QString movie(const ProviderAccount &account, const ContentModel &movie)
+QString movie(const ProviderAccount &account, const ContentRef &movie)
 {
-    return account.isM3u() ? movie.m3uUrl : stream(account, QStringLiteral("movie"), movie.id, movie.extension);
+    return account.isM3u() ? movie.m3uUrl()
+                           : stream(account, QStringLiteral("movie"), movie.id(), movie.extension());
 }
 
 QString episode(const ProviderAccount &account, const EpisodModel &episode)
@@ -63,9 +64,9 @@ QString catchUp(const ProviderAccount &account, const ChannelModel &channel, con
 QString timeshift(const ProviderAccount &account, const QString &streamId, qint64 startSeconds,
                   qint64 stopSeconds)
 {
-    return account.server() + QStringLiteral("/streaming/timeshift.php?username=") + part(account.username()) +
-           QStringLiteral("&password=") + part(account.password()) + QStringLiteral("&stream=") +
-           part(streamId) + QStringLiteral("&start=") +
+    return account.server() + QStringLiteral("/streaming/timeshift.php?username=") +
+           part(account.username()) + QStringLiteral("&password=") + part(account.password()) +
+           QStringLiteral("&stream=") + part(streamId) + QStringLiteral("&start=") +
            // The provider reads the start on its own clock: its wall-clock time, as its guide wrote it.
            catchUpStartText(startSeconds - account.clockOffset()) + QStringLiteral("&duration=") +
            QString::number(catchUpMinutes(startSeconds, stopSeconds));

@@ -18,7 +18,7 @@ namespace play_address {
 QString liveExtension(const ProviderAccount &account, const QString &formatChoice);
 
 QString live(const ProviderAccount &account, const ChannelModel &channel, const QString &formatChoice);
-QString movie(const ProviderAccount &account, const ContentModel &movie);
+QString movie(const ProviderAccount &account, const ContentRef &movie);
 QString episode(const ProviderAccount &account, const EpisodModel &episode);
 // The provider's recording of `program` on `channel`.
 QString catchUp(const ProviderAccount &account, const ChannelModel &channel, const ProgramModel &program);

@@ -18,10 +18,7 @@ class TestContentBloc : public QObject {
     void load(CatalogueFixture &f) { bounded::waitFor(f.contentBloc->loadContents(m_provider.account())); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_provider.start({"--movies", "6", "--series", "3", "--channels", "5"}));
-    }
+    void initTestCase() { QVERIFY(m_provider.start({"--movies", "6", "--series", "3", "--channels", "5"})); }
 
     void loadPublishesLoadingThenLoaded()
     {
@@ -111,21 +108,21 @@ private slots:
         CatalogueFixture f;
         load(f);
         Recorder r(*f.contentBloc);
-        const ContentPtr movie = f.contentBloc->state().movies[1];
-        bounded::waitFor(f.contentBloc->watched(ContentsType::movie, movie->id));
+        const ContentRef movie = f.contentBloc->state().movies[1];
+        bounded::waitFor(f.contentBloc->watched(ContentsType::movie, movie->id()));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED}));
-        QVERIFY(movie->watched);
-        QCOMPARE(f.storage->marks().watched(ContentsType::movie), QStringList{movie->id});
+        QVERIFY(movie->watched());
+        QCOMPARE(f.storage->marks().watched(ContentsType::movie), QStringList{movie->id()});
 
-        bounded::waitFor(f.contentBloc->addToContinueMovies(movie->id, 0.333));
+        bounded::waitFor(f.contentBloc->addToContinueMovies(movie->id(), 0.333));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::WATCH, S::WATCHED, S::WATCH, S::WATCHED}));
-        QCOMPARE(movie->progress, 0.333);
-        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id + "-0.33");
+        QCOMPARE(movie->progress(), 0.333);
+        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id() + "-0.33");
 
         r.states.clear();
         bounded::waitFor(f.contentBloc->addToContinueMovies("nope", 0.5));
         QVERIFY(r.states.isEmpty());
-        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id + "-0.33");
+        QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), movie->id() + "-0.33");
     }
 
     void selectionAndSearch()
@@ -191,15 +188,15 @@ private slots:
         f.storage->saveCoreData(store_keys::theme, "bg.png");
         load(f);
         f.contentBloc->setPlaylistIdsSource([] { return QStringList{"p1", "p2", "p3"}; });
-        const ContentPtr movie = f.contentBloc->state().movies[1];
-        QVERIFY(movie->watched && movie->liked);
-        QCOMPARE(movie->progress, 0.4);
+        const ContentRef movie = f.contentBloc->state().movies[1];
+        QVERIFY(movie->watched() && movie->liked());
+        QCOMPARE(movie->progress(), 0.4);
 
         Recorder r(*f.contentBloc);
         bounded::waitFor(f.contentBloc->clearLocalContent(ContentsType::movie));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::CLEAR, S::CLEARED}));
-        QVERIFY(!movie->watched && movie->liked);
-        QCOMPARE(movie->progress, 0.0);
+        QVERIFY(!movie->watched() && movie->liked());
+        QCOMPARE(movie->progress(), 0.0);
         QCOMPARE(f.storage->getStringData(store_keys::watchedMovies), QString());
         QCOMPARE(f.storage->getStringData(store_keys::continueWatchMovies), QString());
         QCOMPARE(f.storage->getStringData(store_keys::favoriteMovies), QString("1001"));
@@ -207,7 +204,7 @@ private slots:
         QCOMPARE(f.stores.find("mirelo-p2")->value(store_keys::watchedMovies), QString());
 
         bounded::waitFor(f.contentBloc->clearLocalContent(ContentsType::none));
-        QVERIFY(!movie->liked);
+        QVERIFY(!movie->liked());
         QCOMPARE(f.storage->getCoreData(store_keys::theme), QString());
         QCOMPARE(f.storage->dataHive()->size(), 0);
         QCOMPARE(f.stores.find("mirelo-p2")->size(), 0);

@@ -13,13 +13,13 @@ using S = EpisodsProcessStatus;
 using Recorder = StateRecorder<EpisodsBloc, EpisodsState>;
 
 namespace {
-ContentPtr show()
+ContentRef show()
 {
-    auto s = std::make_shared<ContentModel>();
-    s->id = "55";
-    s->title = "Show";
-    s->icon = "http://img/show.jpg";
-    return s;
+    ContentModel s;
+    s.id = "55";
+    s.title = "Show";
+    s.icon = "http://img/show.jpg";
+    return ContentRef::make(s);
 }
 
 QJsonObject episode(const char *id, int season, const char *title = nullptr)
@@ -36,7 +36,7 @@ QJsonObject season(int number)
 }
 
 // The provider's answer as the content client reads it.
-Result<SeriesDetails> detailsOf(CatalogueFixture &f, const ContentModel &series, const QJsonObject &answer)
+Result<SeriesDetails> detailsOf(CatalogueFixture &f, const ContentRef &series, const QJsonObject &answer)
 {
     return provider_details::readSeries(QJsonDocument(answer).toJson(QJsonDocument::Compact), series,
                                         f.words.getText("season", "Season"));
@@ -65,7 +65,7 @@ private slots:
             {"episodes", QJsonObject{{"3", QJsonArray{episode("903", 3, "C")}},
                                      {"1", QJsonArray{episode("901", 1, "A"), episode("902", 1)}},
                                      {"4", QJsonArray{episode("904", 4, "D")}}}}};
-        const ContentPtr series = show();
+        const ContentRef series = show();
         bounded::waitFor(f.episodsBloc->loadEpisods(series, detailsOf(f, *series, details)));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::LOADED}));
         const EpisodsState &st = f.episodsBloc->state();
@@ -104,7 +104,7 @@ private slots:
         QFETCH(QJsonObject, details);
         CatalogueFixture f;
         Recorder r(*f.episodsBloc);
-        const ContentPtr series = show();
+        const ContentRef series = show();
         bounded::waitFor(f.episodsBloc->loadEpisods(series, detailsOf(f, *series, details)));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LOADING, S::FAILED}));
         QVERIFY(f.episodsBloc->state().episods.isEmpty());
@@ -114,7 +114,7 @@ private slots:
     {
         CatalogueFixture f;
         f.words.setWords({{"season", "Staffel"}});
-        const ContentPtr series = show();
+        const ContentRef series = show();
         bounded::waitFor(f.episodsBloc->loadEpisods(
             series, detailsOf(f, *series,
                               QJsonObject{{"seasons", QJsonArray{}},
@@ -125,12 +125,13 @@ private slots:
     void m3uSeriesUsedAsTheyAre()
     {
         CatalogueFixture f;
-        auto series = show();
-        series->seasons = QList<SeasonPtr>{std::make_shared<SeasonModel>()};
-        series->episods = QList<EpisodPtr>{std::make_shared<EpisodModel>(), std::make_shared<EpisodModel>()};
+        ContentModel fields = show()->fields();
+        fields.seasons = QList<SeasonPtr>{std::make_shared<SeasonModel>()};
+        fields.episods = QList<EpisodPtr>{std::make_shared<EpisodModel>(), std::make_shared<EpisodModel>()};
+        const ContentRef series = ContentRef::make(fields);
         bounded::waitFor(f.episodsBloc->loadEpisods(series, {}));
         QCOMPARE(f.episodsBloc->state().status, S::LOADED);
-        QVERIFY(f.episodsBloc->state().episods == *series->episods);
+        QVERIFY(f.episodsBloc->state().episods == *series->episods());
     }
 
     void watchedEpisodeMarksTheSeriesOnce()
@@ -140,9 +141,9 @@ private slots:
         QVERIFY(provider.start({"--movies", "1", "--series", "1", "--channels", "1"}));
         CatalogueFixture f;
         bounded::waitFor(f.contentBloc->loadContents(provider.account()));
-        const ContentPtr series = f.contentBloc->state().series.value(0);
+        const ContentRef series = f.contentBloc->state().series.value(0);
         QVERIFY(series);
-        const QString id = series->id;
+        const QString id = series->id();
         const QJsonObject details{
             {"seasons", QJsonArray{}},
             {"episodes", QJsonObject{{"1", QJsonArray{episode("901", 1, "A"), episode("902", 1, "B")}}}}};
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(f.episodsBloc->state().episods[0]->watched);
         QVERIFY(
             waitUntil([&] { return f.storage->marks().watched(ContentsType::series) == QStringList{id}; }));
-        QVERIFY(series->watched);
+        QVERIFY(series->watched());
         QCOMPARE(f.storage->marks().watched(ContentsType::episod), QStringList{id + "-901"});
 
         // The second episode does not tell the content state again.
@@ -200,17 +201,19 @@ private slots:
         DemoProviderProcess provider;
         QVERIFY(provider.start({"--series", "2", "--seasons", "3", "--episodes", "4"}));
         CatalogueFixture f;
-        const auto series = bounded::waitFor(f.content->getContents(provider.account(), ContentsType::series));
+        const auto series =
+            bounded::waitFor(f.content->getContents(provider.account(), ContentsType::series));
         QCOMPARE(series.size(), 2);
-        const Result<SeriesDetails> details = bounded::waitFor(f.content->getSeriesDetails(provider.account(), *series[0]));
+        const Result<SeriesDetails> details =
+            bounded::waitFor(f.content->getSeriesDetails(provider.account(), *series[0]));
         bounded::waitFor(f.episodsBloc->loadEpisods(series[0], details));
         const EpisodsState &st = f.episodsBloc->state();
         QCOMPARE(st.status, S::LOADED);
         QCOMPARE(st.seasons.size(), 3);
         QCOMPARE(st.episods.size(), 12);
         QCOMPARE(st.episods[3]->title,
-                 series[0]->title + "-4");              // the simulator leaves every fourth title empty
-        QCOMPARE(st.episods[2]->icon, series[0]->icon); // and every third picture out
+                 series[0]->title() + "-4");              // the simulator leaves every fourth title empty
+        QCOMPARE(st.episods[2]->icon, series[0]->icon()); // and every third picture out
     }
 };
 

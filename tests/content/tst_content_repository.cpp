@@ -63,7 +63,10 @@ class TestContentRepository : public QObject {
         QDateTime now = QDateTime(QDate(2024, 3, 7), QTime(21, 59));
         ProviderAccount account;
 
-        Fixture() { content->setClock([this] { return now; }); }
+        Fixture()
+        {
+            content->setClock([this] { return now; });
+        }
         // The six lists in the content state's order.
         QList<qsizetype> loadAll()
         {
@@ -84,7 +87,8 @@ class TestContentRepository : public QObject {
         return n;
     }
 
-    static QCoro::Task<bool> listThenDrop(std::unique_ptr<ContentRepository> &content, ProviderAccount account)
+    static QCoro::Task<bool> listThenDrop(std::unique_ptr<ContentRepository> &content,
+                                          ProviderAccount account)
     {
         const bool empty = (co_await content->getChannels(account)).isEmpty();
         content.reset();
@@ -149,14 +153,14 @@ private slots:
         f.storage->saveStringData(store_keys::favoriteSeries, "1");
         const auto movies = bounded::waitFor(f.content->getContents(f.account, ContentsType::movie));
         QCOMPARE(movies.size(), 12);
-        QCOMPARE(movies[7]->id, QString("1007"));
-        QCOMPARE(movies[7]->progress, 0.25);
-        QVERIFY(movies[1]->liked);
-        QCOMPARE(movies[9]->extension, QString("mp4")); // the simulator leaves it out of every tenth movie
-        QVERIFY(!movies[0]->icon.isEmpty());
-        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::series))[0]->liked);
+        QCOMPARE(movies[7]->id(), QString("1007"));
+        QCOMPARE(movies[7]->progress(), 0.25);
+        QVERIFY(movies[1]->liked());
+        QCOMPARE(movies[9]->extension(), QString("mp4")); // the simulator leaves it out of every tenth movie
+        QVERIFY(!movies[0]->icon().isEmpty());
+        QVERIFY(bounded::waitFor(f.content->getContents(f.account, ContentsType::series))[0]->liked());
         const auto series = bounded::waitFor(f.content->getContents(f.account, ContentsType::series));
-        QCOMPARE(series[0]->progress, 0.0);
+        QCOMPARE(series[0]->progress(), 0.0);
         const auto channels = bounded::waitFor(f.content->getChannels(f.account));
         QCOMPARE(channels[1]->id, QString("2")); // a number in the answer
         QVERIFY(channels[1]->watched);
@@ -170,7 +174,8 @@ private slots:
 
         ContentModel oneSeries;
         oneSeries.id = "1";
-        const auto details = bounded::waitFor(f.content->getSeriesDetails(f.account, oneSeries));
+        const auto details =
+            bounded::waitFor(f.content->getSeriesDetails(f.account, ContentRef::make(oneSeries)));
         QVERIFY(std::holds_alternative<SeriesDetails>(details));
         QVERIFY(std::get<SeriesDetails>(details).episodsError.isEmpty());
         const auto movie = bounded::waitFor(f.content->getMovieDetails(f.account, "1003"));
@@ -202,12 +207,12 @@ private slots:
         body = R"([{"series_id":7,"name":"","category_id":3,"added":null,"rating_5based":4.5}])";
         const auto movies = bounded::waitFor(f.content->getContents(f.account, ContentsType::series));
         QCOMPARE(movies.size(), 1);
-        QCOMPARE(movies[0]->id, QString("7"));
-        QCOMPARE(movies[0]->title, QString("Unknown"));
-        QCOMPARE(movies[0]->categoryId, QString("3"));
-        QCOMPARE(movies[0]->rating, QString("0"));
-        QCOMPARE(movies[0]->extension, QString("mp4"));
-        QCOMPARE(movies[0]->addedAt, QString("0"));
+        QCOMPARE(movies[0]->id(), QString("7"));
+        QCOMPARE(movies[0]->title(), QString("Unknown"));
+        QCOMPARE(movies[0]->categoryId(), QString("3"));
+        QCOMPARE(movies[0]->rating(), QString("0"));
+        QCOMPARE(movies[0]->extension(), QString("mp4"));
+        QCOMPARE(movies[0]->addedAt(), QString("0"));
         body = "not json";
         QVERIFY(bounded::waitFor(f.content->getCategories(f.account, ContentsType::channel)).isEmpty());
         const auto details = bounded::waitFor(f.content->getMovieDetails(f.account, "1"));
@@ -318,7 +323,8 @@ private slots:
         ScriptedHttpServer server{hostileAnswer(Hostile::Silent)};
         Fixture f;
         f.account = apiAccount(server.origin() + "/player_api.php?username=u&password=p");
-        f.content->setDeadlines({std::chrono::minutes(10), std::chrono::seconds(15), std::chrono::seconds(2)});
+        f.content->setDeadlines(
+            {std::chrono::minutes(10), std::chrono::seconds(15), std::chrono::seconds(2)});
         QStringList told;
         f.content->setFailureListener([&told](const QString &message) { told << message; });
         bool loaded = false;
@@ -388,8 +394,8 @@ private slots:
         QCOMPARE(catalogue->channels.size(), 3);
         QCOMPARE(catalogue->movies.size(), 2);
         QCOMPARE(catalogue->series.size(), 2);
-        QCOMPARE(catalogue->series[0]->episods->size(), 4);
-        QCOMPARE(catalogue->movies[0]->progress, 0.5); // position 3
+        QCOMPARE(catalogue->series[0]->episods()->size(), 4);
+        QCOMPARE(catalogue->movies[0]->progress(), 0.5); // position 3
         QCOMPARE(catalogue->channelCategories[0]->title, QString("Recently Viewed Live TV"));
         QCOMPARE(provider.stats(true).value("get.php").toInt(), 1);
         QVERIFY(!f.storage->getStringData(store_keys::savedM3uData).isEmpty());
@@ -412,7 +418,8 @@ private slots:
         ScriptedHttpServer server(ScriptedHttpServer::Answer{
             .contentType = "audio/x-mpegurl",
             .body = "#EXTM3U\n#EXTINF:-1 group-title=\"Caf\xE9\",Caf\xE9 \x80 TV\nhttp://127.0.0.1/1.ts\n"
-                    "#EXTINF:-1 group-title=\"Caf\xE9\",Stra\xC3\x9F" "e\nhttp://127.0.0.1/2.ts\n"});
+                    "#EXTINF:-1 group-title=\"Caf\xE9\",Stra\xC3\x9F"
+                    "e\nhttp://127.0.0.1/2.ts\n"});
         Fixture f;
         for (int round = 0; round < 2; ++round) { // downloaded, then from the saved copy
             const auto catalogue = bounded::waitFor(f.content->parseM3U(server.origin() + "/list.m3u"));
@@ -452,7 +459,8 @@ private slots:
         Fixture f;
         f.account = apiAccount(provider.base() + "/player_api.php?username=u&password=p");
 
-        const auto movie = bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(30));
+        const auto movie =
+            bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(30));
         QVERIFY(std::holds_alternative<MovieDetails>(movie));
         const DetailsInfo &read = std::get<MovieDetails>(movie).info;
         QVERIFY(read.readable());
@@ -465,7 +473,8 @@ private slots:
 
         ContentModel series;
         series.id = "1";
-        const auto details = bounded::waitFor(f.content->getSeriesDetails(f.account, series), std::chrono::seconds(30));
+        const auto details = bounded::waitFor(
+            f.content->getSeriesDetails(f.account, ContentRef::make(series)), std::chrono::seconds(30));
         QVERIFY(std::holds_alternative<SeriesDetails>(details));
         const SeriesDetails &seriesRead = std::get<SeriesDetails>(details);
         QCOMPARE(seriesRead.info.plot.size(), provider_details::kMaxPlot);
@@ -475,7 +484,8 @@ private slots:
         ScriptedHttpServer huge("provider", nullptr, ScriptedHttpServer::Mode::Answer, 200,
                                 "application/json", QByteArray(ContentRepository::kMaxDetailsBody + 1, ' '));
         f.account = apiAccount(huge.base() + "/player_api.php?username=u&password=p");
-        const auto refused = bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(30));
+        const auto refused =
+            bounded::waitFor(f.content->getMovieDetails(f.account, "1"), std::chrono::seconds(30));
         QVERIFY(std::holds_alternative<Failure>(refused));
         QCOMPARE(std::get<Failure>(refused).message, QString("The provider's answer is too large"));
     }

@@ -3,10 +3,10 @@
 #include "test_folders.h"
 
 #include <QFile>
-#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 
@@ -74,7 +74,8 @@ private slots:
         QTest::newRow("series") << QByteArray("http://h/series/u/p/1.mp4") << "series";
         QTest::newRow("https live") << QByteArray("https://h/u/p/1.ts") << "channel";
         // Only the path counts: a live host or a path word holding "vod" is no film.
-        QTest::newRow("vod in the host") << QByteArray("http://livetrx01.vodgc.example/ch/1.m3u8") << "channel";
+        QTest::newRow("vod in the host")
+            << QByteArray("http://livetrx01.vodgc.example/ch/1.m3u8") << "channel";
         QTest::newRow("vod host name") << QByteArray("https://vod.tv.example/live/1.m3u8") << "channel";
         QTest::newRow("vod in a word") << QByteArray("http://h/vodafone/1.m3u8") << "channel";
         QTest::newRow("vod last segment") << QByteArray("http://h/a/vod") << "movie";
@@ -128,14 +129,14 @@ private slots:
                         "http://h/series/u/p/9.mp4"));
         QCOMPARE(c.series.size(), 1);
         const auto &show = c.series[0];
-        QCOMPARE(show->id, QString("Show"));
-        QCOMPARE(show->title, QString("Show "));
-        QCOMPARE(show->categoryId, QString("Drama"));
-        QCOMPARE(show->icon, QString());
-        QCOMPARE(show->seasons->size(), 1);
-        QCOMPARE(show->seasons->at(0)->number, QString("2"));
-        QCOMPARE(show->seasons->at(0)->title, QString("Season 2"));
-        const auto &ep = show->episods->at(0);
+        QCOMPARE(show->id(), QString("Show"));
+        QCOMPARE(show->title(), QString("Show "));
+        QCOMPARE(show->categoryId(), QString("Drama"));
+        QCOMPARE(show->icon(), QString());
+        QCOMPARE(show->seasons()->size(), 1);
+        QCOMPARE(show->seasons()->at(0)->number, QString("2"));
+        QCOMPARE(show->seasons()->at(0)->title, QString("Season 2"));
+        const auto &ep = show->episods()->at(0);
         QCOMPARE(ep->id, QString("0"));
         QCOMPARE(ep->seriesId, QString("Show"));
         QCOMPARE(ep->season, QString("2"));
@@ -154,17 +155,17 @@ private slots:
         auto c = parse(ep("My-Show S09 E01") + entry("tvg-name=\"M\"", "http://h/movie/1.mp4") +
                        ep("My-Show S09 E02") + ep("My-Show S10 E01"));
         QCOMPARE(c.series.size(), 1);
-        QCOMPARE(c.series[0]->id, QString("MyShow"));
-        QCOMPARE(c.series[0]->episods->size(), 3);
-        QCOMPARE(c.series[0]->seasons->size(), 2);
-        QCOMPARE(c.series[0]->seasons->at(1)->number, QString("10"));
+        QCOMPARE(c.series[0]->id(), QString("MyShow"));
+        QCOMPARE(c.series[0]->episods()->size(), 3);
+        QCOMPARE(c.series[0]->seasons()->size(), 2);
+        QCOMPARE(c.series[0]->seasons()->at(1)->number, QString("10"));
 
         c = parse(ep("A S01 E01") + ep("B S00 E01") + ep("A S01 E02"));
         QStringList ids;
         for (const auto &s : c.series)
-            ids << s->id + ":" + QString::number(s->episods->size());
+            ids << s->id() + ":" + QString::number(s->episods()->size());
         QCOMPARE(ids, QStringList({"A:1", "B:1", "A:1"}));
-        QCOMPARE(c.series[1]->seasons->at(0)->number, QString("0"));
+        QCOMPARE(c.series[1]->seasons()->at(0)->number, QString("0"));
     }
 
     void categoriesAndAttributes()
@@ -174,8 +175,8 @@ private slots:
                              entry("tvg-name=\"N\" group-title=\"\"", "http://h/movie/2.mp4") +
                              entry("tvg-logo=\"x\"", "http://h/3.ts"));
         QCOMPARE(c.channels[0]->categoryId, QString("Sport"));
-        QCOMPARE(c.movies[0]->categoryId, QString("Sport, HD"));
-        QCOMPARE(c.movies[1]->categoryId, QString("Uncategorized"));
+        QCOMPARE(c.movies[0]->categoryId(), QString("Sport, HD"));
+        QCOMPARE(c.movies[1]->categoryId(), QString("Uncategorized"));
         QCOMPARE(c.channels[1]->title, QString("display")); // no tvg-name: the name after the comma
         QCOMPARE(c.channels[1]->categoryId, QString("Uncategorized"));
         QCOMPARE(c.movieCategories[0]->id, QString("continue-watching"));
@@ -183,9 +184,9 @@ private slots:
         QCOMPARE(c.movieCategories[1]->id, QString("favorites"));
         QCOMPARE(c.movieCategories.size(), 4); // no "all" in M3U catalogues
         const auto &m = c.movies[0];
-        QCOMPARE(m->rating, QString("0.0"));
-        QCOMPARE(m->extension, QString());
-        QCOMPARE(m->addedAt, QString("0"));
+        QCOMPARE(m->rating(), QString("0.0"));
+        QCOMPARE(m->extension(), QString());
+        QCOMPARE(m->addedAt(), QString("0"));
     }
 
     void markersAndMalformedEntries()
@@ -215,7 +216,7 @@ private slots:
         const auto c = parse("#EXTM3U\r\n#EXTINF:-1 tvg-name=\"A\" group-title=\"G\",A\r\nhttp://h/1.ts\r\n"
                              "#EXTINF:-1 tvg-name=\"Show S01 E01\",x\r\nhttp://h/series/2.mp4\r\n");
         QCOMPARE(c.channels[0]->m3uUrl, QString("http://h/1.ts"));
-        QCOMPARE(c.series[0]->episods->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
+        QCOMPARE(c.series[0]->episods()->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
     }
 
     // Every kind of line end separates lines, and none is left in a name or an address.
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(c.channels[0]->categoryId, QString("G"));
         QCOMPARE(c.channels[0]->m3uUrl, QString("http://h/1.ts"));
         QCOMPARE(c.series.size(), 1);
-        QCOMPARE(c.series[0]->episods->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
+        QCOMPARE(c.series[0]->episods()->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
         QVERIFY(c.diagnostics.isEmpty());
     }
 
@@ -266,52 +267,113 @@ private slots:
         QTest::addColumn<QStringList>("headers"); // user agent, referrer, origin
         const QString headerAgent = "HeaderAgent/1.0", headerReferrer = "http://header.example/";
         const QStringList fromHeader{headerAgent, headerReferrer, ""};
-        QTest::newRow("tvg-name") << "0" << "channel" << "One" << "http://live.example/one.m3u8" << "News"
-                                  << fromHeader;
-        QTest::newRow("no tvg-name, comma in a quoted group")
-            << "1" << "channel" << "Two HD" << "http://live.example/two.m3u8" << "News" << fromHeader;
+        QTest::newRow("tvg-name") << "0"
+                                  << "channel"
+                                  << "One"
+                                  << "http://live.example/one.m3u8"
+                                  << "News" << fromHeader;
+        QTest::newRow("no tvg-name, comma in a quoted group") << "1"
+                                                              << "channel"
+                                                              << "Two HD"
+                                                              << "http://live.example/two.m3u8"
+                                                              << "News" << fromHeader;
         QTest::newRow("empty tvg-name, #EXTVLCOPT referrer naming https:")
-            << "2" << "channel" << "Three" << "http://live.example/three.m3u8" << "Sport"
-            << QStringList{headerAgent, "https://referrer.example/three", ""};
+            << "2"
+            << "channel"
+            << "Three"
+            << "http://live.example/three.m3u8"
+            << "Sport" << QStringList{headerAgent, "https://referrer.example/three", ""};
         QTest::newRow("#EXTVLCOPT user agent and origin")
-            << "3" << "channel" << "Four" << "http://live.example/four.m3u8" << "Sport"
-            << QStringList{"VlcAgent/2.0", headerReferrer, "http://origin.example"};
-        QTest::newRow("#EXTGRP and a blank line") << "4" << "channel" << "Five" << "http://live.example/five.m3u8"
+            << "3"
+            << "channel"
+            << "Four"
+            << "http://live.example/four.m3u8"
+            << "Sport" << QStringList{"VlcAgent/2.0", headerReferrer, "http://origin.example"};
+        QTest::newRow("#EXTGRP and a blank line") << "4"
+                                                  << "channel"
+                                                  << "Five"
+                                                  << "http://live.example/five.m3u8"
                                                   << "Music" << fromHeader;
-        QTest::newRow("live host holding vod")
-            << "5" << "channel" << "Six Live" << "http://livetrx01.vodhost.example/live/six/playlist.m3u8"
-            << "Regional" << fromHeader;
-        QTest::newRow("rtmp") << "6" << "channel" << "Seven" << "rtmp://stream.example/live/seven" << "Regional"
-                              << fromHeader;
-        QTest::newRow("white space around") << "7" << "channel" << "Eight" << "http://live.example/eight.m3u8"
+        QTest::newRow("live host holding vod") << "5"
+                                               << "channel"
+                                               << "Six Live"
+                                               << "http://livetrx01.vodhost.example/live/six/playlist.m3u8"
+                                               << "Regional" << fromHeader;
+        QTest::newRow("rtmp") << "6"
+                              << "channel"
+                              << "Seven"
+                              << "rtmp://stream.example/live/seven"
+                              << "Regional" << fromHeader;
+        QTest::newRow("white space around") << "7"
+                                            << "channel"
+                                            << "Eight"
+                                            << "http://live.example/eight.m3u8"
                                             << "Regional" << fromHeader;
-        QTest::newRow("placeholder") << "8" << "none" << "" << "" << "" << QStringList();
+        QTest::newRow("placeholder") << "8"
+                                     << "none"
+                                     << ""
+                                     << ""
+                                     << "" << QStringList();
         QTest::newRow("|User-Agent=…&Referer=… suffix")
-            << "9" << "channel" << "Ten" << "http://live.example/ten.m3u8" << "Regional"
-            << QStringList{"Suffix Agent/3.0", "http://suffix.example/", ""};
-        QTest::newRow("movie path") << "10" << "movie" << "Some Film" << "http://provider.example/movie/u/p/11.mp4"
+            << "9"
+            << "channel"
+            << "Ten"
+            << "http://live.example/ten.m3u8"
+            << "Regional" << QStringList{"Suffix Agent/3.0", "http://suffix.example/", ""};
+        QTest::newRow("movie path") << "10"
+                                    << "movie"
+                                    << "Some Film"
+                                    << "http://provider.example/movie/u/p/11.mp4"
                                     << "Films" << fromHeader;
-        QTest::newRow("vod segment") << "11" << "movie" << "Other Film (2020)" << "http://provider.example/vod/12.mkv"
+        QTest::newRow("vod segment") << "11"
+                                     << "movie"
+                                     << "Other Film (2020)"
+                                     << "http://provider.example/vod/12.mkv"
                                      << "Films" << fromHeader;
-        QTest::newRow("series") << "12" << "episode" << "Show S01 E02" << "http://provider.example/series/u/p/13.mkv"
+        QTest::newRow("series") << "12"
+                                << "episode"
+                                << "Show S01 E02"
+                                << "http://provider.example/series/u/p/13.mkv"
                                 << "Shows" << fromHeader;
-        QTest::newRow("#KODIPROP licence")
-            << "13" << "channel" << "Locked Channel" << "https://dash.example/locked/manifest.mpd" << "Premium"
-            << fromHeader;
-        QTest::newRow("udp") << "14" << "channel" << "Sixteen" << "udp://@239.1.1.16:1234" << "Multicast"
-                             << fromHeader;
-        QTest::newRow("entry attributes") << "15" << "channel" << "Seventeen" << "http://live.example/seventeen.m3u8"
-                                          << "Catch-up" << QStringList{"AttrAgent/4.0", "http://attr.example/", ""};
-        QTest::newRow("relative text") << "16" << "none" << "" << "" << "" << QStringList();
+        QTest::newRow("#KODIPROP licence") << "13"
+                                           << "channel"
+                                           << "Locked Channel"
+                                           << "https://dash.example/locked/manifest.mpd"
+                                           << "Premium" << fromHeader;
+        QTest::newRow("udp") << "14"
+                             << "channel"
+                             << "Sixteen"
+                             << "udp://@239.1.1.16:1234"
+                             << "Multicast" << fromHeader;
+        QTest::newRow("entry attributes")
+            << "15"
+            << "channel"
+            << "Seventeen"
+            << "http://live.example/seventeen.m3u8"
+            << "Catch-up" << QStringList{"AttrAgent/4.0", "http://attr.example/", ""};
+        QTest::newRow("relative text") << "16"
+                                       << "none"
+                                       << ""
+                                       << ""
+                                       << "" << QStringList();
         // Nearest first: the address suffix, then #EXTVLCOPT, then the attributes, then the header.
-        QTest::newRow("precedence") << "17" << "channel" << "Nineteen" << "http://live.example/nineteen.m3u8"
+        QTest::newRow("precedence") << "17"
+                                    << "channel"
+                                    << "Nineteen"
+                                    << "http://live.example/nineteen.m3u8"
                                     << "Mixed" << QStringList{"VlcAgent/2.0", "http://suffix.example/", ""};
-        QTest::newRow("rtsp") << "18" << "channel" << "Twenty Cam" << "rtsp://camera.example:554/stream" << "Mixed"
-                              << fromHeader;
+        QTest::newRow("rtsp") << "18"
+                              << "channel"
+                              << "Twenty Cam"
+                              << "rtsp://camera.example:554/stream"
+                              << "Mixed" << fromHeader;
         // Keys in any case, a quoted value, an encoded origin that wins over the entry's attribute.
         QTest::newRow("suffix origin over attribute")
-            << "19" << "channel" << "Twenty One" << "http://live.example/twentyone.m3u8" << "Mixed"
-            << QStringList{"Quoted Agent", headerReferrer, "http://suffix-origin.example"};
+            << "19"
+            << "channel"
+            << "Twenty One"
+            << "http://live.example/twentyone.m3u8"
+            << "Mixed" << QStringList{"Quoted Agent", headerReferrer, "http://suffix-origin.example"};
     }
     void realWorldLineShapes()
     {
@@ -330,14 +392,14 @@ private slots:
                 std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
                     std::tuple(QString("channel"), r->title, r->m3uUrl, r->categoryId, r->headers);
         for (const auto &r : c.movies)
-            if (r->id == id)
+            if (r->id() == id)
                 std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
-                    std::tuple(QString("movie"), r->title, r->m3uUrl, r->categoryId, r->headers);
+                    std::tuple(QString("movie"), r->title(), r->m3uUrl(), r->categoryId(), r->headers());
         for (const auto &series : c.series)
-            for (const auto &r : *series->episods)
+            for (const auto &r : *series->episods())
                 if (r->id == id)
                     std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
-                        std::tuple(QString("episode"), r->title, r->m3uUrl, series->categoryId, r->headers);
+                        std::tuple(QString("episode"), r->title, r->m3uUrl, series->categoryId(), r->headers);
         QCOMPARE(foundKind, kind);
         if (kind == "none")
             return;
@@ -351,18 +413,18 @@ private slots:
     // the previous parser gave for wild.m3u (id, then its kind).
     void idsBeforeAndAfter()
     {
-        const QList<QPair<QString, QString>> before = {
-            {"0", "channel"}, {"1", "channel"}, {"2", "channel"}, {"7", "channel"}, {"9", "channel"},
-            {"15", "channel"}, {"19", "channel"}, {"5", "movie"}, {"10", "movie"}, {"11", "movie"},
-            {"12", "episode"}};
+        const QList<QPair<QString, QString>> before = {{"0", "channel"},  {"1", "channel"}, {"2", "channel"},
+                                                       {"7", "channel"},  {"9", "channel"}, {"15", "channel"},
+                                                       {"19", "channel"}, {"5", "movie"},   {"10", "movie"},
+                                                       {"11", "movie"},   {"12", "episode"}};
         const M3uCatalogue c = parseFile("m3u/wild.m3u");
         QMap<QString, QString> after;
         for (const auto &r : c.channels)
             after.insert(r->id, "channel");
         for (const auto &r : c.movies)
-            after.insert(r->id, "movie");
+            after.insert(r->id(), "movie");
         for (const auto &series : c.series)
-            for (const auto &r : *series->episods)
+            for (const auto &r : *series->episods())
                 after.insert(r->id, "episode");
         for (const auto &[id, kind] : before) {
             QVERIFY2(after.contains(id), qPrintable(id));
@@ -371,9 +433,11 @@ private slots:
         }
         QStringList gained;
         for (auto it = after.cbegin(); it != after.cend(); ++it)
-            if (std::none_of(before.begin(), before.end(), [&](const auto &b) { return b.first == it.key(); }))
+            if (std::none_of(before.begin(), before.end(),
+                             [&](const auto &b) { return b.first == it.key(); }))
                 gained << it.key();
-        std::sort(gained.begin(), gained.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        std::sort(gained.begin(), gained.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         QCOMPARE(gained, QStringList({"3", "4", "6", "13", "14", "17", "18"}));
     }
 
@@ -381,8 +445,9 @@ private slots:
     {
         const M3uCatalogue c = parseFile("m3u/wild.m3u");
         // url-tvg then x-tvg-url, each address once.
-        QCOMPARE(c.guideAddresses, QStringList({"http://guide.example/main.xml.gz", "http://guide.example/extra.xml",
-                                                "http://guide.example/third.xml"}));
+        QCOMPARE(c.guideAddresses,
+                 QStringList({"http://guide.example/main.xml.gz", "http://guide.example/extra.xml",
+                              "http://guide.example/third.xml"}));
         QCOMPARE(c.headerOptions.userAgent(), QString("HeaderAgent/1.0"));
         QCOMPARE(c.headerOptions.referrer(), QString("http://header.example/"));
         ChannelPtr seventeen, one, locked;
@@ -405,9 +470,10 @@ private slots:
         QCOMPARE(one->tvgId, QString("One.ex"));
         QVERIFY(one->number.isEmpty() && one->catchup().isEmpty() && one->kodiProps().isEmpty());
         QVERIFY(!one->needsLicence());
-        QCOMPARE(locked->kodiProps(), QStringList({"inputstream.adaptive.manifest_type=mpd",
-                                                 "inputstream.adaptive.license_type=com.widevine.alpha",
-                                                 "inputstream.adaptive.license_key=https://licence.example/key"}));
+        QCOMPARE(locked->kodiProps(),
+                 QStringList({"inputstream.adaptive.manifest_type=mpd",
+                              "inputstream.adaptive.license_type=com.widevine.alpha",
+                              "inputstream.adaptive.license_key=https://licence.example/key"}));
         QVERIFY(locked->needsLicence());
     }
 
@@ -442,7 +508,8 @@ private slots:
         QTest::newRow("nothing after the comma") << QByteArray("#EXTINF:-1 tvg-id=\"x\",") << "Unknown";
         QTest::newRow("no comma") << QByteArray("#EXTINF:-1 tvg-id=\"x\"") << "Unknown";
         QTest::newRow("unquoted attributes") << QByteArray("#EXTINF:-1 tvg-id=x,D") << "D";
-        QTest::newRow("lone quote in the name") << QByteArray("#EXTINF:-1 tvg-id=\"x\",Bob's 12\" TV") << "Bob's 12\" TV";
+        QTest::newRow("lone quote in the name")
+            << QByteArray("#EXTINF:-1 tvg-id=\"x\",Bob's 12\" TV") << "Bob's 12\" TV";
     }
     void titles()
     {
@@ -510,15 +577,15 @@ private slots:
                     entry("tvg-name=\"C\"", "http://h/2.ts") +
                     entry("tvg-name=\"Show S01 E01\"", "http://h/series/3.mp4");
         auto c = parse(text, lists);
-        QVERIFY(c.movies[0]->watched);
-        QCOMPARE(c.movies[0]->progress, 0.25);
+        QVERIFY(c.movies[0]->watched());
+        QCOMPARE(c.movies[0]->progress(), 0.25);
         QVERIFY(c.channels[0]->liked);
-        QVERIFY(c.series[0]->liked);
-        QVERIFY(c.series[0]->episods->at(0)->watched);
-        QCOMPARE(c.series[0]->episods->at(0)->progress, 0.42);
+        QVERIFY(c.series[0]->liked());
+        QVERIFY(c.series[0]->episods()->at(0)->watched);
+        QCOMPARE(c.series[0]->episods()->at(0)->progress, 0.42);
         // One entry more at the top shifts every position, and the marks with them.
         c = parse(entry("tvg-name=\"Top\"", "http://h/0.ts") + text, lists);
-        QVERIFY(!c.movies[0]->watched);
+        QVERIFY(!c.movies[0]->watched());
         QCOMPARE(c.channels[1]->id, QString("2"));
         QVERIFY(!c.channels[1]->liked);
     }
@@ -530,8 +597,9 @@ private slots:
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         const QJsonObject out = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
-        QCOMPARE(out.keys(), QStringList({"channel_categories", "channels", "guide_addresses", "header_options",
-                                          "movie_categories", "movies", "series", "series_categories"}));
+        QCOMPARE(out.keys(),
+                 QStringList({"channel_categories", "channels", "guide_addresses", "header_options",
+                              "movie_categories", "movies", "series", "series_categories"}));
         QCOMPARE(out["movies"].toArray()[0].toObject()["title"].toString(), QString("Big Film"));
         QCOMPARE(out["movies"].toArray()[0].toObject()["categoryId"].toString(), QString("Action, HD"));
         const QJsonObject show = out["series"].toArray()[0].toObject();
@@ -583,18 +651,22 @@ private slots:
     // between "\r" and "\n", inside a directive before a marker or in the header.
     void piecesGiveTheWholeCatalogue()
     {
-        QByteArray generated = "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g.example/a.xml\" http-user-agent=\"UA\"\r\n"
-                               "#EXTVLCOPT:http-referrer=http://r.example/\r\n";
+        QByteArray generated =
+            "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g.example/a.xml\" http-user-agent=\"UA\"\r\n"
+            "#EXTVLCOPT:http-referrer=http://r.example/\r\n";
         for (int i = 0; i < 300; ++i) {
             const QByteArray n = QByteArray::number(i);
             if (i % 5 == 0)
                 generated += "#KODIPROP:inputstream=adaptive\r\n#EXTGRP:Grouped " + n + "\r\n";
             generated += "#EXTINF:-1 tvg-id=\"c" + n + "\" catchup=\"shift\"," + "Name " + n + "\r\n";
-            generated += i % 3 == 0 ? "http://h.example/series/u/p/" + n + ".mkv" : "http://h.example/live/u/p/" + n;
+            generated +=
+                i % 3 == 0 ? "http://h.example/series/u/p/" + n + ".mkv" : "http://h.example/live/u/p/" + n;
             generated += "\r\n";
             if (i % 7 == 0)
-                generated += "#EXTINF:-1 tvg-name=\"Show S0" + QByteArray::number(i % 3 + 1) + " E1\",x\n"
-                             "http://h.example/series/u/p/" + n + ".mp4|User-Agent=B%20C\n";
+                generated += "#EXTINF:-1 tvg-name=\"Show S0" + QByteArray::number(i % 3 + 1) +
+                             " E1\",x\n"
+                             "http://h.example/series/u/p/" +
+                             n + ".mp4|User-Agent=B%20C\n";
         }
         generated += "#EXTINF:-1,no address";
         QList<QByteArray> texts{generated};

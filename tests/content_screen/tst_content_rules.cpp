@@ -14,21 +14,21 @@ using namespace content_filter;
 
 namespace {
 
-ContentPtr item(const QString &id, const QString &addedAt, const QString &rating)
+ContentRef item(const QString &id, const QString &addedAt, const QString &rating)
 {
-    auto c = std::make_shared<ContentModel>();
-    c->id = id;
-    c->title = id;
-    c->addedAt = addedAt;
-    c->rating = rating;
-    return c;
+    ContentModel c;
+    c.id = id;
+    c.title = id;
+    c.addedAt = addedAt;
+    c.rating = rating;
+    return ContentRef::make(c);
 }
 
-QStringList idsOf(const QList<ContentPtr> &list)
+QStringList idsOf(const QList<ContentRef> &list)
 {
     QStringList out;
     for (const auto &record : list)
-        out.append(record->id);
+        out.append(record->id());
     return out;
 }
 
@@ -89,7 +89,7 @@ private slots:
     {
         QFETCH(int, sortIndex);
         QFETCH(QStringList, expected);
-        QList<ContentPtr> items{item("a", "100", "7.5"), item("fraction", "90.5", ""), item("b", "20", "1"),
+        QList<ContentRef> items{item("a", "100", "7.5"), item("fraction", "90.5", ""), item("b", "20", "1"),
                                 item("word", "soon", "good")};
         sortContents(items, sortOrderAt(sortIndex));
         // Equal keys keep their order.

@@ -219,8 +219,8 @@ private slots:
         QCOMPARE(browserController()->highlightedIndex(), -1);
         QVERIFY(waitUntil([&] { return card(0) != nullptr; }, kWait));
         QString last;
-        for (const ContentPtr &movie : contentBloc().state().movies)
-            last = std::max(last, movie->title.toLower());
+        for (const ContentRef &movie : contentBloc().state().movies)
+            last = std::max(last, movie->title().toLower());
         QCOMPARE(text(card(0), "title").toLower(), last);
         shoot(QStringLiteral("grid-z-a"));
         browserController()->setSort(0);
@@ -356,8 +356,8 @@ private slots:
         openBrowser(1);
         QVERIFY(waitUntil([&] { return cardOf("1002") != nullptr; }, kWait));
         QVERIFY(!cardOf("1002")->property("progress").toDouble());
-        const ContentPtr movie = contentBloc().state().movies.at(2);
-        QCOMPARE(movie->id, QStringLiteral("1002"));
+        const ContentRef movie = contentBloc().state().movies.at(2);
+        QCOMPARE(movie->id(), QStringLiteral("1002"));
         openCard(cardOf("1002"));
         QVERIFY(waitUntil([&] { return detailController() && !detailController()->loading(); }, kWait));
         activate("watchMovieButton");
@@ -370,7 +370,7 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return detail() != nullptr; }, kWait));
         leaveDetail();
-        QVERIFY(waitUntil([&] { return movie->progress > 0.45 && movie->progress < 0.55; }, kWait));
+        QVERIFY(waitUntil([&] { return movie->progress() > 0.45 && movie->progress() < 0.55; }, kWait));
         QVERIFY(waitUntil(
             [&] { return cardOf("1002") && cardOf("1002")->property("progress").toDouble() > 0.45; }, kWait));
         QVERIFY(find("progressBar"));
@@ -385,9 +385,9 @@ private slots:
         openBrowser(1);
         QVERIFY(waitUntil([&] { return cardOf("1004") != nullptr; }, kWait));
         bounded::waitFor(contentBloc().addToContinueMovies(QStringLiteral("1004"), 0.1));
-        const ContentPtr movie = contentBloc().state().movies.at(4);
-        QCOMPARE(movie->id, QStringLiteral("1004"));
-        QVERIFY(!movie->watched);
+        const ContentRef movie = contentBloc().state().movies.at(4);
+        QCOMPARE(movie->id(), QStringLiteral("1004"));
+        QVERIFY(!movie->watched());
         // Along the grid by keys to its card.
         grid()->forceActiveFocus();
         key(Qt::Key_Home);
@@ -408,7 +408,7 @@ private slots:
         key(Qt::Key_Right);
         QVERIFY2(waitUntil([&] { return detail() != nullptr; }, kWait), "the film's end did not lead back to its page");
         QCOMPARE(detailController()->contentId(), QStringLiteral("1004"));
-        QVERIFY(waitUntil([&] { return movie->watched; }, kWait));
+        QVERIFY(waitUntil([&] { return movie->watched(); }, kWait));
         const QString watched = ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::watchedMovies);
         QVERIFY2(watched.split(',').contains(QStringLiteral("1004")), qPrintable(watched));
         QVERIFY(!ServiceRegistry::instance().get<StorageRepository>().getStringData(store_keys::continueWatchMovies)

@@ -99,7 +99,8 @@ class TestMediaSession : public WindowTest {
     {
         QProcess call;
         call.start(QStringLiteral("dbus-send"),
-                   QStringList{QStringLiteral("--session"), QStringLiteral("--dest=org.mpris.MediaPlayer2.mirelo"),
+                   QStringList{QStringLiteral("--session"),
+                               QStringLiteral("--dest=org.mpris.MediaPlayer2.mirelo"),
                                QStringLiteral("--print-reply"), QStringLiteral("/org/mpris/MediaPlayer2")} +
                        arguments);
         if (!waitUntil([&] { return call.state() == QProcess::NotRunning; }, std::chrono::seconds(15))) {
@@ -112,7 +113,7 @@ class TestMediaSession : public WindowTest {
 
     void openMovie(int index)
     {
-        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.at(index)->id);
+        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.at(index)->id());
         QVERIFY(waitUntil([&] { return player() && player()->position() > 0.3; }));
     }
 
@@ -159,14 +160,14 @@ private slots:
     void controlsTheFullWindowPlayer()
     {
         openMovie(0);
-        const ContentPtr movie = contentBloc().state().movies.at(0);
+        const ContentRef movie = contentBloc().state().movies.at(0);
         m_movieUrl = controller()->playUrl();
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), kWait);
         QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
                  controller()->title());
         // The artwork is the cover's own http address, as the provider gave it.
-        QVERIFY(movie->icon.startsWith(QLatin1String("http://")));
-        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}), movie->icon);
+        QVERIFY(movie->icon().startsWith(QLatin1String("http://")));
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}), movie->icon());
         QTRY_VERIFY_WITH_TIMEOUT(
             playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong() > 50'000'000,
             kWait);
@@ -191,7 +192,7 @@ private slots:
 
         // Next steps within the category, as the control bar's button does.
         playerctl({QStringLiteral("next")});
-        QTRY_VERIFY_WITH_TIMEOUT(controller()->itemId() != movie->id, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->itemId() != movie->id(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
                                   controller()->title(), kWait);
         QCOMPARE(m_raised, 0);

@@ -6,20 +6,20 @@ using namespace content_filter;
 
 namespace {
 
-ContentPtr item(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
+ContentRef item(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
                 bool watched = false, double progress = 0, const QString &addedAt = {},
                 const QString &rating = {})
 {
-    auto c = std::make_shared<ContentModel>();
-    c->id = id;
-    c->categoryId = categoryId;
-    c->title = title;
-    c->liked = liked;
-    c->watched = watched;
-    c->progress = progress;
-    c->addedAt = addedAt;
-    c->rating = rating;
-    return c;
+    ContentModel c;
+    c.id = id;
+    c.categoryId = categoryId;
+    c.title = title;
+    c.liked = liked;
+    c.watched = watched;
+    c.progress = progress;
+    c.addedAt = addedAt;
+    c.rating = rating;
+    return ContentRef::make(c);
 }
 
 ChannelPtr channel(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
@@ -50,15 +50,23 @@ template <class List> QStringList idsOf(const List &list)
     return out;
 }
 
+QStringList idsOf(const QList<ContentRef> &list)
+{
+    QStringList out;
+    for (const ContentRef &record : list)
+        out.append(record->id());
+    return out;
+}
+
 QSet<QString> setOf(const QStringList &ids)
 {
     return QSet<QString>(ids.cbegin(), ids.cend());
 }
 
 // m4 belongs to the category "h", which the lock tests hide; it carries every flag.
-const QList<ContentPtr> &catalogue()
+const QList<ContentRef> &catalogue()
 {
-    static const QList<ContentPtr> items{
+    static const QList<ContentRef> items{
         item("m1", "c1", "Alpha", true),
         item("m2", "c2", "beta XABCX", false, true),
         item("m3", "c1", "Gamma", false, false, 0.5),
@@ -150,7 +158,7 @@ private slots:
     {
         QFETCH(int, sortIndex);
         QFETCH(QStringList, expected);
-        QList<ContentPtr> items{
+        QList<ContentRef> items{
             item("a", "x", "banana", false, false, 0, "100", "7"),
             item("b", "x", "Apple", false, false, 0, "90", "8.5"),
             item("c", "x", "cherry", false, false, 0, "5", ""),
@@ -166,7 +174,7 @@ private slots:
     // letters, a title that is the start of another, and a changed title sort by the whole title.
     void keptOrdersMatchSorting()
     {
-        QList<ContentPtr> items{
+        QList<ContentRef> items{
             item("a", "x", "Same", false, false, 0, "3", "5"),
             item("b", "x", "abcdef"),
             item("c", "x", "same", false, false, 0, "1", "9"),
@@ -181,7 +189,7 @@ private slots:
             SortedContents fresh;
             fresh.of(items, sortOrderAt(first)); // the other direction comes from this one
             for (int index = 0; index <= int(SortOrder::Rating); ++index) {
-                QList<ContentPtr> sorted = items;
+                QList<ContentRef> sorted = items;
                 sortContents(sorted, sortOrderAt(index));
                 QCOMPARE(idsOf(fresh.of(items, sortOrderAt(index))), idsOf(sorted));
                 QCOMPARE(idsOf(kept.of(items, sortOrderAt(index))), idsOf(sorted));
@@ -192,12 +200,11 @@ private slots:
         QCOMPARE(idsOf(kept.of(items, SortOrder::ZToA)),
                  (QStringList{"g", "a", "c", "f", "e", "b", "d", "h"}));
 
-        // Another list (a reload) is sorted anew; a replaced title is lower-cased again.
-        QList<ContentPtr> reloaded = items;
+        // Another list (a reload) is sorted anew; a new record's title is lower-cased too.
+        QList<ContentRef> reloaded = items;
         reloaded.append(item("i", "x", "aaa"));
-        QCOMPARE(kept.of(reloaded, SortOrder::AToZ).value(1)->id, QStringLiteral("i"));
-        items[1]->title = QStringLiteral("ZZZ");
-        QCOMPARE(items[1]->foldedTitle(), QStringLiteral("zzz"));
+        QCOMPARE(kept.of(reloaded, SortOrder::AToZ).value(1)->id(), QStringLiteral("i"));
+        QCOMPARE(item("j", "x", "ZZZ")->foldedTitle(), QStringLiteral("zzz"));
 
         // An empty catalogue has every order, empty.
         SortedContents none;

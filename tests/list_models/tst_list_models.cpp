@@ -27,6 +27,14 @@ template <class List> auto byTitle(const List &list, const QString &title)
     qFatal("no record titled %s", qPrintable(title));
 }
 
+ContentRef byTitle(const QList<ContentRef> &list, const QString &title)
+{
+    for (const ContentRef &record : list)
+        if (record->title() == title)
+            return record;
+    qFatal("no record titled %s", qPrintable(title));
+}
+
 template <class Model> QStringList column(const Model &model, int role)
 {
     QStringList out;
@@ -59,7 +67,10 @@ class TestListModels : public QObject {
     std::unique_ptr<LockedCategories> m_locked;
 
     const ContentState &state() const { return f->contentBloc->state(); }
-    void load() { bounded::waitFor(f->contentBloc->loadContents(ProviderAccount::m3u(m_server->base() + "/list.m3u"))); }
+    void load()
+    {
+        bounded::waitFor(f->contentBloc->loadContents(ProviderAccount::m3u(m_server->base() + "/list.m3u")));
+    }
 
 private slots:
     void initTestCase()
@@ -102,8 +113,8 @@ private slots:
 
         QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        const ContentPtr big = byTitle(state().movies, "Big Film");
-        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, big->id, true));
+        const ContentRef big = byTitle(state().movies, "Big Film");
+        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, big->id(), true));
         QCOMPARE(data.size(), 1);
         QCOMPARE(changes(data)[0].first, 1);
         QCOMPARE(changes(data)[0].last, 1);
@@ -115,14 +126,14 @@ private slots:
         QCOMPARE(model.index(1).data(CategoryListModel::CountRole).toInt(), 1);
 
         data.clear();
-        bounded::waitFor(f->contentBloc->addToContinueMovies(big->id, 0.4));
+        bounded::waitFor(f->contentBloc->addToContinueMovies(big->id(), 0.4));
         QCOMPARE(data.size(), 1);
         QCOMPARE(changes(data)[0].first, 0);
         QCOMPARE(model.index(0).data(CategoryListModel::CountRole).toInt(), 1);
 
         // A watch mark: movies have no "recent" row, series do.
         data.clear();
-        bounded::waitFor(f->contentBloc->watched(ContentsType::movie, big->id));
+        bounded::waitFor(f->contentBloc->watched(ContentsType::movie, big->id()));
         QCOMPARE(data.size(), 0);
         CategoryListModel series;
         series.setKind("series");
@@ -132,7 +143,7 @@ private slots:
                  (QStringList{"recent", "favorites", "Drama", "Kids"}));
         QSignalSpy seriesData(&series, &QAbstractItemModel::dataChanged);
         bounded::waitFor(
-            f->contentBloc->watched(ContentsType::series, byTitle(state().series, "Cartoon ")->id));
+            f->contentBloc->watched(ContentsType::series, byTitle(state().series, "Cartoon ")->id()));
         QCOMPARE(seriesData.size(), 1);
         QCOMPARE(series.index(0).data(CategoryListModel::CountRole).toInt(), 1);
 
@@ -170,13 +181,13 @@ private slots:
 
         QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        const ContentPtr quiet = byTitle(state().movies, "Quiet XXX Story");
-        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, quiet->id, true));
+        const ContentRef quiet = byTitle(state().movies, "Quiet XXX Story");
+        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, quiet->id(), true));
         QCOMPARE(data.size(), 1);
         QCOMPARE(changes(data)[0].first, 1);
         QCOMPARE(changes(data)[0].last, 1);
         QVERIFY(model.index(1).data(ContentListModel::LikedRole).toBool());
-        bounded::waitFor(f->contentBloc->addToContinueMovies(quiet->id, 0.55));
+        bounded::waitFor(f->contentBloc->addToContinueMovies(quiet->id(), 0.55));
         QCOMPARE(data.size(), 2);
         QCOMPARE(model.index(1).data(ContentListModel::ProgressRole).toDouble(), 0.55);
         QCOMPARE(reset.size(), 0);
@@ -203,17 +214,17 @@ private slots:
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        const ContentPtr big = byTitle(state().movies, "Big Film");
-        const ContentPtr night = byTitle(state().movies, "Night Film");
-        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, night->id, true));
-        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, big->id, true));
+        const ContentRef big = byTitle(state().movies, "Big Film");
+        const ContentRef night = byTitle(state().movies, "Night Film");
+        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, night->id(), true));
+        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, big->id(), true));
         QCOMPARE(inserted.size(), 2);
         QCOMPARE(inserted[1][1].toInt(), 0); // in the list's order: Big Film comes first
         QCOMPARE(column(model, ContentListModel::TitleRole), (QStringList{"Big Film", "Night Film"}));
         // The own category's adult title travels with the item into the pseudo-category.
         QCOMPARE(column(model, ContentListModel::CategoryAdultRole), (QStringList{"false", "true"}));
 
-        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, big->id, false));
+        bounded::waitFor(f->contentBloc->liked(ContentsType::movie, big->id(), false));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed[0][1].toInt(), 0);
         QCOMPARE(column(model, ContentListModel::TitleRole), QStringList{"Night Film"});
@@ -310,7 +321,7 @@ private slots:
 
     void episodesOfTheSelectedSeason()
     {
-        const ContentPtr show = byTitle(state().series, "Show ");
+        const ContentRef show = byTitle(state().series, "Show ");
         EpisodListModel model;
         model.setEpisodsBloc(f->episodsBloc.get());
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
@@ -321,11 +332,11 @@ private slots:
         QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
         reset.clear();
         const QString second = model.idAt(1);
-        bounded::waitFor(f->episodsBloc->watched(show->id + "-" + second));
+        bounded::waitFor(f->episodsBloc->watched(show->id() + "-" + second));
         QCOMPARE(data.size(), 1);
         QCOMPARE(changes(data)[0].first, 1);
         QVERIFY(model.index(1).data(EpisodListModel::WatchedRole).toBool());
-        bounded::waitFor(f->episodsBloc->addToContinueEpisods(show->id + ":" + second, 0.4));
+        bounded::waitFor(f->episodsBloc->addToContinueEpisods(show->id() + ":" + second, 0.4));
         QCOMPARE(data.size(), 2);
         QCOMPARE(model.index(1).data(EpisodListModel::ProgressRole).toDouble(), 0.4);
         QCOMPARE(reset.size(), 0);
@@ -361,7 +372,7 @@ private slots:
         QCOMPARE(rows("card|"), (QStringList{"Calm Film|false|false|0|false|false",
                                              "Quiet XXX Story|false|false|0|true|false"}));
         bounded::waitFor(
-            f->contentBloc->liked(ContentsType::movie, byTitle(state().movies, "Calm Film")->id, true));
+            f->contentBloc->liked(ContentsType::movie, byTitle(state().movies, "Calm Film")->id(), true));
         QCOMPARE(rows("card|").value(0), QString("Calm Film|true|false|0|false|false"));
         QCOMPARE(rows("category|").value(1), QString("favorites|Favorites|1|false"));
     }

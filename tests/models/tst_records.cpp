@@ -36,7 +36,7 @@ QString field(const QString &kind, const char *json, const QString &name)
             return "FAIL";
         out = r->toJson();
     } else if (kind == "content") {
-        auto r = ContentModel::fromJson(o);
+        auto r = ContentRef::fromJson(o);
         if (!r)
             return "FAIL";
         out = r->toJson();

@@ -139,7 +139,7 @@ private slots:
         QVERIFY(!contentBloc().state().movies.isEmpty());
         QObject *section = sectionBody();
 
-        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.first()->id);
+        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.first()->id());
         QCOMPARE(navigator()->depth(), 2);
         QCOMPARE(topName(), QStringLiteral("playerScreen"));
         QPointer<MpvPlayer> player = topPage()->property("player").value<MpvPlayer *>();

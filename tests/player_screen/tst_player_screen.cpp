@@ -124,11 +124,11 @@ class TestPlayerScreen : public WindowTest {
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("playerControls"), kWait);
     }
 
-    QList<ContentPtr> moviesOfCategory(const QString &categoryId) const
+    QList<ContentRef> moviesOfCategory(const QString &categoryId) const
     {
-        QList<ContentPtr> out;
-        for (const ContentPtr &m : contentBloc().state().movies)
-            if (m->categoryId == categoryId)
+        QList<ContentRef> out;
+        for (const ContentRef &m : contentBloc().state().movies)
+            if (m->categoryId() == categoryId)
                 out.append(m);
         return out;
     }
@@ -191,10 +191,10 @@ private slots:
     // half way saves 0.50 in front of the list.
     void resumeAndLeaveAtHalf()
     {
-        const ContentPtr movie = contentBloc().state().movies.at(0);
-        bounded::waitFor(contentBloc().addToContinueMovies(movie->id, 0.40));
-        QCOMPARE(movie->progress, 0.40);
-        open(QStringLiteral("movie"), movie->id);
+        const ContentRef movie = contentBloc().state().movies.at(0);
+        bounded::waitFor(contentBloc().addToContinueMovies(movie->id(), 0.40));
+        QCOMPARE(movie->progress(), 0.40);
+        open(QStringLiteral("movie"), movie->id());
         QuickDriver ui(m_window);
         QTRY_VERIFY_WITH_TIMEOUT(ui.find("resumeTime"), kWait);
         QVERIFY(player()->position() >= 2);
@@ -211,17 +211,17 @@ private slots:
         pauseAt(30.2);
         key(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(continueMovies().startsWith(movie->id + QStringLiteral("-0.50")), kWait);
-        QCOMPARE(movie->progress, 0.50);
+        QTRY_VERIFY_WITH_TIMEOUT(continueMovies().startsWith(movie->id() + QStringLiteral("-0.50")), kWait);
+        QCOMPARE(movie->progress(), 0.50);
     }
 
     // Without a saved position nothing is asked; leaving at 3 % saves nothing.
     void noQuestionAndLeaveEarly()
     {
-        const ContentPtr movie = contentBloc().state().movies.at(1);
-        QCOMPARE(movie->progress, 0.0);
+        const ContentRef movie = contentBloc().state().movies.at(1);
+        QCOMPARE(movie->progress(), 0.0);
         const QString before = continueMovies();
-        open(QStringLiteral("movie"), movie->id);
+        open(QStringLiteral("movie"), movie->id());
         QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 2.5, kWait);
         QuickDriver ui(m_window);
         QVERIFY(!ui.find("resumeTime"));
@@ -230,39 +230,39 @@ private slots:
         // Leaving decides and writes the position before the page goes.
         QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
         QCOMPARE(continueMovies(), before);
-        QCOMPARE(movie->progress, 0.0);
+        QCOMPARE(movie->progress(), 0.0);
         // Opened and reported watched.
-        QVERIFY(storage().getStringData(store_keys::watchedMovies).split(',').contains(movie->id));
+        QVERIFY(storage().getStringData(store_keys::watchedMovies).split(',').contains(movie->id()));
     }
 
     // Next on the last movie of its category does nothing; previous steps back within the category.
     void stepsWithinTheCategory()
     {
-        QList<ContentPtr> category;
-        for (const ContentPtr &m : contentBloc().state().movies) {
-            category = moviesOfCategory(m->categoryId);
+        QList<ContentRef> category;
+        for (const ContentRef &m : contentBloc().state().movies) {
+            category = moviesOfCategory(m->categoryId());
             if (category.size() >= 2)
                 break;
         }
         QVERIFY(category.size() >= 2);
-        const ContentPtr last = category.last();
-        const ContentPtr before = category.at(category.size() - 2);
-        open(QStringLiteral("movie"), last->id);
+        const ContentRef last = category.last();
+        const ContentRef before = category.at(category.size() - 2);
+        open(QStringLiteral("movie"), last->id());
         const QString url = controller()->playUrl();
-        QVERIFY(url.endsWith(QStringLiteral("/movie/demo/demo/%1.%2").arg(last->id, last->extension)));
+        QVERIFY(url.endsWith(QStringLiteral("/movie/demo/demo/%1.%2").arg(last->id(), last->extension())));
 
         showControls();
         QuickDriver ui(m_window);
         // Next on the last stays; had it moved (or wrapped), previous would not land just before the last.
         ui.click(ui.find("next"));
-        QCOMPARE(controller()->itemId(), last->id);
+        QCOMPARE(controller()->itemId(), last->id());
         QCOMPARE(player()->queue(), QStringList{url});
 
         ui.click(ui.find("previous"));
-        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), before->id, kWait);
-        QCOMPARE(controller()->title(), before->title);
+        QTRY_COMPARE_WITH_TIMEOUT(controller()->itemId(), before->id(), kWait);
+        QCOMPARE(controller()->title(), before->title());
         QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedMovies).startsWith(before->id),
+        QTRY_VERIFY_WITH_TIMEOUT(storage().getStringData(store_keys::watchedMovies).startsWith(before->id()),
                                  kWait);
     }
 
@@ -271,7 +271,7 @@ private slots:
     void pictureAndSubtitleDialog()
     {
         storage().saveCoreData(store_keys::subtitleSize, QStringLiteral("32"));
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(2)->id());
         storage().saveCoreData(store_keys::subtitleSize, QString());
         // The subtitle look: the chosen size, on translucent black, 20 from the edges (the controls,
         // perhaps shown by the window appearing under the pointer, lift them while they show).
@@ -303,7 +303,7 @@ private slots:
     // Controls come with pointer movement and go 7 s later; keys step 30 s and the volume.
     void controlsAndKeys()
     {
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(3)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(3)->id());
         QuickDriver ui(m_window);
         showControls();
         QTRY_VERIFY_WITH_TIMEOUT(!ui.find("playerControls"), 15000);
@@ -332,7 +332,8 @@ private slots:
             double from;
             const char *button;
             double to;
-        } steps[] = {{100, "volumeUp", 110}, {200, "volumeUp", 200}, {0, "volumeDown", 0}, {10, "volumeDown", 0}};
+        } steps[] = {
+            {100, "volumeUp", 110}, {200, "volumeUp", 200}, {0, "volumeDown", 0}, {10, "volumeDown", 0}};
         for (const auto &step : steps) {
             player()->setVolume(step.from);
             ui.click(ui.find(step.button));
@@ -352,7 +353,7 @@ private slots:
         };
         const auto engineVolume = [&] { return engineDouble("volume"); };
         storage().saveCoreData(store_keys::playerVolume, QString());
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(5)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(5)->id());
         QuickDriver ui(m_window);
         QCOMPARE(player()->volume(), 100.0);
         QVERIFY(!ui.find("volumeOverlay"));
@@ -365,7 +366,7 @@ private slots:
         key(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(atHome(), kWait);
 
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(6)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(6)->id());
         QCOMPARE(player()->volume(), 80.0);
         QTRY_COMPARE_WITH_TIMEOUT(engineVolume(), 80.0, kWait);
         QVERIFY(!ui.find("volumeOverlay"));
@@ -403,7 +404,7 @@ private slots:
     // second English track plays. S opens the subtitle dialog.
     void everyAudioTrackListed()
     {
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(7)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(7)->id());
         QTRY_VERIFY_WITH_TIMEOUT(player()->audioTrackList().size() >= 5, kWait); // with "auto" and "no"
         showControls();
         key(Qt::Key_A);
@@ -428,7 +429,7 @@ private slots:
     // Full screen lifts the fixed size; Escape leaves full screen first, then the screen.
     void fullScreenAndBack()
     {
-        open(QStringLiteral("movie"), contentBloc().state().movies.at(4)->id);
+        open(QStringLiteral("movie"), contentBloc().state().movies.at(4)->id());
         window_setup::setUpWindow(*m_window, QStringLiteral("1"));
         showControls();
         QuickDriver ui(m_window);
@@ -485,10 +486,11 @@ private slots:
     void episodeStrip()
     {
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series =
+        const QList<ContentRef> series =
             bounded::waitFor(content.getContents(m_provider.account(), ContentsType::series));
         QVERIFY(!series.isEmpty());
-        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(m_provider.account(), *series[0]));
+        const Result<SeriesDetails> details =
+            bounded::waitFor(content.getSeriesDetails(m_provider.account(), *series[0]));
         bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         const QList<EpisodPtr> episods = episodsBloc().state().episods;
         QCOMPARE(episods.size(), 16);
@@ -517,7 +519,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{controller()->playUrl()}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(storage()
                                      .getStringData(store_keys::watchedEpisods)
-                                     .startsWith(series[0]->id + QLatin1Char('-') + episods.first()->id),
+                                     .startsWith(series[0]->id() + QLatin1Char('-') + episods.first()->id),
                                  kWait);
 
         // Items are 190 wide in the window: the choice two items in from the left edge.

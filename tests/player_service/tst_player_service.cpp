@@ -126,13 +126,15 @@ private slots:
         QVERIFY(provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR")}));
         CatalogueFixture f;
         auto player = std::make_unique<MpvPlayer>(PlayerOutput{false, false});
-        player->open(play_address::movie(provider.account(), ContentModel{.id = "1", .extension = "mp4"}));
+        player->open(play_address::movie(provider.account(),
+                                         ContentRef::make(ContentModel{.id = "1", .extension = "mp4"})));
         QTRY_COMPARE_WITH_TIMEOUT(qRound(player->duration()), 60, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(player->subtitleTrackList().size(), 4, kWait);
 
         const TrackMenu audio = TrackMenu::of(player->audioTrackList(), player->currentAudioTrack());
         // The file's tracks name no titles to the engine: the second English one is told by its count.
-        QCOMPARE(TrackMenu::labels(audio.tracks, f.words), QStringList({"AUTO", "OFF", "ENG", "ENG 2", "GER"}));
+        QCOMPARE(TrackMenu::labels(audio.tracks, f.words),
+                 QStringList({"AUTO", "OFF", "ENG", "ENG 2", "GER"}));
         QCOMPARE(audio.selected, 2);
 
         const struct {
@@ -224,12 +226,12 @@ private slots:
         QFETCH(QString, from);
         QFETCH(bool, next);
         QFETCH(QString, to);
-        QList<ContentPtr> movies;
+        QList<ContentRef> movies;
         for (const auto &[id, category] : {std::pair{"a1", "A"}, {"a2", "A"}, {"b1", "B"}, {"a3", "A"}})
-            movies.append(std::make_shared<ContentModel>(ContentModel{.id = id,
-                                                                      .categoryId = category,
-                                                                      .title = QStringLiteral("Movie ") + id,
-                                                                      .extension = "mkv"}));
+            movies.append(ContentRef::make(ContentModel{.id = id,
+                                                        .categoryId = category,
+                                                        .title = QStringLiteral("Movie ") + id,
+                                                        .extension = "mkv"}));
         PlayerSession session(provider("http://h", "u", "p"));
         QVERIFY(!session.openMovie(movies, "missing"));
         QVERIFY(!session.isOpen());
@@ -280,10 +282,10 @@ private slots:
     void resumeQuestion()
     {
         auto movie = [](const char *id, double progress) {
-            return std::make_shared<ContentModel>(
+            return ContentRef::make(
                 ContentModel{.id = id, .categoryId = "A", .extension = "mp4", .progress = progress});
         };
-        const QList<ContentPtr> movies{movie("1", 0.40), movie("2", 0.0), movie("3", 0.25)};
+        const QList<ContentRef> movies{movie("1", 0.40), movie("2", 0.0), movie("3", 0.25)};
 
         PlayerSession saved;
         QVERIFY(saved.openMovie(movies, "1"));

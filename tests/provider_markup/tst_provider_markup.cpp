@@ -1,8 +1,8 @@
-#include "window_test.h"
 #include "demo_provider_process.h"
 #include "http_request_reader.h"
 #include "quick_driver.h"
 #include "test_folders.h"
+#include "window_test.h"
 
 #include "app/my_app.h"
 #include "app/navigator.h"
@@ -110,16 +110,16 @@ private slots:
         m_markup = QStringLiteral("<img src=\"http://127.0.0.1:%1/track\" width=40 height=40><b>Bold</b>")
                        .arg(m_tracker.port());
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
-                                  QStringLiteral("--channels"), QStringLiteral("3"), QStringLiteral("--movies"),
-                                  QStringLiteral("4"), QStringLiteral("--series"), QStringLiteral("1"),
-                                  QStringLiteral("--name-markup"), m_markup}));
+                                  QStringLiteral("--channels"), QStringLiteral("3"),
+                                  QStringLiteral("--movies"), QStringLiteral("4"), QStringLiteral("--series"),
+                                  QStringLiteral("1"), QStringLiteral("--name-markup"), m_markup}));
         // No portal answers: only the test moves pages.
         const QString failure = loadSignedIn();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(showWindow());
         bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().movies.size(), 4);
-        QVERIFY(contentBloc().state().movies.first()->title.startsWith(m_markup));
+        QVERIFY(contentBloc().state().movies.first()->title().startsWith(m_markup));
         navigator()->openHome();
         QVERIFY(waitUntil([&] { return navigator()->depth() == 1 && ui().find("homeScreen"); }, kWait));
     }
@@ -149,11 +149,12 @@ private slots:
 
     void detailPlot()
     {
-        navigator()->openContentDetail(QStringLiteral("movie"), contentBloc().state().movies.first()->id);
+        navigator()->openContentDetail(QStringLiteral("movie"), contentBloc().state().movies.first()->id());
         QVERIFY(waitUntil(
             [&] {
                 QQuickItem *page = topPage();
-                auto *controller = page ? page->property("controller").value<ContentDetailController *>() : nullptr;
+                auto *controller =
+                    page ? page->property("controller").value<ContentDetailController *>() : nullptr;
                 return controller && !controller->loading() && ui().find("detailPlot") &&
                        ui().find("detailPlot")->property("text").toString().startsWith(m_markup);
             },
@@ -167,10 +168,11 @@ private slots:
     void nothingReachedTheTracker()
     {
         QQmlComponent probe(qmlEngine(m_window));
-        probe.setData(QStringLiteral("import QtQuick\nText { text: '<img src=\"http://127.0.0.1:%1/probe\">' }")
-                          .arg(m_tracker.port())
-                          .toUtf8(),
-                      QUrl());
+        probe.setData(
+            QStringLiteral("import QtQuick\nText { text: '<img src=\"http://127.0.0.1:%1/probe\">' }")
+                .arg(m_tracker.port())
+                .toUtf8(),
+            QUrl());
         std::unique_ptr<QObject> text(probe.create());
         QVERIFY2(text, qPrintable(probe.errorString()));
         qobject_cast<QQuickItem *>(text.get())->setParentItem(m_window->contentItem());

@@ -279,8 +279,7 @@ private slots:
         setPlaylistValue(1, store_keys::favoriteMovies, QStringLiteral("m1"));
         for (const int position : {1, 6}) {
             clickTile(position);
-            enterPin(QStringLiteral("0000") ==
-                             ServiceRegistry::instance().get<ParentalLock>().code()
+            enterPin(QStringLiteral("0000") == ServiceRegistry::instance().get<ParentalLock>().code()
                          ? QStringLiteral("1111")
                          : QStringLiteral("0000"));
             QVERIFY(waitUntil([this] { return text(find("pinError")) == "Please Introduce Correct PIN"; }));
@@ -357,14 +356,14 @@ private slots:
     void clearHistory()
     {
         ContentBloc *bloc = &contentBloc();
-        const ContentPtr movie = bloc->state().movies.first();
-        const ContentPtr series = bloc->state().series.first();
-        bounded::waitFor(bloc->watched(ContentsType::movie, movie->id));
-        bounded::waitFor(bloc->addToContinueMovies(movie->id, 0.5));
-        bounded::waitFor(bloc->liked(ContentsType::movie, movie->id, true));
-        bounded::waitFor(bloc->watched(ContentsType::series, series->id));
-        QVERIFY(movie->watched && movie->liked && movie->progress > 0 && series->watched);
-        storage().saveStringData(store_keys::continueWatchEpisods, series->id + QStringLiteral(":7-0.40"));
+        const ContentRef movie = bloc->state().movies.first();
+        const ContentRef series = bloc->state().series.first();
+        bounded::waitFor(bloc->watched(ContentsType::movie, movie->id()));
+        bounded::waitFor(bloc->addToContinueMovies(movie->id(), 0.5));
+        bounded::waitFor(bloc->liked(ContentsType::movie, movie->id(), true));
+        bounded::waitFor(bloc->watched(ContentsType::series, series->id()));
+        QVERIFY(movie->watched() && movie->liked() && movie->progress() > 0 && series->watched());
+        storage().saveStringData(store_keys::continueWatchEpisods, series->id() + QStringLiteral(":7-0.40"));
         setPlaylistValue(1, store_keys::watchedMovies, QStringLiteral("m1,m2"));
         setPlaylistValue(1, store_keys::continueWatchMovies, QStringLiteral("m1-0.30"));
         setPlaylistValue(1, store_keys::favoriteMovies, QStringLiteral("m1"));
@@ -381,7 +380,7 @@ private slots:
         all.setCategoryId(QStringLiteral("all"));
         all.setContentBloc(bloc);
         QCOMPARE(resumed.rowCount(), 1);
-        const int row = all.indexOfId(movie->id);
+        const int row = all.indexOfId(movie->id());
         QVERIFY(row >= 0);
         QCOMPARE(all.data(all.index(row), ContentListModel::WatchedRole).toBool(), true);
 
@@ -389,7 +388,7 @@ private slots:
         QVERIFY(waitUntil([this] { return find("clearConfirm") != nullptr; }));
         click("clearConfirm");
         QVERIFY(waitUntil(
-            [&] { return !movie->watched && playlistValue(1, store_keys::watchedMovies).isEmpty(); }));
+            [&] { return !movie->watched() && playlistValue(1, store_keys::watchedMovies).isEmpty(); }));
         waitForNoDialog();
         for (int playlist : {0, 1}) {
             QCOMPARE(playlistValue(playlist, store_keys::watchedMovies), QString());
@@ -397,8 +396,8 @@ private slots:
             QVERIFY(!playlistValue(playlist, store_keys::favoriteMovies).isEmpty());
             QVERIFY(!playlistValue(playlist, store_keys::watchedSeries).isEmpty());
         }
-        QCOMPARE(movie->progress, 0.0);
-        QVERIFY(movie->liked && series->watched);
+        QCOMPARE(movie->progress(), 0.0);
+        QVERIFY(movie->liked() && series->watched());
         QCOMPARE(resumed.rowCount(), 0);
         QCOMPARE(all.data(all.index(row), ContentListModel::WatchedRole).toBool(), false);
         QCOMPARE(all.data(all.index(row), ContentListModel::ProgressRole).toDouble(), 0.0);
@@ -407,14 +406,14 @@ private slots:
         QVERIFY(waitUntil([this] { return find("clearConfirm") != nullptr; }));
         click("clearConfirm");
         QVERIFY(waitUntil(
-            [&] { return !series->watched && playlistValue(1, store_keys::watchedSeries).isEmpty(); }));
+            [&] { return !series->watched() && playlistValue(1, store_keys::watchedSeries).isEmpty(); }));
         for (int playlist : {0, 1}) {
             QCOMPARE(playlistValue(playlist, store_keys::watchedSeries), QString());
             QCOMPARE(playlistValue(playlist, store_keys::watchedEpisods), QString());
             QCOMPARE(playlistValue(playlist, store_keys::continueWatchEpisods), QString());
             QVERIFY(!playlistValue(playlist, store_keys::favoriteMovies).isEmpty());
         }
-        QVERIFY(movie->liked);
+        QVERIFY(movie->liked());
     }
 
     // Cancel clears nothing.
@@ -562,8 +561,7 @@ private slots:
         QVERIFY(waitUntil([&] { return locked->list().isEmpty(); }));
         QCOMPARE(storage().getCoreData(store_keys::languages), QString());
         QCOMPARE(storage().getCoreData(store_keys::lockCode), QString());
-        QCOMPARE(ServiceRegistry::instance().get<ParentalLock>().code(),
-                 QStringLiteral("2749"));
+        QCOMPARE(ServiceRegistry::instance().get<ParentalLock>().code(), QStringLiteral("2749"));
         for (int playlist : {0, 1}) {
             QCOMPARE(playlistValue(playlist, store_keys::favoriteMovies), QString());
             QCOMPARE(playlistValue(playlist, store_keys::lockedChannels), QString());

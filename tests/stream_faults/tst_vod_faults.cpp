@@ -73,7 +73,7 @@ class TestVodFaults : public WindowTest {
             const QString id = m_episods.at(n)->id;
             return {id, QStringLiteral("series/") + id, m_seriesId + QLatin1Char(':') + id};
         }
-        const QString id = contentBloc().state().movies.at(n)->id;
+        const QString id = contentBloc().state().movies.at(n)->id();
         return {id, QStringLiteral("movie/") + id, id};
     }
 
@@ -107,11 +107,12 @@ private slots:
         bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().movies.size(), 4);
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentPtr> series =
+        const QList<ContentRef> series =
             bounded::waitFor(content.getContents(m_provider.account(), ContentsType::series));
         QCOMPARE(series.size(), 1);
-        m_seriesId = series[0]->id;
-        const Result<SeriesDetails> details = bounded::waitFor(content.getSeriesDetails(m_provider.account(), *series[0]));
+        m_seriesId = series[0]->id();
+        const Result<SeriesDetails> details =
+            bounded::waitFor(content.getSeriesDetails(m_provider.account(), *series[0]));
         bounded::waitFor(episodsBloc().loadEpisods(series[0], details));
         m_episods = episodsBloc().state().episods;
         QCOMPARE(m_episods.size(), 3);

@@ -1,9 +1,9 @@
-#include "window_test.h"
 #include "picture_checks.h"
+#include "window_test.h"
 
+#include "platform/raise_window.h"
 #include "player/mpv_player.h"
 #include "player/mpv_setup.h"
-#include "platform/raise_window.h"
 #include "repositories/util/device_identity.h"
 #include "shared/config/app_values.h"
 
@@ -75,8 +75,8 @@ private slots:
         QVERIFY(m_provider.start({QStringLiteral("--media"), qEnvironmentVariable("MIRELO_MEDIA_DIR"),
                                   QStringLiteral("--movies"), QStringLiteral("4")}));
         const CommandResult added = runPortalCommand(
-            {"add-playlist", "--db", db, "--device-id", DeviceIdentity::deriveDeviceId(), "--name", "Provider",
-             "--url", m_provider.base(), "--type", "xc", "--username", "demo", "--password", "-"},
+            {"add-playlist", "--db", db, "--device-id", DeviceIdentity::deriveDeviceId(), "--name",
+             "Provider", "--url", m_provider.base(), "--type", "xc", "--username", "demo", "--password", "-"},
             "demo\n");
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
     }
@@ -101,7 +101,7 @@ private slots:
     // A movie plays through libmpv into the window's picture.
     void moviePlays()
     {
-        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.first()->id);
+        navigator()->openPlayer(QStringLiteral("movie"), contentBloc().state().movies.first()->id());
         QCOMPARE(topName(), QStringLiteral("playerScreen"));
         QPointer<MpvPlayer> player = topPage()->property("player").value<MpvPlayer *>();
         QVERIFY(player);

@@ -26,6 +26,34 @@ template <class List> typename List::value_type findById(const List &list, const
     }
     return nullptr;
 }
+// Records' ids are compared in UTF-8, as their catalogue holds them: no id is decoded.
+ContentRef findById(const QList<ContentRef> &list, const QString &id)
+{
+    const QByteArray wanted = id.toUtf8();
+    for (const ContentRef &record : list) {
+        if (record.utf8(ContentCatalogue::Id) == wanted)
+            return record;
+    }
+    return nullptr;
+}
+
+// The marks of a channel or a movie or series record, changed in place.
+void setLiked(ChannelModel &channel, bool liked)
+{
+    channel.liked = liked;
+}
+void setLiked(const ContentRef &record, bool liked)
+{
+    record.setLiked(liked);
+}
+void setWatched(ChannelModel &channel, bool watched)
+{
+    channel.watched = watched;
+}
+void setWatched(const ContentRef &record, bool watched)
+{
+    record.setWatched(watched);
+}
 enum class RecordUpdate { done, missing, otherKind };
 
 // Changes the movie, series or channel record `id` of `state` in place (records are shared with the screens).
@@ -103,7 +131,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
         emit listsReplaced();
 
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
-    QList<ContentPtr> movies, series;
+    QList<ContentRef> movies, series;
     QList<ChannelPtr> channels;
     QStringList guideAddresses;
     const ProviderAccount &account = e.account;
@@ -173,7 +201,7 @@ QCoro::Task<> ContentBloc::on(LikedContent e)
     emitState(m_state.copyWith(S::LIKE));
     m_storage.marks().toggleLiked(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::LIKED);
-    if (updateRecord(next, e.contentType, e.id, [&](auto &record) { record.liked = e.liked; }) !=
+    if (updateRecord(next, e.contentType, e.id, [&](auto &record) { setLiked(record, e.liked); }) !=
         RecordUpdate::done)
         co_return;
     emitState(std::move(next));
@@ -188,7 +216,7 @@ QCoro::Task<> ContentBloc::on(WatchedContent e)
     m_storage.marks().markWatched(e.contentType, e.id);
     ContentState next = m_state.copyWith(S::WATCHED);
     const RecordUpdate update =
-        updateRecord(next, e.contentType, e.id, [](auto &record) { record.watched = true; });
+        updateRecord(next, e.contentType, e.id, [](auto &record) { setWatched(record, true); });
     if (update == RecordUpdate::missing)
         co_return;
     emitState(std::move(next));
@@ -206,7 +234,7 @@ QCoro::Task<> ContentBloc::on(AddToContinueMovies e)
     const auto record = findById(next.movies, e.id);
     if (!record)
         co_return;
-    record->progress = e.progress;
+    record->setProgress(e.progress);
     emitState(std::move(next));
     emit recordsChanged(ContentsType::movie, {e.id});
 }
@@ -231,21 +259,22 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
     ContentState next = m_state.copyWith(S::CLEARED);
     if (e.contentType == ContentsType::movie) {
         for (const auto &m : next.movies) {
-            m->watched = false;
-            m->progress = 0.0;
+            m->setWatched(false);
+            m->setProgress(0.0);
         }
     } else if (e.contentType == ContentsType::series) {
         for (const auto &s : next.series) {
-            s->watched = false;
-            s->progress = 0.0;
+            s->setWatched(false);
+            s->setProgress(0.0);
         }
     } else {
         for (const auto &c : next.channels)
             c->watched = c->liked = false;
         for (const auto *list : {&next.movies, &next.series}) {
             for (const auto &m : *list) {
-                m->liked = m->watched = false;
-                m->progress = 0.0;
+                m->setLiked(false);
+                m->setWatched(false);
+                m->setProgress(0.0);
             }
         }
     }

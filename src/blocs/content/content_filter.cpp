@@ -37,7 +37,7 @@ template <class Ptr, class KeyOf, class Less> void sortByKey(QList<Ptr> &items, 
 // The first twelve UTF-16 units, packed into three numbers that compare as the text does (a missing unit
 // counts as 0), decide most comparisons without reading the titles' text. Reads only: the titles must have
 // been lower-cased before (foldedTitle), so that this may run beside the UI thread.
-std::vector<qsizetype> titleOrder(const QList<ContentPtr> &items)
+std::vector<qsizetype> titleOrder(const QList<ContentRef> &items)
 {
     constexpr qsizetype kWords = 3;
     struct Keyed {
@@ -48,7 +48,7 @@ std::vector<qsizetype> titleOrder(const QList<ContentPtr> &items)
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString &title = items[i]->foldedTitle();
+        const QStringView title = items[i]->foldedTitle();
         Keyed k{{}, title, i};
         for (qsizetype unit = 0; unit < kWords * 4; ++unit)
             k.prefix[size_t(unit / 4)] =
@@ -70,24 +70,25 @@ std::vector<qsizetype> titleOrder(const QList<ContentPtr> &items)
 }
 
 // Turns a title order round; runs of equal titles turn back, so that they keep the list's order.
-void reverseKeepingTies(std::vector<qsizetype> &positions, const QList<ContentPtr> &items)
+void reverseKeepingTies(std::vector<qsizetype> &positions, const QList<ContentRef> &items)
 {
     std::reverse(positions.begin(), positions.end());
     for (auto run = positions.begin(); run != positions.end();) {
-        const QString &key = items[*run]->foldedTitle();
-        const auto end = std::find_if(run + 1, positions.end(),
-                                      [&](qsizetype position) { return items[position]->foldedTitle() != key; });
+        const QStringView key = items[*run]->foldedTitle();
+        const auto end = std::find_if(run + 1, positions.end(), [&](qsizetype position) {
+            return items[position]->foldedTitle() != key;
+        });
         std::reverse(run, end);
         run = end;
     }
 }
 
-QList<ContentPtr> inTitleOrder(const QList<ContentPtr> &items, std::vector<qsizetype> positions,
+QList<ContentRef> inTitleOrder(const QList<ContentRef> &items, std::vector<qsizetype> positions,
                                bool descending)
 {
     if (descending)
         reverseKeepingTies(positions, items);
-    QList<ContentPtr> sorted;
+    QList<ContentRef> sorted;
     sorted.reserve(items.size());
     for (const qsizetype position : positions)
         sorted.append(items[position]);
@@ -95,20 +96,24 @@ QList<ContentPtr> inTitleOrder(const QList<ContentPtr> &items, std::vector<qsize
 }
 
 // Counts per category id; neighbouring items mostly share their category, so the last slot is kept.
-template <class List, class Flags> CategoryCounts countItems(const List &items, Flags flags)
+// `keyOf` gives a view that stays valid while the items live (a channel's id, a record's UTF-8 in its
+// catalogue); `textOf` turns it into the category id.
+template <class List, class KeyOf, class TextOf, class Flags>
+CategoryCounts countItems(const List &items, KeyOf keyOf, TextOf textOf, Flags flags)
 {
     CategoryCounts counts;
     counts.all = int(items.size());
     int *slot = nullptr;
-    const QString *slotKey = nullptr;
+    decltype(keyOf(*items.front())) slotKey{};
     for (const auto &item : items) {
-        const QString &key = item->categoryId;
-        if (!slot || key != *slotKey) {
-            auto it = counts.byCategory.find(key);
+        const auto key = keyOf(*item);
+        if (!slot || key != slotKey) {
+            const QString text = textOf(key);
+            auto it = counts.byCategory.find(text);
             if (it == counts.byCategory.end())
-                it = counts.byCategory.insert(key, 0);
+                it = counts.byCategory.insert(text, 0);
             slot = &it.value(); // valid until the next insertion, which sets it again
-            slotKey = &key;
+            slotKey = key;
         }
         ++*slot;
         flags(*item, counts);
@@ -176,12 +181,12 @@ bool matchesSearch(const QString &title, const QString &lowerSearch)
     return lowerSearch.isEmpty() || title.contains(lowerSearch, Qt::CaseInsensitive);
 }
 
-bool matchesSearch(const ContentModel &item, const QString &lowerSearch)
+bool matchesSearch(const ContentRef &item, const QString &lowerSearch)
 {
     return lowerSearch.isEmpty() || item.foldedTitle().contains(lowerSearch);
 }
 
-QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &categoryId,
+QList<ContentRef> filterContents(const QList<ContentRef> &items, const QString &categoryId,
                                  const QString &searchText, const QSet<QString> &lockedIds)
 {
     // The kind of category is decided once, not for each of 100,000 items.
@@ -195,40 +200,43 @@ QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &
     else if (categoryId == favoritesId)
         mode = Mode::liked;
     const QString lowerSearch = searchText.toLower();
-    QList<ContentPtr> out;
-    for (const ContentPtr &item : items) {
+    // Category ids are compared as the catalogue holds them, in UTF-8.
+    const QByteArray wantedCategory = categoryId.toUtf8();
+    QList<ContentRef> out;
+    for (const ContentRef &item : items) {
         bool member = false;
         switch (mode) {
         case Mode::all:
             member = true;
             break;
         case Mode::progress:
-            member = item->progress > 0;
+            member = item->progress() > 0;
             break;
         case Mode::watched:
-            member = item->watched;
+            member = item->watched();
             break;
         case Mode::liked:
-            member = item->liked;
+            member = item->liked();
             break;
         case Mode::own:
-            member = item->categoryId == categoryId;
+            member = item->utf8(ContentCatalogue::CategoryId) == wantedCategory;
             break;
         }
-        if (member && !isHidden(item->categoryId, lockedIds) && matchesSearch(*item, lowerSearch))
+        if (member && (lockedIds.isEmpty() || !isHidden(item->categoryId(), lockedIds)) &&
+            matchesSearch(*item, lowerSearch))
             out.append(item);
     }
     return out;
 }
 
-void sortContents(QList<ContentPtr> &items, SortOrder order)
+void sortContents(QList<ContentRef> &items, SortOrder order)
 {
     switch (order) {
     case SortOrder::Default:
         return;
     case SortOrder::Added:
         sortByKey(
-            items, [](const ContentModel &c) { return c.addedAt.toLongLong(); }, std::less<>());
+            items, [](const ContentRef &c) { return c.addedAt().toLongLong(); }, std::less<>());
         return;
     case SortOrder::AToZ:
     case SortOrder::ZToA:
@@ -237,12 +245,12 @@ void sortContents(QList<ContentPtr> &items, SortOrder order)
     case SortOrder::Rating:
         // toDouble gives 0 for an empty rating.
         sortByKey(
-            items, [](const ContentModel &c) { return c.rating.toDouble(); }, std::greater<>());
+            items, [](const ContentRef &c) { return c.rating().toDouble(); }, std::greater<>());
         return;
     }
 }
 
-const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, SortOrder order)
+const QList<ContentRef> &SortedContents::of(const QList<ContentRef> &items, SortOrder order)
 {
     // Nothing to sort (and no title order to wait for).
     if (items.isEmpty()) {
@@ -254,7 +262,7 @@ const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, Sort
         for (auto &sorted : m_orders)
             sorted.reset();
         // Every title is lower-cased here once, not at a keystroke or a sort.
-        for (const ContentPtr &item : items)
+        for (const ContentRef &item : items)
             item->foldedTitle();
         // The title order takes the longest to work out: it is made beside the UI thread now, before it is
         // asked for. The job keeps its own copy of the list, so it may outlive this object.
@@ -262,14 +270,14 @@ const QList<ContentPtr> &SortedContents::of(const QList<ContentPtr> &items, Sort
     }
     if (order == SortOrder::Default)
         return m_items;
-    std::optional<QList<ContentPtr>> &slot = m_orders[size_t(order)];
+    std::optional<QList<ContentRef>> &slot = m_orders[size_t(order)];
     if (slot)
         return *slot;
     if (order == SortOrder::AToZ || order == SortOrder::ZToA) {
         // Waits for the job if it is still running (or runs it here if it has not started).
         slot = inTitleOrder(m_items, m_titleOrder.result(), order == SortOrder::ZToA);
     } else {
-        QList<ContentPtr> sorted = m_items;
+        QList<ContentRef> sorted = m_items;
         sortContents(sorted, order);
         slot = std::move(sorted);
     }
@@ -330,21 +338,27 @@ int CategoryCounts::count(const QString &categoryId) const
     return byCategory.value(categoryId);
 }
 
-CategoryCounts countContents(const QList<ContentPtr> &items)
+CategoryCounts countContents(const QList<ContentRef> &items)
 {
-    return countItems(items, [](const ContentModel &item, CategoryCounts &counts) {
-        counts.recent += item.watched;
-        counts.favorites += item.liked;
-        counts.continueWatching += item.progress > 0;
-    });
+    return countItems(
+        items, [](const ContentRef &item) { return item.utf8(ContentCatalogue::CategoryId); },
+        [](QByteArrayView key) { return QString::fromUtf8(key); },
+        [](const ContentRef &item, CategoryCounts &counts) {
+            counts.recent += item.watched();
+            counts.favorites += item.liked();
+            counts.continueWatching += item.progress() > 0;
+        });
 }
 
 CategoryCounts countChannels(const QList<ChannelPtr> &channels)
 {
-    return countItems(channels, [](const ChannelModel &channel, CategoryCounts &counts) {
-        counts.recent += channel.watched;
-        counts.favorites += channel.liked;
-    });
+    return countItems(
+        channels, [](const ChannelModel &channel) { return QStringView(channel.categoryId); },
+        [](QStringView key) { return key.toString(); },
+        [](const ChannelModel &channel, CategoryCounts &counts) {
+            counts.recent += channel.watched;
+            counts.favorites += channel.liked;
+        });
 }
 
 } // namespace content_filter

@@ -49,14 +49,14 @@ QSet<QString> adultCategoryIds(const QList<CategoryPtr> &categories);
 bool matchesSearch(const QString &title, const QString &lowerSearch);
 // Whether a movie's or series' lower-cased title contains the search text (`lowerSearch` already
 // lower-cased).
-bool matchesSearch(const ContentModel &item, const QString &lowerSearch);
+bool matchesSearch(const ContentRef &item, const QString &lowerSearch);
 
 // The movies or series shown under `categoryId`, in the list's order. Items of hidden categories are left
 // out everywhere, also under the pseudo-categories and in search results.
-QList<ContentPtr> filterContents(const QList<ContentPtr> &items, const QString &categoryId,
+QList<ContentRef> filterContents(const QList<ContentRef> &items, const QString &categoryId,
                                  const QString &searchText, const QSet<QString> &lockedIds);
 // Sorts in place; items with equal keys keep their order.
-void sortContents(QList<ContentPtr> &items, SortOrder order);
+void sortContents(QList<ContentRef> &items, SortOrder order);
 
 // One list of movies or series in each sort order, each worked out at its first use (the title order on a
 // thread of its own as soon as the list is seen) and kept while the list stays the same. Filtering a kept
@@ -65,14 +65,14 @@ void sortContents(QList<ContentPtr> &items, SortOrder order);
 class SortedContents {
 public:
     // `items` in `order`; valid until the next call.
-    const QList<ContentPtr> &of(const QList<ContentPtr> &items, SortOrder order);
+    const QList<ContentRef> &of(const QList<ContentRef> &items, SortOrder order);
     // Lets go of the list and its orders.
     void clear();
 
 private:
     // A shared copy of the list the orders belong to: the same data means the same list.
-    QList<ContentPtr> m_items;
-    std::array<std::optional<QList<ContentPtr>>, 5> m_orders;
+    QList<ContentRef> m_items;
+    std::array<std::optional<QList<ContentRef>>, 5> m_orders;
     // The title order of m_items, worked out on a worker thread.
     QFuture<std::vector<qsizetype>> m_titleOrder;
 };
@@ -99,7 +99,7 @@ struct CategoryCounts {
 
     int count(const QString &categoryId) const;
 };
-CategoryCounts countContents(const QList<ContentPtr> &items);
+CategoryCounts countContents(const QList<ContentRef> &items);
 // "recent" counts the channels marked watched, as the category row does.
 CategoryCounts countChannels(const QList<ChannelPtr> &channels);
 

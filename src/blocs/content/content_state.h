@@ -40,8 +40,8 @@ struct ContentState {
     QList<CategoryPtr> movieCategories;
     QList<CategoryPtr> seriesCategories;
     QList<CategoryPtr> channelCategories;
-    QList<ContentPtr> movies;
-    QList<ContentPtr> series;
+    QList<ContentRef> movies;
+    QList<ContentRef> series;
     QList<ChannelPtr> channels;
     QStringList guideAddresses; // an M3U playlist's guide addresses (its header's); set with the lists
     QString searchTitle;
@@ -56,10 +56,14 @@ struct ContentState {
     QList<CategoryPtr> categoriesOf(ContentsType kind) const
     {
         switch (kind) {
-        case ContentsType::movie: return movieCategories;
-        case ContentsType::series: return seriesCategories;
-        case ContentsType::channel: return channelCategories;
-        default: return {};
+        case ContentsType::movie:
+            return movieCategories;
+        case ContentsType::series:
+            return seriesCategories;
+        case ContentsType::channel:
+            return channelCategories;
+        default:
+            return {};
         }
     }
 

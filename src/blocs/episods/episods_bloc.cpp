@@ -67,10 +67,10 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
         co_return;
     }
     // A series of an M3U playlist came with its seasons and episodes; there are no details to read.
-    if (e.content->episods) {
+    if (e.content->episods()) {
         EpisodsState loaded = m_state.copyWith(S::LOADED);
-        loaded.seasons = e.content->seasons.value_or(QList<SeasonPtr>());
-        loaded.episods = e.content->episods.value_or(QList<EpisodPtr>());
+        loaded.seasons = e.content->seasons().value_or(QList<SeasonPtr>());
+        loaded.episods = e.content->episods().value_or(QList<EpisodPtr>());
         if (emitState(std::move(loaded)))
             emit listsReplaced();
         co_return;
@@ -78,7 +78,7 @@ QCoro::Task<> EpisodsBloc::on(LoadEpisods e)
     const SeriesDetails *details = std::get_if<SeriesDetails>(&e.details);
     if (!details || !details->episodsError.isEmpty()) {
         qCWarning(lcEpisodsBloc).noquote()
-            << "episodes of series" << e.content->id
+            << "episodes of series" << e.content->id()
             << "cannot be read:" << (details ? details->episodsError : std::get<Failure>(e.details).message);
         emitState(m_state.copyWith(S::FAILED));
         co_return;

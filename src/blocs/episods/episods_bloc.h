@@ -17,8 +17,7 @@ class EpisodsBloc : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)
 public:
-    EpisodsBloc(PlayerRepository &player, StorageRepository &storage,
-                QObject *parent = nullptr);
+    EpisodsBloc(PlayerRepository &player, StorageRepository &storage, QObject *parent = nullptr);
 
     const EpisodsState &state() const { return m_state; }
 
@@ -27,7 +26,7 @@ public:
 
     QCoro::Task<> add(EpisodsEvent event);
 
-    QCoro::Task<> loadEpisods(ContentPtr content, Result<SeriesDetails> details)
+    QCoro::Task<> loadEpisods(ContentRef content, Result<SeriesDetails> details)
     {
         return add(LoadEpisods{std::move(content), std::move(details)});
     }

@@ -9,7 +9,7 @@
 #include <variant>
 
 struct LoadEpisods {
-    ContentPtr content;
+    ContentRef content;
     Result<SeriesDetails> details; // the provider's details of the series
 };
 struct WatchedEpisod {

@@ -41,7 +41,6 @@ QString actionFor(ContentsType kind, bool isCategory)
     }
 }
 
-
 CategoryPtr pseudo(const char *id, const QString &title)
 {
     auto c = std::make_shared<CategoryModel>();
@@ -119,13 +118,16 @@ QString failureMessage(const WordTable &words, QNetworkReply::NetworkError error
     switch (error) {
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
-        return words.getText(QStringLiteral("provider_timed_out"), QStringLiteral("The provider did not answer in time"));
+        return words.getText(QStringLiteral("provider_timed_out"),
+                             QStringLiteral("The provider did not answer in time"));
     case QNetworkReply::RemoteHostClosedError:
-        return words.getText(QStringLiteral("provider_answer_cut"), QStringLiteral("The provider's answer was cut off"));
+        return words.getText(QStringLiteral("provider_answer_cut"),
+                             QStringLiteral("The provider's answer was cut off"));
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::NetworkSessionFailedError:
-        return words.getText(QStringLiteral("provider_unreachable"), QStringLiteral("The provider cannot be reached"));
+        return words.getText(QStringLiteral("provider_unreachable"),
+                             QStringLiteral("The provider cannot be reached"));
     default:
         return words.getText(QStringLiteral("provider_answer_lost"),
                              QStringLiteral("The provider's answer could not be received"));
@@ -140,7 +142,8 @@ QString unreadableCatalogue(const WordTable &words)
 
 QString answerTooLarge(const WordTable &words)
 {
-    return words.getText(QStringLiteral("provider_answer_too_large"), QStringLiteral("The provider's answer is too large"));
+    return words.getText(QStringLiteral("provider_answer_too_large"),
+                         QStringLiteral("The provider's answer is too large"));
 }
 
 QString unreadableDetails(const WordTable &words)
@@ -331,8 +334,8 @@ QCoro::Task<std::optional<QByteArray>> ContentRepository::savedOrFetched(const S
     }
     if (saved.data && !saved.data->isEmpty())
         co_return *saved.data;
-    co_return co_await get(playerApiUrl + QStringLiteral("&action=") + action, action,
-                           RequestKind::List, until);
+    co_return co_await get(playerApiUrl + QStringLiteral("&action=") + action, action, RequestKind::List,
+                           until);
 }
 
 bool ContentRepository::keepList(const SavedData &saved, const QByteArray &bytes, bool isList, bool isEmpty,
@@ -371,7 +374,8 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ProviderAccount
     if (action.isEmpty())
         co_return {};
     const SavedData saved = getSavedData(kind, true);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
+    const std::optional<QByteArray> body =
+        co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -394,14 +398,15 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ProviderAccount
     co_return out;
 }
 
-QCoro::Task<QList<ContentPtr>> ContentRepository::getContents(ProviderAccount account, ContentsType kind,
+QCoro::Task<QList<ContentRef>> ContentRepository::getContents(ProviderAccount account, ContentsType kind,
                                                               QDeadlineTimer until)
 {
     if (kind != ContentsType::movie && kind != ContentsType::series)
         co_return {};
     const QString action = actionFor(kind, false);
     const SavedData saved = getSavedData(kind, false);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
+    const std::optional<QByteArray> body =
+        co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -419,7 +424,8 @@ QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels(ProviderAccount ac
 {
     const QString action = actionFor(ContentsType::channel, false);
     const SavedData saved = getSavedData(ContentsType::channel, false);
-    const std::optional<QByteArray> body = co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
+    const std::optional<QByteArray> body =
+        co_await savedOrFetched(saved, account.playerApiUrl(), action, until);
     if (!body)
         co_return {};
     const QByteArray bytes = *body;
@@ -439,8 +445,8 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue(Provid
     QCoro::Task<QList<CategoryPtr>> movieCategories = getCategories(account, ContentsType::movie, until);
     QCoro::Task<QList<CategoryPtr>> seriesCategories = getCategories(account, ContentsType::series, until);
     QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(account, ContentsType::channel, until);
-    QCoro::Task<QList<ContentPtr>> movies = getContents(account, ContentsType::movie, until);
-    QCoro::Task<QList<ContentPtr>> series = getContents(account, ContentsType::series, until);
+    QCoro::Task<QList<ContentRef>> movies = getContents(account, ContentsType::movie, until);
+    QCoro::Task<QList<ContentRef>> series = getContents(account, ContentsType::series, until);
     QCoro::Task<QList<ChannelPtr>> channels = getChannels(account, until);
     Catalogue out;
     out.movieCategories = co_await std::move(movieCategories);
@@ -452,15 +458,15 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue(Provid
     co_return out;
 }
 
-QCoro::Task<std::optional<QByteArray>> ContentRepository::detailsAnswer(const ProviderAccount &account, ContentsType kind,
-                                                                        const QString &id,
+QCoro::Task<std::optional<QByteArray>> ContentRepository::detailsAnswer(const ProviderAccount &account,
+                                                                        ContentsType kind, const QString &id,
                                                                         QString &failure)
 {
     const QString action = kind == ContentsType::movie ? QStringLiteral("get_vod_info&vod_id")
                                                        : QStringLiteral("get_series_info&series_id");
-    auto body =
-        co_await get(account.playerApiUrl() + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
-                     action.section(QLatin1Char('&'), 0, 0), RequestKind::Details, QDeadlineTimer::Forever, &failure);
+    auto body = co_await get(
+        account.playerApiUrl() + QStringLiteral("&action=") + action + QLatin1Char('=') + id,
+        action.section(QLatin1Char('&'), 0, 0), RequestKind::Details, QDeadlineTimer::Forever, &failure);
     if (!body && failure.isEmpty())
         failure = unreadableDetails(m_words);
     co_return body;
@@ -478,10 +484,12 @@ QCoro::Task<Result<MovieDetails>> ContentRepository::getMovieDetails(ProviderAcc
     co_return co_await reading;
 }
 
-QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ProviderAccount account, ContentModel series)
+QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ProviderAccount account,
+                                                                       ContentRef series)
 {
     QString failure;
-    const std::optional<QByteArray> body = co_await detailsAnswer(account, ContentsType::series, series.id, failure);
+    const std::optional<QByteArray> body =
+        co_await detailsAnswer(account, ContentsType::series, series.id(), failure);
     if (!body)
         co_return Failure{failure};
     const QByteArray bytes = *body;
@@ -491,7 +499,8 @@ QCoro::Task<Result<SeriesDetails>> ContentRepository::getSeriesDetails(ProviderA
     co_return co_await reading;
 }
 
-QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(ProviderAccount account, QString channelId)
+QCoro::Task<ContentRepository::ProgramGuide> ContentRepository::getPrograms(ProviderAccount account,
+                                                                            QString channelId)
 {
     auto body = co_await get(account.playerApiUrl() +
                                  QStringLiteral("&action=get_simple_data_table&stream_id=") + channelId,

@@ -42,8 +42,8 @@ public:
     // Besides the idle time-out, which restarts with every byte, a whole request must end within its
     // deadline: a provider that sends a byte now and then cannot hold it for ever.
     struct Deadlines {
-        std::chrono::milliseconds list{120000}; // a catalogue list, the M3U file
-        std::chrono::milliseconds single{15000}; // details, the programme guide
+        std::chrono::milliseconds list{120000};      // a catalogue list, the M3U file
+        std::chrono::milliseconds single{15000};     // details, the programme guide
         std::chrono::milliseconds catalogue{120000}; // the six lists of one catalogue load, together
     };
     void setDeadlines(Deadlines deadlines) { m_deadlines = deadlines; }
@@ -70,13 +70,14 @@ public:
     // deadline.
     QCoro::Task<QList<CategoryPtr>> getCategories(ProviderAccount account, ContentsType kind,
                                                   QDeadlineTimer until = QDeadlineTimer::Forever);
-    QCoro::Task<QList<ContentPtr>> getContents(ProviderAccount account, ContentsType kind,
+    QCoro::Task<QList<ContentRef>> getContents(ProviderAccount account, ContentsType kind,
                                                QDeadlineTimer until = QDeadlineTimer::Forever);
-    QCoro::Task<QList<ChannelPtr>> getChannels(ProviderAccount account, QDeadlineTimer until = QDeadlineTimer::Forever);
+    QCoro::Task<QList<ChannelPtr>> getChannels(ProviderAccount account,
+                                               QDeadlineTimer until = QDeadlineTimer::Forever);
 
     struct Catalogue {
         QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
-        QList<ContentPtr> movies, series;
+        QList<ContentRef> movies, series;
         QList<ChannelPtr> channels;
     };
     // The six lists, requested side by side under one deadline for the whole load; each is saved as its own
@@ -85,7 +86,7 @@ public:
     // A movie's or a series' details; a Failure when the provider did not send a readable answer of at most
     // kMaxDetailsBody bytes.
     QCoro::Task<Result<MovieDetails>> getMovieDetails(ProviderAccount account, QString id);
-    QCoro::Task<Result<SeriesDetails>> getSeriesDetails(ProviderAccount account, ContentModel series);
+    QCoro::Task<Result<SeriesDetails>> getSeriesDetails(ProviderAccount account, ContentRef series);
 
     struct ProgramGuide {
         std::optional<QList<ProgramPtr>> programs; // absent: the empty object (no guide, or a failure)

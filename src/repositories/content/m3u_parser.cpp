@@ -265,6 +265,11 @@ QString toQString(View v)
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
+QByteArrayView utf8(View v)
+{
+    return QByteArrayView(v.data(), qsizetype(v.size()));
+}
+
 // The part before the first "," with every double quote removed.
 View beforeComma(View v)
 {
@@ -282,7 +287,6 @@ size_t seasonMarker(View name)
     }
     return View::npos;
 }
-
 
 // Keeps one QString per distinct category text, so that 100,000 records share a few hundred strings.
 class Interner {
@@ -307,9 +311,10 @@ private:
 // marker (after the previous entry's address), where some playlists put them. Copies, not views: when the
 // playlist is read in pieces, the piece they came from may be gone before the entry that uses them.
 struct Directives {
-    std::string userAgent, referrer, origin; // #EXTVLCOPT: a later line wins, as in the players that read them
-    std::string group;                       // #EXTGRP
-    std::vector<std::string> kodi;           // #KODIPROP, "key=value"
+    std::string userAgent, referrer,
+        origin;                    // #EXTVLCOPT: a later line wins, as in the players that read them
+    std::string group;             // #EXTGRP
+    std::vector<std::string> kodi; // #KODIPROP, "key=value"
 
     void clear()
     {
@@ -473,9 +478,19 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
             categories.append(category(group, group));
         }
     };
+    // Movies and series each go into one catalogue, which holds their texts.
+    const auto movies = std::make_shared<ContentCatalogue>();
+    const auto series = std::make_shared<ContentCatalogue>();
     QList<SeasonPtr> currentSeasons;
     QList<EpisodPtr> currentEpisods;
     std::string currentSeriesTitle; // owned: the piece of text it came from may be gone
+    QString currentSeriesId;
+    // The series read last gets the seasons and episodes gathered for it.
+    auto closeSeries = [&] {
+        const quint32 row = series->size() - 1;
+        series->setSeasons(row, std::exchange(currentSeasons, {}));
+        series->setEpisods(row, std::exchange(currentEpisods, {}));
+    };
     int currentSeasonValue = -1;
     const QString uncategorized = QStringLiteral("Uncategorized");
     const QString unknown = QStringLiteral("Unknown");
@@ -510,10 +525,9 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
         for (size_t at = text.find(kMarker); at != View::npos; at = text.find(kMarker, at + kMarker.size()))
             ++markers;
     out.channels.reserve(markers);
-    out.movies.reserve(markers);
 
-    // Visits the lines of `block` from `from` on, trimmed, blank ones left out; `visit` returns false to stop.
-    // Returns where it stopped (just past the line that stopped it).
+    // Visits the lines of `block` from `from` on, trimmed, blank ones left out; `visit` returns false to
+    // stop. Returns where it stopped (just past the line that stopped it).
     auto eachLine = [](View block, size_t from, auto &&visit) {
         while (from < block.size()) {
             size_t end = lineEnd(block, from);
@@ -549,9 +563,9 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
                 const Attributes header = Attributes::read(line);
                 appendGuideAddresses(header.guide, out.guideAddresses);
                 appendGuideAddresses(header.guideX, out.guideAddresses);
-                out.headerOptions = StreamHeaders(toQString(header.options.userAgent),
-                                                  toQString(header.options.referrer),
-                                                  toQString(header.options.origin));
+                out.headerOptions =
+                    StreamHeaders(toQString(header.options.userAgent), toQString(header.options.referrer),
+                                  toQString(header.options.origin));
             }
             return true;
         });
@@ -584,13 +598,14 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
         return lastHeaders;
     };
     std::shared_ptr<const ChannelModel::M3uExtras> lastExtras;
-    auto extrasOf = [&](const Attributes &a, const Directives &d) -> std::shared_ptr<const ChannelModel::M3uExtras> {
+    auto extrasOf = [&](const Attributes &a,
+                        const Directives &d) -> std::shared_ptr<const ChannelModel::M3uExtras> {
         if (a.shift.empty() && a.catchup.empty() && a.catchupDays.empty() && a.catchupSource.empty() &&
             a.timeshift.empty() && d.kodi.empty())
             return nullptr;
-        ChannelModel::M3uExtras extras{optionText(a.shift),         optionText(a.catchup),
-                                       optionText(a.catchupDays),   optionText(a.catchupSource),
-                                       optionText(a.timeshift),     {}};
+        ChannelModel::M3uExtras extras{optionText(a.shift),       optionText(a.catchup),
+                                       optionText(a.catchupDays), optionText(a.catchupSource),
+                                       optionText(a.timeshift),   {}};
         for (const std::string &property : d.kodi)
             extras.kodiProps.append(strings.get(property));
         if (!lastExtras || !(*lastExtras == extras))
@@ -602,186 +617,190 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
     size_t scanFrom = 0; // where the search for the marker after the unfinished entry goes on
     // The entries from `marker` on; before the end of the playlist, only those whose next marker is there.
     auto readEntries = [&] {
-    while (marker != View::npos) {
-        const size_t start = marker + kMarker.size() + 1;
-        const size_t nextAt = nextMarker(std::max(start, scanFrom));
-        if (nextAt == View::npos && !atEnd) {
-            // The entry may go on in the next piece; the search goes on where it stopped (a marker may begin
-            // in the last few bytes), so that a long entry is not searched again for every piece.
-            scanFrom = std::max(start, text.size() > kMarker.size() ? text.size() - kMarker.size() : 0);
-            return;
-        }
-        ++position;
-        const View entry = text.substr(start, (nextAt == View::npos ? text.size() : nextAt) - start);
-        marker = nextAt;
-
-        // Line ends of every kind: "\r\n" (Windows), "\n" and a lone "\r" (old Mac files).
-        const size_t firstBreak = lineEnd(entry, 0);
-        if (firstBreak == View::npos) {
-            diagnose(position, QStringLiteral("the entry has no address line"));
-            current.clear();
-            continue;
-        }
-        const View first = entry.substr(0, firstBreak);
-        View addressLine;
-        const size_t afterAddress = eachLine(entry, afterLineEnd(entry, firstBreak), [&](View line) {
-            if (line[0] != '#') {
-                addressLine = line;
-                return false;
+        while (marker != View::npos) {
+            const size_t start = marker + kMarker.size() + 1;
+            const size_t nextAt = nextMarker(std::max(start, scanFrom));
+            if (nextAt == View::npos && !atEnd) {
+                // The entry may go on in the next piece; the search goes on where it stopped (a marker may
+                // begin in the last few bytes), so that a long entry is not searched again for every piece.
+                scanFrom = std::max(start, text.size() > kMarker.size() ? text.size() - kMarker.size() : 0);
+                return;
             }
-            current.read(line);
-            return true;
-        });
-        readTrailing(entry, afterAddress, next);
-        // Whatever happens to this entry, the next one starts with the directives left before its marker.
-        struct Advance {
-            Directives &current, &next;
-            ~Advance() { std::swap(current, next); }
-        } advance{current, next};
+            ++position;
+            const View entry = text.substr(start, (nextAt == View::npos ? text.size() : nextAt) - start);
+            marker = nextAt;
 
-        if (addressLine.empty() || !isAddress(addressLine))
-            continue;
-        // "address|User-Agent=…&Referer=…": the part after the bar is request headers, not address.
-        View address = addressLine;
-        View suffixText;
-        if (const size_t bar = address.find('|');
-            bar != View::npos && address.find('=', bar) != View::npos) {
-            suffixText = address.substr(bar + 1);
-            address = trimmed(address.substr(0, bar));
-        }
-
-        const Attributes a = Attributes::read(first);
-        const View name = a.name.empty() ? displayName(first) : a.name;
-        const View logo = a.logo;
-        const View groupText = a.hasGroup && !a.group.empty() ? a.group : View(current.group);
-        const bool noGroup = groupText.empty();
-        const View group = noGroup ? View("Uncategorized") : groupText;
-        const QString id = QString::number(position);
-        const StreamHeaders headers = headersOf(a, current, suffixText);
-
-        bool isMovie = isMovieAddress(address);
-        bool isSeries = !isMovie && isSeriesAddress(address);
-        // An entry the earlier rule filed as a film (its host naming "vod", say) that cannot be an episode
-        // stays a film rather than vanish, so that its id keeps the marks stored for it.
-        if (isSeries && seasonMarker(name) == View::npos && wasFiledAsMovie(addressLine)) {
-            isSeries = false;
-            isMovie = true;
-        }
-        if (isMovie) {
-            const QString &categoryId = noGroup ? uncategorized : strings.get(group);
-            noteCategory(movieCategoryIds, out.movieCategories, categoryId);
-            auto movie = std::make_shared<ContentModel>();
-            movie->id = id;
-            movie->categoryId = categoryId;
-            movie->title = name.empty() ? unknown : toQString(name);
-            movie->icon = toQString(logo);
-            movie->rating = zeroRating;
-            movie->addedAt = zeroAdded;
-            movie->m3uUrl = toQString(address);
-            movie->headers = headers;
-            movie->liked = favMovies.contains(id);
-            movie->watched = seenMovies.contains(id);
-            movie->progress = movieProgress.value(id, 0.0);
-            out.movies.append(std::move(movie));
-            continue;
-        }
-
-        QString shortGroup;
-        {
-            const View part = beforeComma(group);
-            if (part.find('"') == View::npos) {
-                shortGroup = strings.get(part);
-            } else {
-                std::string cleaned;
-                for (char c : part)
-                    if (c != '"')
-                        cleaned.push_back(c);
-                shortGroup = strings.get(cleaned);
-            }
-        }
-
-        if (isSeries) {
-            const size_t markerAt = seasonMarker(name);
-            if (markerAt == View::npos) {
-                diagnose(position, QStringLiteral("no season marker in the name"));
+            // Line ends of every kind: "\r\n" (Windows), "\n" and a lone "\r" (old Mac files).
+            const size_t firstBreak = lineEnd(entry, 0);
+            if (firstBreak == View::npos) {
+                diagnose(position, QStringLiteral("the entry has no address line"));
+                current.clear();
                 continue;
             }
-            const View seriesTitle = name.substr(0, markerAt);
-            const int seasonValue = (name[markerAt + 1] - '0') * 10 + (name[markerAt + 2] - '0');
-
-            noteCategory(seriesCategoryIds, out.seriesCategories, shortGroup);
-
-            // Episodes of one series follow each other: the identifier is built once per run.
-            if (out.series.isEmpty() || seriesTitle != currentSeriesTitle) {
-                QString seriesId = toQString(seriesTitle);
-                seriesId.remove(QLatin1Char(' '));
-                seriesId.remove(QLatin1Char('-'));
-                if (out.series.isEmpty() || out.series.last()->id != seriesId) {
-                    if (!out.series.isEmpty()) {
-                        out.series.last()->seasons = std::move(currentSeasons);
-                        out.series.last()->episods = std::move(currentEpisods);
-                        currentSeasons = {};
-                        currentEpisods = {};
-                    }
-                    auto series = std::make_shared<ContentModel>();
-                    series->id = seriesId;
-                    series->categoryId = shortGroup;
-                    series->title = seriesTitle.empty() ? unknown : toQString(seriesTitle);
-                    series->rating = zeroRating;
-                    series->addedAt = zeroAdded;
-                    series->liked = favSeries.contains(seriesId);
-                    series->watched = seenSeries.contains(seriesId);
-                    out.series.append(std::move(series));
+            const View first = entry.substr(0, firstBreak);
+            View addressLine;
+            const size_t afterAddress = eachLine(entry, afterLineEnd(entry, firstBreak), [&](View line) {
+                if (line[0] != '#') {
+                    addressLine = line;
+                    return false;
                 }
-                currentSeriesTitle = seriesTitle;
-            }
-            const QString &seriesId = out.series.last()->id;
+                current.read(line);
+                return true;
+            });
+            readTrailing(entry, afterAddress, next);
+            // Whatever happens to this entry, the next one starts with the directives left before its marker.
+            struct Advance {
+                Directives &current, &next;
+                ~Advance() { std::swap(current, next); }
+            } advance{current, next};
 
-            if (currentSeasons.isEmpty() || currentSeasonValue != seasonValue) {
-                auto season = std::make_shared<SeasonModel>();
-                season->number = QString::number(seasonValue);
-                season->title = QStringLiteral("Season ") + season->number;
-                currentSeasons.append(std::move(season));
-                currentSeasonValue = seasonValue;
+            if (addressLine.empty() || !isAddress(addressLine))
+                continue;
+            // "address|User-Agent=…&Referer=…": the part after the bar is request headers, not address.
+            View address = addressLine;
+            View suffixText;
+            if (const size_t bar = address.find('|');
+                bar != View::npos && address.find('=', bar) != View::npos) {
+                suffixText = address.substr(bar + 1);
+                address = trimmed(address.substr(0, bar));
             }
 
-            auto episod = std::make_shared<EpisodModel>();
-            episod->id = id;
-            episod->seriesId = seriesId;
-            episod->title = toQString(name);
-            episod->icon = toQString(logo);
-            episod->season = currentSeasons.last()->number;
-            episod->extension = mp4;
-            episod->m3uUrl = toQString(address);
-            episod->headers = headers;
-            if (!favEpisods.isEmpty() || !seenEpisods.isEmpty()) {
-                const QString episodKey = mark_codec::EpisodeKey{seriesId, id}.markText();
-                episod->liked = favEpisods.contains(episodKey);
-                episod->watched = seenEpisods.contains(episodKey);
+            const Attributes a = Attributes::read(first);
+            const View name = a.name.empty() ? displayName(first) : a.name;
+            const View logo = a.logo;
+            const View groupText = a.hasGroup && !a.group.empty() ? a.group : View(current.group);
+            const bool noGroup = groupText.empty();
+            const View group = noGroup ? View("Uncategorized") : groupText;
+            const QString id = QString::number(position);
+            const StreamHeaders headers = headersOf(a, current, suffixText);
+
+            bool isMovie = isMovieAddress(address);
+            bool isSeries = !isMovie && isSeriesAddress(address);
+            // An entry the earlier rule filed as a film (its host naming "vod", say) that cannot be an
+            // episode stays a film rather than vanish, so that its id keeps the marks stored for it.
+            if (isSeries && seasonMarker(name) == View::npos && wasFiledAsMovie(addressLine)) {
+                isSeries = false;
+                isMovie = true;
             }
-            if (!episodProgress.isEmpty())
-                episod->progress =
-                    episodProgress.value(mark_codec::EpisodeKey{seriesId, id}.resumeText(), 0.0);
-            currentEpisods.append(std::move(episod));
-            continue;
+            if (isMovie) {
+                const QString &categoryId = noGroup ? uncategorized : strings.get(group);
+                noteCategory(movieCategoryIds, out.movieCategories, categoryId);
+                // The texts go from the playlist's bytes straight into the catalogue.
+                const quint32 row = movies->append();
+                movies->setText(row, ContentCatalogue::Id, QStringView(id));
+                movies->setText(row, ContentCatalogue::CategoryId, QStringView(categoryId));
+                if (name.empty())
+                    movies->setText(row, ContentCatalogue::Title, QStringView(unknown));
+                else
+                    movies->setText(row, ContentCatalogue::Title, utf8(name));
+                movies->setText(row, ContentCatalogue::Icon, utf8(logo));
+                movies->setText(row, ContentCatalogue::Rating, QStringView(zeroRating));
+                movies->setText(row, ContentCatalogue::AddedAt, QStringView(zeroAdded));
+                movies->setText(row, ContentCatalogue::M3uUrl, utf8(address));
+                movies->setHeaders(row, headers);
+                movies->setLiked(row, favMovies.contains(id));
+                movies->setWatched(row, seenMovies.contains(id));
+                movies->setProgress(row, movieProgress.value(id, 0.0));
+                out.movies.append(ContentRef(movies, row));
+                continue;
+            }
+
+            QString shortGroup;
+            {
+                const View part = beforeComma(group);
+                if (part.find('"') == View::npos) {
+                    shortGroup = strings.get(part);
+                } else {
+                    std::string cleaned;
+                    for (char c : part)
+                        if (c != '"')
+                            cleaned.push_back(c);
+                    shortGroup = strings.get(cleaned);
+                }
+            }
+
+            if (isSeries) {
+                const size_t markerAt = seasonMarker(name);
+                if (markerAt == View::npos) {
+                    diagnose(position, QStringLiteral("no season marker in the name"));
+                    continue;
+                }
+                const View seriesTitle = name.substr(0, markerAt);
+                const int seasonValue = (name[markerAt + 1] - '0') * 10 + (name[markerAt + 2] - '0');
+
+                noteCategory(seriesCategoryIds, out.seriesCategories, shortGroup);
+
+                // Episodes of one series follow each other: the identifier is built once per run.
+                if (out.series.isEmpty() || seriesTitle != currentSeriesTitle) {
+                    QString seriesId = toQString(seriesTitle);
+                    seriesId.remove(QLatin1Char(' '));
+                    seriesId.remove(QLatin1Char('-'));
+                    if (out.series.isEmpty() || currentSeriesId != seriesId) {
+                        if (!out.series.isEmpty())
+                            closeSeries();
+                        const quint32 row = series->append();
+                        series->setText(row, ContentCatalogue::Id, QStringView(seriesId));
+                        series->setText(row, ContentCatalogue::CategoryId, QStringView(shortGroup));
+                        if (seriesTitle.empty())
+                            series->setText(row, ContentCatalogue::Title, QStringView(unknown));
+                        else
+                            series->setText(row, ContentCatalogue::Title, utf8(seriesTitle));
+                        series->setText(row, ContentCatalogue::Rating, QStringView(zeroRating));
+                        series->setText(row, ContentCatalogue::AddedAt, QStringView(zeroAdded));
+                        series->setLiked(row, favSeries.contains(seriesId));
+                        series->setWatched(row, seenSeries.contains(seriesId));
+                        out.series.append(ContentRef(series, row));
+                        currentSeriesId = seriesId;
+                    }
+                    currentSeriesTitle = seriesTitle;
+                }
+                const QString &seriesId = currentSeriesId;
+
+                if (currentSeasons.isEmpty() || currentSeasonValue != seasonValue) {
+                    auto season = std::make_shared<SeasonModel>();
+                    season->number = QString::number(seasonValue);
+                    season->title = QStringLiteral("Season ") + season->number;
+                    currentSeasons.append(std::move(season));
+                    currentSeasonValue = seasonValue;
+                }
+
+                auto episod = std::make_shared<EpisodModel>();
+                episod->id = id;
+                episod->seriesId = seriesId;
+                episod->title = toQString(name);
+                episod->icon = toQString(logo);
+                episod->season = currentSeasons.last()->number;
+                episod->extension = mp4;
+                episod->m3uUrl = toQString(address);
+                episod->headers = headers;
+                if (!favEpisods.isEmpty() || !seenEpisods.isEmpty()) {
+                    const QString episodKey = mark_codec::EpisodeKey{seriesId, id}.markText();
+                    episod->liked = favEpisods.contains(episodKey);
+                    episod->watched = seenEpisods.contains(episodKey);
+                }
+                if (!episodProgress.isEmpty())
+                    episod->progress =
+                        episodProgress.value(mark_codec::EpisodeKey{seriesId, id}.resumeText(), 0.0);
+                currentEpisods.append(std::move(episod));
+                continue;
+            }
+
+            noteCategory(channelCategoryIds, out.channelCategories, shortGroup);
+            auto channel = std::make_shared<ChannelModel>();
+            channel->id = id;
+            channel->title = name.empty() ? unknown : toQString(name);
+            channel->icon = toQString(logo);
+            channel->extension = ts;
+            channel->categoryId = shortGroup;
+            channel->m3uUrl = toQString(address);
+            channel->headers = headers;
+            channel->tvgId = toQString(a.tvgId);
+            channel->number = toQString(a.number);
+            channel->m3uExtras = extrasOf(a, current);
+            channel->liked = favChannels.contains(id);
+            channel->watched = seenChannels.contains(id);
+            out.channels.append(std::move(channel));
         }
-
-        noteCategory(channelCategoryIds, out.channelCategories, shortGroup);
-        auto channel = std::make_shared<ChannelModel>();
-        channel->id = id;
-        channel->title = name.empty() ? unknown : toQString(name);
-        channel->icon = toQString(logo);
-        channel->extension = ts;
-        channel->categoryId = shortGroup;
-        channel->m3uUrl = toQString(address);
-        channel->headers = headers;
-        channel->tvgId = toQString(a.tvgId);
-        channel->number = toQString(a.number);
-        channel->m3uExtras = extrasOf(a, current);
-        channel->liked = favChannels.contains(id);
-        channel->watched = seenChannels.contains(id);
-        out.channels.append(std::move(channel));
-    }
     };
 
     if (!read) {
@@ -825,10 +844,10 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
         }
     }
 
-    if (!out.series.isEmpty()) {
-        out.series.last()->seasons = std::move(currentSeasons);
-        out.series.last()->episods = std::move(currentEpisods);
-    }
+    if (!out.series.isEmpty())
+        closeSeries();
+    movies->finishAppending();
+    series->finishAppending();
 
     const QString favorites = QStringLiteral("favorites");
     if (!out.movieCategories.isEmpty()) {

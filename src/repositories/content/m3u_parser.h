@@ -30,7 +30,7 @@ struct M3uTitles {
 
 struct M3uCatalogue {
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
-    QList<ContentPtr> movies, series;
+    QList<ContentRef> movies, series;
     QList<ChannelPtr> channels;
     // The header's guide addresses (url-tvg and x-tvg-url), in file order, each once.
     QStringList guideAddresses;

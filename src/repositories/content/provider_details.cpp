@@ -98,10 +98,10 @@ void capEpisod(EpisodModel &episod)
     episod.addedAt = capped(episod.addedAt, kMaxShort);
 }
 
-bool readEpisods(const QJsonObject &details, const ContentModel &series, const QString &seasonWord,
+bool readEpisods(const QJsonObject &details, const ContentRef &series, const QString &seasonWord,
                  SeriesDetails &out, QString &error)
 {
-    const QString seriesId = series.id;
+    const QString seriesId = series.id();
 
     const QJsonValue seasonsValue = details.value(QLatin1String("seasons"));
     const QJsonValue episodesValue = details.value(QLatin1String("episodes"));
@@ -146,7 +146,7 @@ bool readEpisods(const QJsonObject &details, const ContentModel &series, const Q
             auto season = SeasonModel::fromJson(
                 QJsonObject{{QStringLiteral("name"), seasonWord + QLatin1Char(' ') + key},
                             {QStringLiteral("season_number"), double(number)},
-                            {QStringLiteral("cover"), series.icon}});
+                            {QStringLiteral("cover"), series.icon()}});
             capSeason(*season);
             out.seasons.append(std::move(season));
         }
@@ -168,12 +168,12 @@ bool readEpisods(const QJsonObject &details, const ContentModel &series, const Q
                 const auto cover = std::find_if(provided.cbegin(), provided.cend(), [&](const SeasonPtr &s) {
                     return seasonValue.isString() && s->number == seasonValue.toString();
                 });
-                picture = cover != provided.cend() ? (*cover)->cover : series.icon;
+                picture = cover != provided.cend() ? (*cover)->cover : series.icon();
             }
             QString title = episode.value(QLatin1String("title")).toString();
             if (title.isEmpty()) {
                 const QJsonValue num = episode.value(QLatin1String("episode_num"));
-                title = series.title + QLatin1Char('-') +
+                title = series.title() + QLatin1Char('-') +
                         (num.isUndefined() ? QString() : json_fields::textForm(num));
             }
             episode.insert(QStringLiteral("title"), title);
@@ -200,7 +200,7 @@ MovieDetails readMovie(const QByteArray &answer)
     return MovieDetails{readInfo(objectOf(answer))};
 }
 
-SeriesDetails readSeries(const QByteArray &answer, const ContentModel &series, const QString &seasonWord)
+SeriesDetails readSeries(const QByteArray &answer, const ContentRef &series, const QString &seasonWord)
 {
     const QJsonObject details = objectOf(answer);
     SeriesDetails out;

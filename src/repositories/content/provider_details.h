@@ -52,6 +52,6 @@ QString capped(const QString &text, qsizetype max);
 MovieDetails readMovie(const QByteArray &answer);
 // `series` gives the titles and pictures an episode lacks; `seasonWord` names a season the provider lists
 // episodes for but does not describe.
-SeriesDetails readSeries(const QByteArray &answer, const ContentModel &series, const QString &seasonWord);
+SeriesDetails readSeries(const QByteArray &answer, const ContentRef &series, const QString &seasonWord);
 
 } // namespace provider_details

@@ -49,7 +49,8 @@ void readGuideFields(const QJsonObject &src, ChannelModel &record)
     if (const qint64 number = wholeNumber(src.value(QLatin1String("num"))); number > 0)
         record.number = QString::number(number);
     record.tvArchive = wholeNumber(src.value(QLatin1String("tv_archive"))) > 0;
-    record.archiveDays = int(std::clamp<qint64>(wholeNumber(src.value(QLatin1String("tv_archive_duration"))), 0, 3650));
+    record.archiveDays =
+        int(std::clamp<qint64>(wholeNumber(src.value(QLatin1String("tv_archive_duration"))), 0, 3650));
 }
 
 } // namespace
@@ -87,7 +88,8 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
     const QLatin1String trailerKey = movies ? QLatin1String("trailer") : QLatin1String("youtube_trailer");
     const QString zero = QStringLiteral("0"), unknown = QStringLiteral("Unknown"),
                   mp4 = QStringLiteral("mp4");
-    Interner shared;
+    // The records' texts go into one catalogue, which interns the repeated ones.
+    auto catalogue = std::make_shared<ContentCatalogue>();
     const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
         out.empty = false;
         if (out.failed)
@@ -96,29 +98,41 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
             out.failed = true;
             return;
         }
-        // The provider's keys read straight into the record, with the same defaults and checks as
-        // ContentModel::fromJson applies to the normalised object (which 100,000 movies need not be built
-        // for).
+        // The provider's keys read straight into the catalogue, with the same defaults and checks as
+        // ContentCatalogue::appendJson applies to the normalised object (which 100,000 movies need not be
+        // built for).
         json_fields::Reader r(src);
-        auto record = std::make_shared<ContentModel>();
         const QString id = r.text(idKey);
-        record->id = id;
-        record->categoryId = shared.get(r.textOr(QLatin1String("category_id"), QString()));
-        record->title = r.textOr(QLatin1String("name"), unknown, true);
-        record->icon = r.requiredText(iconKey, QString());
-        record->rating = shared.get(r.textOr(QLatin1String("rating"), zero));
-        record->extension = shared.get(r.requiredText(QLatin1String("container_extension"), mp4));
-        record->trailer = r.requiredText(trailerKey, QString());
-        record->addedAt = shared.get(r.textOr(QLatin1String("added"), zero, true));
+        const QString categoryId = r.textOr(QLatin1String("category_id"), QString());
+        const QString title = r.textOr(QLatin1String("name"), unknown, true);
+        const QString icon = r.requiredText(iconKey, QString());
+        const QString rating = r.textOr(QLatin1String("rating"), zero);
+        const QString extension = r.requiredText(QLatin1String("container_extension"), mp4);
+        const QString trailer = r.requiredText(trailerKey, QString());
+        const QString addedAt = r.textOr(QLatin1String("added"), zero, true);
         if (!r.ok()) {
             out.failed = true;
             return;
         }
-        record->liked = marks.liked.contains(id);
-        record->watched = marks.watched.contains(id);
-        record->progress = movies ? marks.progress.value(id, 0.0) : 0.0;
-        out.contents.append(std::move(record));
+        const quint32 row = catalogue->append();
+        catalogue->setText(row, ContentCatalogue::Id, QStringView(id));
+        catalogue->setText(row, ContentCatalogue::CategoryId, QStringView(categoryId));
+        catalogue->setText(row, ContentCatalogue::Title, QStringView(title));
+        catalogue->setText(row, ContentCatalogue::Icon, QStringView(icon));
+        catalogue->setText(row, ContentCatalogue::Rating, QStringView(rating));
+        catalogue->setText(row, ContentCatalogue::Extension, QStringView(extension));
+        catalogue->setText(row, ContentCatalogue::Trailer, QStringView(trailer));
+        catalogue->setText(row, ContentCatalogue::AddedAt, QStringView(addedAt));
+        catalogue->setLiked(row, marks.liked.contains(id));
+        catalogue->setWatched(row, marks.watched.contains(id));
+        catalogue->setProgress(row, movies ? marks.progress.value(id, 0.0) : 0.0);
     });
+    if (!out.failed) {
+        catalogue->finishAppending();
+        out.contents.reserve(catalogue->size());
+        for (quint32 row = 0; row < catalogue->size(); ++row)
+            out.contents.append(ContentRef(catalogue, row));
+    }
     out.isList = result == JsonArrayReader::Result::Array;
     if (out.failed || !out.isList)
         out.contents.clear();

@@ -23,7 +23,7 @@ struct BuiltList {
     bool isList = false;
     bool empty = true;
     bool failed = false;
-    QList<ContentPtr> contents;
+    QList<ContentRef> contents;
     QList<ChannelPtr> channels;
     QList<CategoryPtr> categories;
 };

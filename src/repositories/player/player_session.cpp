@@ -13,9 +13,17 @@ template <class List> qsizetype indexOfId(const List &list, const QString &id)
     return -1;
 }
 
+qsizetype indexOfId(const QList<ContentRef> &list, const QString &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i]->id() == id)
+            return i;
+    return -1;
+}
+
 } // namespace
 
-bool PlayerSession::openMovie(const QList<ContentPtr> &movies, const QString &id)
+bool PlayerSession::openMovie(const QList<ContentRef> &movies, const QString &id)
 {
     const qsizetype at = indexOfId(movies, id);
     if (at < 0)
@@ -37,24 +45,24 @@ bool PlayerSession::openEpisod(const QList<EpisodPtr> &episods, const QString &i
 
 QString PlayerSession::itemId() const
 {
-    return m_episod ? m_episod->id : m_movie ? m_movie->id : QString();
+    return m_episod ? m_episod->id : m_movie ? m_movie->id() : QString();
 }
 
 QString PlayerSession::cover() const
 {
-    return m_episod ? m_episod->icon : m_movie ? m_movie->icon : QString();
+    return m_episod ? m_episod->icon : m_movie ? m_movie->icon() : QString();
 }
 
 QString PlayerSession::title() const
 {
-    return m_episod ? m_episod->title : m_movie ? m_movie->title : QString();
+    return m_episod ? m_episod->title : m_movie ? m_movie->title() : QString();
 }
 
-void PlayerSession::setMovie(ContentPtr movie)
+void PlayerSession::setMovie(ContentRef movie)
 {
     m_movie = std::move(movie);
     m_episod.reset();
-    m_progress = m_movie->progress;
+    m_progress = m_movie->progress();
     m_playUrl = play_address::movie(m_account, *m_movie);
     m_resumeAsked = false;
 }
@@ -79,26 +87,26 @@ std::optional<qint64> PlayerSession::takeResumeSecond(double position, double du
 QString PlayerSession::continueKey() const
 {
     return m_episod  ? mark_codec::EpisodeKey{m_episod->seriesId, m_episod->id}.resumeText()
-           : m_movie ? m_movie->id
+           : m_movie ? m_movie->id()
                      : QString();
 }
 
 QString PlayerSession::watchedKey() const
 {
     return m_episod  ? mark_codec::EpisodeKey{m_episod->seriesId, m_episod->id}.markText()
-           : m_movie ? m_movie->id
+           : m_movie ? m_movie->id()
                      : QString();
 }
 
-bool PlayerSession::stepMovie(const QList<ContentPtr> &movies, bool next)
+bool PlayerSession::stepMovie(const QList<ContentRef> &movies, bool next)
 {
     if (!m_movie)
         return false;
-    QList<ContentPtr> category;
-    for (const ContentPtr &m : movies)
-        if (m->categoryId == m_movie->categoryId)
+    QList<ContentRef> category;
+    for (const ContentRef &m : movies)
+        if (m->categoryId() == m_movie->categoryId())
             category.append(m);
-    const qsizetype at = indexOfId(category, m_movie->id);
+    const qsizetype at = indexOfId(category, m_movie->id());
     if (at < 0)
         return false;
     const qsizetype target = next ? at + 1 : at - 1;

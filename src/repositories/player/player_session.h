@@ -19,12 +19,12 @@ public:
     void setAccount(ProviderAccount account) { m_account = std::move(account); }
 
     // Opens the movie or episode `id` of `items`. False (and nothing changes) when it is not among them.
-    bool openMovie(const QList<ContentPtr> &movies, const QString &id);
+    bool openMovie(const QList<ContentRef> &movies, const QString &id);
     bool openEpisod(const QList<EpisodPtr> &episods, const QString &id);
 
     bool isOpen() const { return m_movie || m_episod; }
     bool isEpisod() const { return bool(m_episod); }
-    const ContentPtr &movie() const { return m_movie; }
+    const ContentRef &movie() const { return m_movie; }
     const EpisodPtr &episod() const { return m_episod; }
     QString itemId() const;
     QString title() const;
@@ -52,7 +52,7 @@ public:
 
     // Steps to the previous or next movie of the current one's category, in the order of `movies`. False at
     // either end (no wrap-around) or when the current movie is no longer listed.
-    bool stepMovie(const QList<ContentPtr> &movies, bool next);
+    bool stepMovie(const QList<ContentRef> &movies, bool next);
     // Steps within `season` (the selected season's episodes): to `chosen` when it is 0 or more, else to the
     // previous or next episode. The index of the new episode in `season`, or -1 when nothing changes.
     int stepEpisod(const QList<EpisodPtr> &season, bool next, int chosen = -1);
@@ -66,11 +66,11 @@ public:
     static QList<EpisodPtr> seasonEpisods(const QList<EpisodPtr> &episods, const QString &season);
 
 private:
-    void setMovie(ContentPtr movie);
+    void setMovie(ContentRef movie);
     void setEpisod(EpisodPtr episod);
 
     ProviderAccount m_account;
-    ContentPtr m_movie;
+    ContentRef m_movie;
     EpisodPtr m_episod;
     double m_progress = 0;
     QString m_playUrl;

@@ -80,18 +80,18 @@ void ContentDetailController::lookUp()
     m_content.reset();
     if (m_contentBloc) {
         const ContentState &state = m_contentBloc->state();
-        const QList<ContentPtr> &items = m_isSeries ? state.series : state.movies;
+        const QList<ContentRef> &items = m_isSeries ? state.series : state.movies;
         const auto it = std::find_if(items.cbegin(), items.cend(),
-                                     [&](const ContentPtr &c) { return c->id == m_contentId; });
+                                     [&](const ContentRef &c) { return c->id() == m_contentId; });
         if (it != items.cend())
             m_content = *it;
     }
     // toDouble gives 0 for an empty rating and for one that is not a number.
-    m_rating = m_content ? std::clamp(m_content->rating.toDouble(), 0.0, 10.0) : 0.0;
-    m_liked = m_content && m_content->liked;
+    m_rating = m_content ? std::clamp(m_content->rating().toDouble(), 0.0, 10.0) : 0.0;
+    m_liked = m_content && m_content->liked();
     m_details = {};
     if (m_content)
-        m_details.trailer = m_content->trailer;
+        m_details.trailer = m_content->trailer();
     emit itemChanged();
     emit likedChanged();
     emit detailsChanged();
@@ -108,7 +108,7 @@ void ContentDetailController::load()
 QCoro::Task<> ContentDetailController::loadDetails()
 {
     QPointer<ContentDetailController> self(this);
-    const ContentPtr content = m_content;
+    const ContentRef content = m_content;
     const ContentsType type = m_isSeries ? ContentsType::series : ContentsType::movie;
     // A failed request shows no details and no message, as an empty answer would.
     const ProviderAccount account = m_contentBloc ? m_contentBloc->state().account : ProviderAccount();
@@ -121,7 +121,7 @@ QCoro::Task<> ContentDetailController::loadDetails()
             if (const auto *details = std::get_if<SeriesDetails>(&*series))
                 info = details->info;
         } else {
-            const Result<MovieDetails> movie = co_await repository.getMovieDetails(account, content->id);
+            const Result<MovieDetails> movie = co_await repository.getMovieDetails(account, content->id());
             if (const auto *details = std::get_if<MovieDetails>(&movie))
                 info = details->info;
         }
@@ -145,7 +145,7 @@ void ContentDetailController::onLike()
         return;
     m_liked = !m_liked;
     emit likedChanged();
-    m_contentBloc->liked(m_isSeries ? ContentsType::series : ContentsType::movie, m_content->id, m_liked);
+    m_contentBloc->liked(m_isSeries ? ContentsType::series : ContentsType::movie, m_content->id(), m_liked);
 }
 
 QString ContentDetailController::trailerUrl() const

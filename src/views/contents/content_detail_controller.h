@@ -71,8 +71,8 @@ public:
     void setContentId(const QString &id);
 
     bool isSeries() const { return m_isSeries; }
-    QString title() const { return m_content ? m_content->title : QString(); }
-    QString icon() const { return m_content ? m_content->icon : QString(); }
+    QString title() const { return m_content ? m_content->title() : QString(); }
+    QString icon() const { return m_content ? m_content->icon() : QString(); }
     double rating() const { return m_rating; }
     bool liked() const { return m_liked; }
     bool loading() const { return m_loading; }
@@ -127,7 +127,7 @@ private:
     QPointer<EpisodsBloc> m_episodsBloc;
     bool m_isSeries = false;
     QString m_contentId;
-    ContentPtr m_content;
+    ContentRef m_content;
     double m_rating = 0;
     bool m_liked = false;
     bool m_loading = true;

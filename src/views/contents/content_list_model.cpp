@@ -41,27 +41,27 @@ QVariant ContentListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ContentModel &item = *m_rows[index.row()];
+    const ContentRef &item = m_rows[index.row()];
     switch (role) {
     case ContentIdRole:
-        return item.id;
+        return item.id();
     case Qt::DisplayRole:
     case TitleRole:
-        return item.title;
+        return item.title();
     case IconRole:
-        return item.icon;
+        return item.icon();
     case LikedRole:
-        return item.liked;
+        return item.liked();
     case WatchedRole:
-        return item.watched;
+        return item.watched();
     case ProgressRole:
-        return item.progress;
+        return item.progress();
     case CategoryIdRole:
-        return item.categoryId;
+        return item.categoryId();
     case AdultRole:
-        return adult_rules::isAdult(item.title);
+        return adult_rules::isAdult(item.title());
     case CategoryAdultRole:
-        return m_adultCategoryIds.contains(item.categoryId);
+        return m_adultCategoryIds.contains(item.categoryId());
     default:
         return {};
     }
@@ -74,14 +74,14 @@ QHash<int, QByteArray> ContentListModel::roleNames() const
             {CategoryIdRole, "categoryId"}, {AdultRole, "adult"},     {CategoryAdultRole, "categoryAdult"}};
 }
 
-QList<ContentPtr> ContentListModel::computeRows()
+QList<ContentRef> ContentListModel::computeRows()
 {
     if (!contentBloc() || !m_type || m_categoryId.isEmpty()) {
         m_sorted.clear();
         return {};
     }
     const ContentState &state = contentBloc()->state();
-    const QList<ContentPtr> &sorted =
+    const QList<ContentRef> &sorted =
         m_sorted.of(*m_type == ContentsType::movie ? state.movies : state.series, sortOrderAt(m_sortIndex));
     return filterContents(sorted, m_categoryId, state.searchTitle, lockedIds());
 }
@@ -97,7 +97,7 @@ void ContentListModel::refresh()
     resetRows(m_rows, computeRows());
 }
 
-void ContentListModel::reorderRows(QList<ContentPtr> next)
+void ContentListModel::reorderRows(QList<ContentRef> next)
 {
     if (next.size() != m_rows.size()) {
         resetRows(m_rows, std::move(next));
@@ -108,12 +108,12 @@ void ContentListModel::reorderRows(QList<ContentPtr> next)
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     if (!before.isEmpty()) {
-        QHash<const ContentModel *, int> rowOf;
+        QHash<ContentRef, int> rowOf;
         rowOf.reserve(next.size());
         for (int row = 0; row < next.size(); ++row)
-            rowOf.insert(next[row].get(), row);
+            rowOf.insert(next[row], row);
         for (const QModelIndex &old : before)
-            after.append(index(rowOf.value(m_rows[old.row()].get(), -1)));
+            after.append(index(rowOf.value(m_rows[old.row()], -1)));
     }
     m_rows = std::move(next);
     if (!before.isEmpty())
@@ -123,9 +123,9 @@ void ContentListModel::reorderRows(QList<ContentPtr> next)
 
 template <class Keep> void ContentListModel::narrowRows(Keep keep)
 {
-    QList<ContentPtr> next;
+    QList<ContentRef> next;
     next.reserve(m_rows.size());
-    for (const ContentPtr &row : std::as_const(m_rows))
+    for (const ContentRef &row : std::as_const(m_rows))
         if (keep(*row))
             next.append(row);
     if (next.size() != m_rows.size())
@@ -147,7 +147,7 @@ void ContentListModel::onStatePublished()
         return;
     }
     // A longer search text (a typed character) keeps a part of the current rows, in their order.
-    narrowRows([&](const ContentModel &item) { return matchesSearch(item, lower); });
+    narrowRows([&](const ContentRef &item) { return matchesSearch(item, lower); });
 }
 
 void ContentListModel::onRecordsChanged(ContentsType kind, const QStringList &ids)

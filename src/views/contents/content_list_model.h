@@ -44,7 +44,7 @@ public:
     void setSortIndex(int index);
 
     // The record behind a row, for the controllers (C++ only).
-    ContentPtr recordAt(int row) const { return m_rows.value(row); }
+    ContentRef recordAt(int row) const { return m_rows.value(row); }
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -56,17 +56,17 @@ signals:
 
 private:
     qsizetype recordCount() const override { return m_rows.size(); }
-    QString recordId(qsizetype row) const override { return m_rows[row]->id; }
+    QString recordId(qsizetype row) const override { return m_rows[row]->id(); }
     void onListsReplaced() override { refresh(); }
     void onStatePublished() override;
     void onRecordsChanged(ContentsType kind, const QStringList &ids) override;
     void onHiddenIdsChanged() override { refresh(); }
 
-    QList<ContentPtr> computeRows();
+    QList<ContentRef> computeRows();
     // Works the list out again and resets the rows.
     void refresh();
     // The rows in another order, same rows: moved in one layout change.
-    void reorderRows(QList<ContentPtr> next);
+    void reorderRows(QList<ContentRef> next);
     // Keeps the rows that `keep` accepts, in their order (a reset when any row goes).
     template <class Keep> void narrowRows(Keep keep);
 
@@ -77,5 +77,5 @@ private:
     QString m_searchText; // the content state's search text the rows were worked out with
     QSet<QString> m_adultCategoryIds;
     content_filter::SortedContents m_sorted;
-    QList<ContentPtr> m_rows;
+    QList<ContentRef> m_rows;
 };

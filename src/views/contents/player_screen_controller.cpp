@@ -125,8 +125,9 @@ void PlayerScreenController::openCurrent()
     if (m_session.episod())
         headers = m_session.episod()->headers;
     else if (m_session.movie())
-        headers = m_session.movie()->headers;
-    m_player->open(m_session.playUrl(), PlayerLoadOptions{headers.userAgent(), headers.referrer(), headers.origin()});
+        headers = m_session.movie()->headers();
+    m_player->open(m_session.playUrl(),
+                   PlayerLoadOptions{headers.userAgent(), headers.referrer(), headers.origin()});
 }
 
 void PlayerScreenController::showResumeAlert(double position)

@@ -3,7 +3,9 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QSet>
+
 #include <QtQml/qqml.h>
+#include <memory>
 
 // What the list models over shared records have in common: the `count` property, rows found by record id,
 // and the two ways the rows follow a change: a reset to a new list, or single-row inserts and removals.
@@ -62,18 +64,23 @@ void RecordListModel::resetRows(QList<Ptr> &rows, QList<Ptr> next, Alongside &&a
         emit countChanged();
 }
 
+// A record is known by its handle: a shared pointer's address (a catalogue row has its own recordKey).
+template <class T> const void *recordKey(const std::shared_ptr<T> &record)
+{
+    return record.get();
+}
+
 template <typename Ptr> qsizetype RecordListModel::applyRowDiff(QList<Ptr> &rows, const QList<Ptr> &next)
 {
-    using Record = typename Ptr::element_type;
-    QSet<Record *> inNext, inOld;
+    QSet<decltype(recordKey(next.value(0)))> inNext, inOld;
     inNext.reserve(next.size());
     for (const Ptr &record : next)
-        inNext.insert(record.get());
+        inNext.insert(recordKey(record));
     inOld.reserve(rows.size());
     qsizetype removed = 0;
     for (const Ptr &record : std::as_const(rows)) {
-        inOld.insert(record.get());
-        removed += !inNext.contains(record.get());
+        inOld.insert(recordKey(record));
+        removed += !inNext.contains(recordKey(record));
     }
     const qsizetype added = next.size() - (rows.size() - removed);
     if (removed + added > kMaxRowMoves) {
@@ -91,11 +98,11 @@ template <typename Ptr> qsizetype RecordListModel::applyRowDiff(QList<Ptr> &rows
         }
         if (firstMoved < 0)
             firstMoved = j;
-        if (j < rows.size() && !inNext.contains(rows[j].get())) {
+        if (j < rows.size() && !inNext.contains(recordKey(rows[j]))) {
             beginRemoveRows({}, int(j), int(j));
             rows.removeAt(j);
             endRemoveRows();
-        } else if (j < next.size() && !inOld.contains(next[j].get())) {
+        } else if (j < next.size() && !inOld.contains(recordKey(next[j]))) {
             beginInsertRows({}, int(j), int(j));
             rows.insert(j, next[j]);
             endInsertRows();
