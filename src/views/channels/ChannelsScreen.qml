@@ -55,9 +55,9 @@ FocusScope {
         channelList.positionViewAtIndex(row, ListView.Contain)
         guideLoader.active = true
     }
-    // What the guide opens (a channel in full view, a recording) asks for the PIN first where the
-    // channel's list row would.
-    function openFromGuide(row, action) {
+    // Runs `action` on `row`'s channel, after the PIN where opening that row asks for it: a typed number,
+    // the previous channel, and what the guide opens (the channel in full view, a recording).
+    function afterPin(row, action) {
         if (controller.rowAsksPin(row))
             Ui.showLockAlert(screen, action)
         else
@@ -67,14 +67,10 @@ FocusScope {
     // Down from the section bar.
     function enterFromTop() { categoryList.forceActiveFocus() }
 
-    // A typed number or the previous channel: an adult channel asks for the PIN first.
+    // A typed number or the previous channel.
     function tune(row) {
-        if (row < 0)
-            return
-        if (controller.rowAsksPin(row))
-            Ui.showLockAlert(screen, () => controller.tuneRow(row))
-        else
-            controller.tuneRow(row)
+        if (row >= 0)
+            afterPin(row, () => controller.tuneRow(row))
     }
     // The keys move the selection; the preview follows once it rests.
     function moveTo(row) {
@@ -579,7 +575,7 @@ FocusScope {
                 screen.forceActiveFocus()
             }
             Component.onCompleted: forceActiveFocus()
-            onLiveRequested: (row) => screen.openFromGuide(row, () => {
+            onLiveRequested: (row) => screen.afterPin(row, () => {
                 guideLoader.active = false
                 screen.guideRecordingRow = -1
                 controller.selectChannel(row)
@@ -587,7 +583,7 @@ FocusScope {
                 screen.forceActiveFocus()
             })
             // The recording plays in the catch-up view, as one chosen in the catch-up dialog does.
-            onCatchUpRequested: (row, channelId, programId) => screen.openFromGuide(row, () => {
+            onCatchUpRequested: (row, channelId, programId) => screen.afterPin(row, () => {
                 guideLoader.active = false
                 screen.forceActiveFocus()
                 if (controller.enterCatchUp()) {
