@@ -58,7 +58,6 @@ public:
     {
         // State holders first: the services outlive them in the program too.
         blocs.reset();
-        registry.reset();
     }
 
     StorageRepository &storage() { return registry->get<StorageRepository>(); }
