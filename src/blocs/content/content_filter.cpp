@@ -59,36 +59,37 @@ template <class KeyOf, class Less> void sortRowsByKey(ContentList &items, KeyOf 
 // The positions of `items` in ascending order of their lower-cased titles, equal titles in the list's order.
 // The first twelve UTF-16 units, packed into three numbers that compare as the text does (a missing unit
 // counts as 0), decide most comparisons without reading the titles' text. Reads only: the titles must have
-// been lower-cased before (foldedTitle), so that this may run beside the UI thread.
-std::vector<qsizetype> titleOrder(const ContentList &items)
+// been lower-cased before (foldedTitle), so that this may run beside the UI thread. A title is looked up
+// again only when the prefixes tie, which keeps the sorted keys small (32 bytes for each of 100,000).
+std::vector<quint32> titleOrder(const ContentList &items)
 {
     constexpr qsizetype kWords = 3;
     struct Keyed {
         std::array<quint64, kWords> prefix;
-        QStringView title;
-        qsizetype position;
+        quint32 position;
     };
     if (items.isEmpty())
         return {};
     const ContentCatalogue &catalogue = *items.catalogue();
+    const auto titleAt = [&](quint32 position) { return catalogue.foldedTitle(items.rowAt(position)); };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QStringView title = catalogue.foldedTitle(items.rowAt(i));
-        Keyed k{{}, title, i};
+        const QStringView title = titleAt(quint32(i));
+        Keyed k{{}, quint32(i)};
         for (qsizetype unit = 0; unit < kWords * 4; ++unit)
             k.prefix[size_t(unit / 4)] =
                 k.prefix[size_t(unit / 4)] << 16 | (unit < title.size() ? title[unit].unicode() : 0u);
         keyed.push_back(k);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        if (const int order = a.title.compare(b.title); order != 0)
+        if (const int order = titleAt(a.position).compare(titleAt(b.position)); order != 0)
             return order < 0;
         return a.position < b.position;
     });
-    std::vector<qsizetype> positions;
+    std::vector<quint32> positions;
     positions.reserve(keyed.size());
     for (const Keyed &k : keyed)
         positions.push_back(k.position);
@@ -96,29 +97,29 @@ std::vector<qsizetype> titleOrder(const ContentList &items)
 }
 
 // Turns a title order round; runs of equal titles turn back, so that they keep the list's order.
-void reverseKeepingTies(std::vector<qsizetype> &positions, const ContentList &items)
+void reverseKeepingTies(std::vector<quint32> &positions, const ContentList &items)
 {
     std::reverse(positions.begin(), positions.end());
     if (positions.empty())
         return;
     const ContentCatalogue &catalogue = *items.catalogue();
-    const auto titleAt = [&](qsizetype position) { return catalogue.foldedTitle(items.rowAt(position)); };
+    const auto titleAt = [&](quint32 position) { return catalogue.foldedTitle(items.rowAt(position)); };
     for (auto run = positions.begin(); run != positions.end();) {
         const QStringView key = titleAt(*run);
         const auto end = std::find_if(run + 1, positions.end(),
-                                      [&](qsizetype position) { return titleAt(position) != key; });
+                                      [&](quint32 position) { return titleAt(position) != key; });
         std::reverse(run, end);
         run = end;
     }
 }
 
-ContentList inTitleOrder(const ContentList &items, std::vector<qsizetype> positions, bool descending)
+ContentList inTitleOrder(const ContentList &items, std::vector<quint32> positions, bool descending)
 {
     if (descending)
         reverseKeepingTies(positions, items);
     QList<quint32> rows;
     rows.reserve(items.size());
-    for (const qsizetype position : positions)
+    for (const quint32 position : positions)
         rows.append(items.rowAt(position));
     return ContentList(items.catalogue(), std::move(rows));
 }

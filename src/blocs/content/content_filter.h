@@ -74,7 +74,7 @@ private:
     ContentList m_items;
     std::array<std::optional<ContentList>, 5> m_orders;
     // The title order of m_items as positions in it, worked out on a worker thread.
-    QFuture<std::vector<qsizetype>> m_titleOrder;
+    QFuture<std::vector<quint32>> m_titleOrder;
 };
 
 struct ChannelFilter {
