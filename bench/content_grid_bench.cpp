@@ -177,6 +177,12 @@ int main(int argc, char **argv)
         qlonglong(state.movies.size()), qlonglong(state.movieCategories.size()),
         qlonglong(state.series.size()), qlonglong(state.seriesCategories.size()),
         qPrintable(controller->categoryId()), grid->property("count").toInt());
+    // The records' own share of the resident memory (columns, texts, lower-cased titles).
+    const auto catalogueMiB = [](const ContentList &list) {
+        return list.catalogue() ? double(list.catalogue()->bytesReserved()) / (1024 * 1024) : 0.0;
+    };
+    std::printf("catalogue columns and texts: %.1f MiB movies, %.1f MiB series\n", catalogueMiB(state.movies),
+                catalogueMiB(state.series));
 
     const QString someCategory = state.movieCategories.value(10)->id;
     // The timer's own ticks over a wait with nothing to do, taken off the processor times below.

@@ -14,17 +14,17 @@ using namespace content_filter;
 
 namespace {
 
-ContentRef item(const QString &id, const QString &addedAt, const QString &rating)
+ContentModel item(const QString &id, const QString &addedAt, const QString &rating)
 {
     ContentModel c;
     c.id = id;
     c.title = id;
     c.addedAt = addedAt;
     c.rating = rating;
-    return ContentRef::make(c);
+    return c;
 }
 
-QStringList idsOf(const QList<ContentRef> &list)
+QStringList idsOf(const ContentList &list)
 {
     QStringList out;
     for (const auto &record : list)
@@ -89,8 +89,8 @@ private slots:
     {
         QFETCH(int, sortIndex);
         QFETCH(QStringList, expected);
-        QList<ContentRef> items{item("a", "100", "7.5"), item("fraction", "90.5", ""), item("b", "20", "1"),
-                                item("word", "soon", "good")};
+        ContentList items = contentListOf({item("a", "100", "7.5"), item("fraction", "90.5", ""),
+                                           item("b", "20", "1"), item("word", "soon", "good")});
         sortContents(items, sortOrderAt(sortIndex));
         // Equal keys keep their order.
         QCOMPARE(idsOf(items), expected);

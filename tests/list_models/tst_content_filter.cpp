@@ -6,9 +6,9 @@ using namespace content_filter;
 
 namespace {
 
-ContentRef item(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
-                bool watched = false, double progress = 0, const QString &addedAt = {},
-                const QString &rating = {})
+ContentModel item(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
+                  bool watched = false, double progress = 0, const QString &addedAt = {},
+                  const QString &rating = {})
 {
     ContentModel c;
     c.id = id;
@@ -19,7 +19,7 @@ ContentRef item(const QString &id, const QString &categoryId, const QString &tit
     c.progress = progress;
     c.addedAt = addedAt;
     c.rating = rating;
-    return ContentRef::make(c);
+    return c;
 }
 
 ChannelPtr channel(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
@@ -50,7 +50,7 @@ template <class List> QStringList idsOf(const List &list)
     return out;
 }
 
-QStringList idsOf(const QList<ContentRef> &list)
+QStringList idsOf(const ContentList &list)
 {
     QStringList out;
     for (const ContentRef &record : list)
@@ -64,15 +64,15 @@ QSet<QString> setOf(const QStringList &ids)
 }
 
 // m4 belongs to the category "h", which the lock tests hide; it carries every flag.
-const QList<ContentRef> &catalogue()
+const ContentList &catalogue()
 {
-    static const QList<ContentRef> items{
+    static const ContentList items = contentListOf({
         item("m1", "c1", "Alpha", true),
         item("m2", "c2", "beta XABCX", false, true),
         item("m3", "c1", "Gamma", false, false, 0.5),
         item("m4", "h", "Hidden Delta abc", true, true, 0.2),
         item("m5", "c2", "abc epsilon"),
-    };
+    });
     return items;
 }
 
@@ -158,12 +158,12 @@ private slots:
     {
         QFETCH(int, sortIndex);
         QFETCH(QStringList, expected);
-        QList<ContentRef> items{
+        ContentList items = contentListOf({
             item("a", "x", "banana", false, false, 0, "100", "7"),
             item("b", "x", "Apple", false, false, 0, "90", "8.5"),
             item("c", "x", "cherry", false, false, 0, "5", ""),
             item("d", "x", "apricot", false, false, 0, "1000", "10"),
-        };
+        });
         sortContents(items, sortOrderAt(sortIndex));
         QCOMPARE(idsOf(items), expected);
         QCOMPARE(sortLabels(), (QStringList{"Default", "Added", "A - Z", "Z - A", "Rating"}));
@@ -174,7 +174,7 @@ private slots:
     // letters, a title that is the start of another, and a changed title sort by the whole title.
     void keptOrdersMatchSorting()
     {
-        QList<ContentRef> items{
+        const QList<ContentModel> fields{
             item("a", "x", "Same", false, false, 0, "3", "5"),
             item("b", "x", "abcdef"),
             item("c", "x", "same", false, false, 0, "1", "9"),
@@ -184,12 +184,13 @@ private slots:
             item("g", "x", "\u00c9clair"),
             item("h", "x", ""),
         };
+        const ContentList items = contentListOf(fields);
         SortedContents kept;
         for (const int first : {2, 3}) {
             SortedContents fresh;
             fresh.of(items, sortOrderAt(first)); // the other direction comes from this one
             for (int index = 0; index <= int(SortOrder::Rating); ++index) {
-                QList<ContentRef> sorted = items;
+                ContentList sorted = items;
                 sortContents(sorted, sortOrderAt(index));
                 QCOMPARE(idsOf(fresh.of(items, sortOrderAt(index))), idsOf(sorted));
                 QCOMPARE(idsOf(kept.of(items, sortOrderAt(index))), idsOf(sorted));
@@ -201,10 +202,13 @@ private slots:
                  (QStringList{"g", "a", "c", "f", "e", "b", "d", "h"}));
 
         // Another list (a reload) is sorted anew; a new record's title is lower-cased too.
-        QList<ContentRef> reloaded = items;
-        reloaded.append(item("i", "x", "aaa"));
+        const ContentList reloaded = contentListOf(fields + QList<ContentModel>{item("i", "x", "aaa")});
         QCOMPARE(kept.of(reloaded, SortOrder::AToZ).value(1)->id(), QStringLiteral("i"));
-        QCOMPARE(item("j", "x", "ZZZ")->foldedTitle(), QStringLiteral("zzz"));
+        QCOMPARE(contentListOf({item("j", "x", "ZZZ")}).first()->foldedTitle(), QStringLiteral("zzz"));
+        // Some rows of the same catalogue are another list too; its orders hold only those rows.
+        const ContentList some(items.catalogue(), QList<quint32>{7, 5, 0});
+        QCOMPARE(idsOf(kept.of(some, SortOrder::AToZ)), (QStringList{"h", "f", "a"}));
+        QCOMPARE(idsOf(kept.of(some, SortOrder::ZToA)), (QStringList{"f", "a", "h"}));
 
         // An empty catalogue has every order, empty.
         SortedContents none;

@@ -27,7 +27,7 @@ template <class List> auto byTitle(const List &list, const QString &title)
     qFatal("no record titled %s", qPrintable(title));
 }
 
-ContentRef byTitle(const QList<ContentRef> &list, const QString &title)
+ContentRef byTitle(const ContentList &list, const QString &title)
 {
     for (const ContentRef &record : list)
         if (record->title() == title)

@@ -1,4 +1,5 @@
 #include "models/content_catalogue.h"
+#include "models/content_list.h"
 #include "models/text_arena.h"
 
 #include <QJsonArray>
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -166,6 +168,51 @@ private slots:
         first->setLiked(false);
         QVERIFY(!same->liked());
         QCOMPARE(second->title(), QStringLiteral("B"));
+    }
+
+    // A list names rows of one catalogue: the leading rows without numbers, any others by number. Both forms
+    // read the same records and compare by the rows they name, not by the records' texts.
+    void rowLists()
+    {
+        const ContentList all = contentListOf({record("a", "A"), record("b", "B"), record("c", "C")});
+        const auto &catalogue = all.catalogue();
+        QVERIFY(all.isLeadingRows());
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[2], ContentRef(catalogue, 2));
+        QVERIFY(!all.value(3) && !all.value(-1));
+
+        const ContentList numbered(catalogue, QList<quint32>{0, 1, 2});
+        QVERIFY(numbered == all && all == numbered);
+        QVERIFY(ContentList(catalogue, 2) != all);
+        QVERIFY(ContentList(catalogue, QList<quint32>{2, 1, 0}) != all);
+        // The same texts in another catalogue are other records; empty lists are all alike.
+        QVERIFY(contentListOf({record("a", "A"), record("b", "B"), record("c", "C")}) != all);
+        QVERIFY(ContentList() == ContentList(catalogue, QList<quint32>{}));
+
+        QStringList ids;
+        for (const ContentRef &item : all)
+            ids.append(item->id());
+        QCOMPARE(ids, (QStringList{"a", "b", "c"}));
+        const auto found = std::find_if(all.cbegin(), all.cend(), [](const ContentRef &c) { return c.id() == "b"; });
+        QCOMPARE(found.index(), 1);
+
+        // A changed copy leaves the original alone; a mark set through it is the shared record's.
+        ContentList edited = all;
+        edited.removeAt(0);
+        edited.insert(2, all[0]);
+        QCOMPARE(edited.rows(), (QList<quint32>{1, 2, 0}));
+        QCOMPARE(all.size(), 3);
+        QVERIFY(all.isLeadingRows());
+        QCOMPARE(edited.indexOfRow(0), 2);
+        QCOMPARE(all.indexOfRow(0), 0);
+        QCOMPARE(all.indexOfRow(3), -1);
+        edited[2]->setLiked(true);
+        QVERIFY(all[0]->liked());
+
+        ContentList built;
+        built.append(all[1]);
+        QVERIFY(built.catalogue() == catalogue);
+        QCOMPARE(built.first(), all[1]);
     }
 
     // The folded titles are what QString::toLower gives, ASCII or not, and several threads asking at once

@@ -486,7 +486,7 @@ private slots:
     void episodeStrip()
     {
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentRef> series =
+        const ContentList series =
             bounded::waitFor(content.getContents(m_provider.account(), ContentsType::series));
         QVERIFY(!series.isEmpty());
         const Result<SeriesDetails> details =

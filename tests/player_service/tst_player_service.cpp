@@ -226,12 +226,13 @@ private slots:
         QFETCH(QString, from);
         QFETCH(bool, next);
         QFETCH(QString, to);
-        QList<ContentRef> movies;
+        QList<ContentModel> fields;
         for (const auto &[id, category] : {std::pair{"a1", "A"}, {"a2", "A"}, {"b1", "B"}, {"a3", "A"}})
-            movies.append(ContentRef::make(ContentModel{.id = id,
-                                                        .categoryId = category,
-                                                        .title = QStringLiteral("Movie ") + id,
-                                                        .extension = "mkv"}));
+            fields.append(ContentModel{.id = id,
+                                       .categoryId = category,
+                                       .title = QStringLiteral("Movie ") + id,
+                                       .extension = "mkv"});
+        const ContentList movies = contentListOf(fields);
         PlayerSession session(provider("http://h", "u", "p"));
         QVERIFY(!session.openMovie(movies, "missing"));
         QVERIFY(!session.isOpen());
@@ -282,10 +283,9 @@ private slots:
     void resumeQuestion()
     {
         auto movie = [](const char *id, double progress) {
-            return ContentRef::make(
-                ContentModel{.id = id, .categoryId = "A", .extension = "mp4", .progress = progress});
+            return ContentModel{.id = id, .categoryId = "A", .extension = "mp4", .progress = progress};
         };
-        const QList<ContentRef> movies{movie("1", 0.40), movie("2", 0.0), movie("3", 0.25)};
+        const ContentList movies = contentListOf({movie("1", 0.40), movie("2", 0.0), movie("3", 0.25)});
 
         PlayerSession saved;
         QVERIFY(saved.openMovie(movies, "1"));

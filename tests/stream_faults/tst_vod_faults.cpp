@@ -107,7 +107,7 @@ private slots:
         bounded::waitFor(contentBloc().loadContents(m_provider.account()));
         QCOMPARE(contentBloc().state().movies.size(), 4);
         ContentRepository &content = ServiceRegistry::instance().get<ContentRepository>();
-        const QList<ContentRef> series =
+        const ContentList series =
             bounded::waitFor(content.getContents(m_provider.account(), ContentsType::series));
         QCOMPARE(series.size(), 1);
         m_seriesId = series[0]->id();

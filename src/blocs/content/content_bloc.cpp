@@ -27,12 +27,12 @@ template <class List> typename List::value_type findById(const List &list, const
     return nullptr;
 }
 // Records' ids are compared in UTF-8, as their catalogue holds them: no id is decoded.
-ContentRef findById(const QList<ContentRef> &list, const QString &id)
+ContentRef findById(const ContentList &list, const QString &id)
 {
     const QByteArray wanted = id.toUtf8();
-    for (const ContentRef &record : list) {
-        if (record.utf8(ContentCatalogue::Id) == wanted)
-            return record;
+    for (qsizetype i = 0, n = list.size(); i < n; ++i) {
+        if (list.catalogue()->utf8(list.rowAt(i), ContentCatalogue::Id) == wanted)
+            return list.at(i);
     }
     return nullptr;
 }
@@ -131,7 +131,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
         emit listsReplaced();
 
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
-    QList<ContentRef> movies, series;
+    ContentList movies, series;
     QList<ChannelPtr> channels;
     QStringList guideAddresses;
     const ProviderAccount &account = e.account;

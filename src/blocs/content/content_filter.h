@@ -53,10 +53,10 @@ bool matchesSearch(const ContentRef &item, const QString &lowerSearch);
 
 // The movies or series shown under `categoryId`, in the list's order. Items of hidden categories are left
 // out everywhere, also under the pseudo-categories and in search results.
-QList<ContentRef> filterContents(const QList<ContentRef> &items, const QString &categoryId,
-                                 const QString &searchText, const QSet<QString> &lockedIds);
+ContentList filterContents(const ContentList &items, const QString &categoryId, const QString &searchText,
+                           const QSet<QString> &lockedIds);
 // Sorts in place; items with equal keys keep their order.
-void sortContents(QList<ContentRef> &items, SortOrder order);
+void sortContents(ContentList &items, SortOrder order);
 
 // One list of movies or series in each sort order, each worked out at its first use (the title order on a
 // thread of its own as soon as the list is seen) and kept while the list stays the same. Filtering a kept
@@ -65,16 +65,16 @@ void sortContents(QList<ContentRef> &items, SortOrder order);
 class SortedContents {
 public:
     // `items` in `order`; valid until the next call.
-    const QList<ContentRef> &of(const QList<ContentRef> &items, SortOrder order);
+    const ContentList &of(const ContentList &items, SortOrder order);
     // Lets go of the list and its orders.
     void clear();
 
 private:
-    // A shared copy of the list the orders belong to: the same data means the same list.
-    QList<ContentRef> m_items;
-    std::array<std::optional<QList<ContentRef>>, 5> m_orders;
-    // The title order of m_items, worked out on a worker thread.
-    QFuture<std::vector<qsizetype>> m_titleOrder;
+    // The list the orders belong to (a list of the same rows of the same catalogue is the same list).
+    ContentList m_items;
+    std::array<std::optional<ContentList>, 5> m_orders;
+    // The title order of m_items as positions in it, worked out on a worker thread.
+    QFuture<std::vector<quint32>> m_titleOrder;
 };
 
 struct ChannelFilter {
@@ -99,7 +99,7 @@ struct CategoryCounts {
 
     int count(const QString &categoryId) const;
 };
-CategoryCounts countContents(const QList<ContentRef> &items);
+CategoryCounts countContents(const ContentList &items);
 // "recent" counts the channels marked watched, as the category row does.
 CategoryCounts countChannels(const QList<ChannelPtr> &channels);
 

@@ -40,8 +40,8 @@ struct ContentState {
     QList<CategoryPtr> movieCategories;
     QList<CategoryPtr> seriesCategories;
     QList<CategoryPtr> channelCategories;
-    QList<ContentRef> movies;
-    QList<ContentRef> series;
+    ContentList movies;
+    ContentList series;
     QList<ChannelPtr> channels;
     QStringList guideAddresses; // an M3U playlist's guide addresses (its header's); set with the lists
     QString searchTitle;

@@ -398,8 +398,8 @@ QCoro::Task<QList<CategoryPtr>> ContentRepository::getCategories(ProviderAccount
     co_return out;
 }
 
-QCoro::Task<QList<ContentRef>> ContentRepository::getContents(ProviderAccount account, ContentsType kind,
-                                                              QDeadlineTimer until)
+QCoro::Task<ContentList> ContentRepository::getContents(ProviderAccount account, ContentsType kind,
+                                                        QDeadlineTimer until)
 {
     if (kind != ContentsType::movie && kind != ContentsType::series)
         co_return {};
@@ -445,8 +445,8 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue(Provid
     QCoro::Task<QList<CategoryPtr>> movieCategories = getCategories(account, ContentsType::movie, until);
     QCoro::Task<QList<CategoryPtr>> seriesCategories = getCategories(account, ContentsType::series, until);
     QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(account, ContentsType::channel, until);
-    QCoro::Task<QList<ContentRef>> movies = getContents(account, ContentsType::movie, until);
-    QCoro::Task<QList<ContentRef>> series = getContents(account, ContentsType::series, until);
+    QCoro::Task<ContentList> movies = getContents(account, ContentsType::movie, until);
+    QCoro::Task<ContentList> series = getContents(account, ContentsType::series, until);
     QCoro::Task<QList<ChannelPtr>> channels = getChannels(account, until);
     Catalogue out;
     out.movieCategories = co_await std::move(movieCategories);

@@ -70,14 +70,14 @@ public:
     // deadline.
     QCoro::Task<QList<CategoryPtr>> getCategories(ProviderAccount account, ContentsType kind,
                                                   QDeadlineTimer until = QDeadlineTimer::Forever);
-    QCoro::Task<QList<ContentRef>> getContents(ProviderAccount account, ContentsType kind,
-                                               QDeadlineTimer until = QDeadlineTimer::Forever);
+    QCoro::Task<ContentList> getContents(ProviderAccount account, ContentsType kind,
+                                         QDeadlineTimer until = QDeadlineTimer::Forever);
     QCoro::Task<QList<ChannelPtr>> getChannels(ProviderAccount account,
                                                QDeadlineTimer until = QDeadlineTimer::Forever);
 
     struct Catalogue {
         QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
-        QList<ContentRef> movies, series;
+        ContentList movies, series;
         QList<ChannelPtr> channels;
     };
     // The six lists, requested side by side under one deadline for the whole load; each is saved as its own

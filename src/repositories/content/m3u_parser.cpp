@@ -701,7 +701,6 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
                 movies->setLiked(row, favMovies.contains(id));
                 movies->setWatched(row, seenMovies.contains(id));
                 movies->setProgress(row, movieProgress.value(id, 0.0));
-                out.movies.append(ContentRef(movies, row));
                 continue;
             }
 
@@ -731,12 +730,12 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
                 noteCategory(seriesCategoryIds, out.seriesCategories, shortGroup);
 
                 // Episodes of one series follow each other: the identifier is built once per run.
-                if (out.series.isEmpty() || seriesTitle != currentSeriesTitle) {
+                if (series->isEmpty() || seriesTitle != currentSeriesTitle) {
                     QString seriesId = toQString(seriesTitle);
                     seriesId.remove(QLatin1Char(' '));
                     seriesId.remove(QLatin1Char('-'));
-                    if (out.series.isEmpty() || currentSeriesId != seriesId) {
-                        if (!out.series.isEmpty())
+                    if (series->isEmpty() || currentSeriesId != seriesId) {
+                        if (!series->isEmpty())
                             closeSeries();
                         const quint32 row = series->append();
                         series->setText(row, ContentCatalogue::Id, QStringView(seriesId));
@@ -749,7 +748,6 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
                         series->setText(row, ContentCatalogue::AddedAt, QStringView(zeroAdded));
                         series->setLiked(row, favSeries.contains(seriesId));
                         series->setWatched(row, seenSeries.contains(seriesId));
-                        out.series.append(ContentRef(series, row));
                         currentSeriesId = seriesId;
                     }
                     currentSeriesTitle = seriesTitle;
@@ -844,10 +842,12 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
         }
     }
 
-    if (!out.series.isEmpty())
+    if (!series->isEmpty())
         closeSeries();
     movies->finishAppending();
     series->finishAppending();
+    out.movies = ContentList(movies);
+    out.series = ContentList(series);
 
     const QString favorites = QStringLiteral("favorites");
     if (!out.movieCategories.isEmpty()) {

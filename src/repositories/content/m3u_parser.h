@@ -30,7 +30,7 @@ struct M3uTitles {
 
 struct M3uCatalogue {
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
-    QList<ContentRef> movies, series;
+    ContentList movies, series; // every row of a catalogue each
     QList<ChannelPtr> channels;
     // The header's guide addresses (url-tvg and x-tvg-url), in file order, each once.
     QStringList guideAddresses;

@@ -129,9 +129,7 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
     });
     if (!out.failed) {
         catalogue->finishAppending();
-        out.contents.reserve(catalogue->size());
-        for (quint32 row = 0; row < catalogue->size(); ++row)
-            out.contents.append(ContentRef(catalogue, row));
+        out.contents = ContentList(catalogue);
     }
     out.isList = result == JsonArrayReader::Result::Array;
     if (out.failed || !out.isList)

@@ -23,7 +23,7 @@ struct BuiltList {
     bool isList = false;
     bool empty = true;
     bool failed = false;
-    QList<ContentRef> contents;
+    ContentList contents; // every row of one catalogue
     QList<ChannelPtr> channels;
     QList<CategoryPtr> categories;
 };

@@ -13,7 +13,7 @@ template <class List> qsizetype indexOfId(const List &list, const QString &id)
     return -1;
 }
 
-qsizetype indexOfId(const QList<ContentRef> &list, const QString &id)
+qsizetype indexOfId(const ContentList &list, const QString &id)
 {
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list[i]->id() == id)
@@ -23,7 +23,7 @@ qsizetype indexOfId(const QList<ContentRef> &list, const QString &id)
 
 } // namespace
 
-bool PlayerSession::openMovie(const QList<ContentRef> &movies, const QString &id)
+bool PlayerSession::openMovie(const ContentList &movies, const QString &id)
 {
     const qsizetype at = indexOfId(movies, id);
     if (at < 0)
@@ -98,11 +98,11 @@ QString PlayerSession::watchedKey() const
                      : QString();
 }
 
-bool PlayerSession::stepMovie(const QList<ContentRef> &movies, bool next)
+bool PlayerSession::stepMovie(const ContentList &movies, bool next)
 {
     if (!m_movie)
         return false;
-    QList<ContentRef> category;
+    ContentList category;
     for (const ContentRef &m : movies)
         if (m->categoryId() == m_movie->categoryId())
             category.append(m);

@@ -19,7 +19,7 @@ public:
     void setAccount(ProviderAccount account) { m_account = std::move(account); }
 
     // Opens the movie or episode `id` of `items`. False (and nothing changes) when it is not among them.
-    bool openMovie(const QList<ContentRef> &movies, const QString &id);
+    bool openMovie(const ContentList &movies, const QString &id);
     bool openEpisod(const QList<EpisodPtr> &episods, const QString &id);
 
     bool isOpen() const { return m_movie || m_episod; }
@@ -52,7 +52,7 @@ public:
 
     // Steps to the previous or next movie of the current one's category, in the order of `movies`. False at
     // either end (no wrap-around) or when the current movie is no longer listed.
-    bool stepMovie(const QList<ContentRef> &movies, bool next);
+    bool stepMovie(const ContentList &movies, bool next);
     // Steps within `season` (the selected season's episodes): to `chosen` when it is 0 or more, else to the
     // previous or next episode. The index of the new episode in `season`, or -1 when nothing changes.
     int stepEpisod(const QList<EpisodPtr> &season, bool next, int chosen = -1);

@@ -80,7 +80,7 @@ void ContentDetailController::lookUp()
     m_content.reset();
     if (m_contentBloc) {
         const ContentState &state = m_contentBloc->state();
-        const QList<ContentRef> &items = m_isSeries ? state.series : state.movies;
+        const ContentList &items = m_isSeries ? state.series : state.movies;
         const auto it = std::find_if(items.cbegin(), items.cend(),
                                      [&](const ContentRef &c) { return c->id() == m_contentId; });
         if (it != items.cend())

@@ -41,7 +41,7 @@ QVariant ContentListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ContentRef &item = m_rows[index.row()];
+    const ContentRef item = m_rows.at(index.row());
     switch (role) {
     case ContentIdRole:
         return item.id();
@@ -74,14 +74,14 @@ QHash<int, QByteArray> ContentListModel::roleNames() const
             {CategoryIdRole, "categoryId"}, {AdultRole, "adult"},     {CategoryAdultRole, "categoryAdult"}};
 }
 
-QList<ContentRef> ContentListModel::computeRows()
+ContentList ContentListModel::computeRows()
 {
     if (!contentBloc() || !m_type || m_categoryId.isEmpty()) {
         m_sorted.clear();
         return {};
     }
     const ContentState &state = contentBloc()->state();
-    const QList<ContentRef> &sorted =
+    const ContentList &sorted =
         m_sorted.of(*m_type == ContentsType::movie ? state.movies : state.series, sortOrderAt(m_sortIndex));
     return filterContents(sorted, m_categoryId, state.searchTitle, lockedIds());
 }
@@ -97,7 +97,7 @@ void ContentListModel::refresh()
     resetRows(m_rows, computeRows());
 }
 
-void ContentListModel::reorderRows(QList<ContentRef> next)
+void ContentListModel::reorderRows(ContentList next)
 {
     if (next.size() != m_rows.size()) {
         resetRows(m_rows, std::move(next));
@@ -108,12 +108,13 @@ void ContentListModel::reorderRows(QList<ContentRef> next)
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     if (!before.isEmpty()) {
-        QHash<ContentRef, int> rowOf;
+        // Both lists are rows of one catalogue: a record is known by its row number.
+        QHash<quint32, int> rowOf;
         rowOf.reserve(next.size());
         for (int row = 0; row < next.size(); ++row)
-            rowOf.insert(next[row], row);
+            rowOf.insert(next.rowAt(row), row);
         for (const QModelIndex &old : before)
-            after.append(index(rowOf.value(m_rows[old.row()], -1)));
+            after.append(index(rowOf.value(m_rows.rowAt(old.row()), -1)));
     }
     m_rows = std::move(next);
     if (!before.isEmpty())
@@ -123,13 +124,13 @@ void ContentListModel::reorderRows(QList<ContentRef> next)
 
 template <class Keep> void ContentListModel::narrowRows(Keep keep)
 {
-    QList<ContentRef> next;
+    QList<quint32> next;
     next.reserve(m_rows.size());
-    for (const ContentRef &row : std::as_const(m_rows))
-        if (keep(*row))
-            next.append(row);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (keep(*m_rows.catalogue(), m_rows.rowAt(i)))
+            next.append(m_rows.rowAt(i));
     if (next.size() != m_rows.size())
-        resetRows(m_rows, std::move(next));
+        resetRows(m_rows, ContentList(m_rows.catalogue(), std::move(next)));
 }
 
 void ContentListModel::onStatePublished()
@@ -147,7 +148,9 @@ void ContentListModel::onStatePublished()
         return;
     }
     // A longer search text (a typed character) keeps a part of the current rows, in their order.
-    narrowRows([&](const ContentRef &item) { return matchesSearch(item, lower); });
+    narrowRows([&](const ContentCatalogue &catalogue, quint32 row) {
+        return catalogue.foldedTitle(row).contains(lower);
+    });
 }
 
 void ContentListModel::onRecordsChanged(ContentsType kind, const QStringList &ids)

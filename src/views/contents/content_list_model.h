@@ -56,17 +56,20 @@ signals:
 
 private:
     qsizetype recordCount() const override { return m_rows.size(); }
-    QString recordId(qsizetype row) const override { return m_rows[row]->id(); }
+    QString recordId(qsizetype row) const override
+    {
+        return m_rows.catalogue()->text(m_rows.rowAt(row), ContentCatalogue::Id);
+    }
     void onListsReplaced() override { refresh(); }
     void onStatePublished() override;
     void onRecordsChanged(ContentsType kind, const QStringList &ids) override;
     void onHiddenIdsChanged() override { refresh(); }
 
-    QList<ContentRef> computeRows();
+    ContentList computeRows();
     // Works the list out again and resets the rows.
     void refresh();
     // The rows in another order, same rows: moved in one layout change.
-    void reorderRows(QList<ContentRef> next);
+    void reorderRows(ContentList next);
     // Keeps the rows that `keep` accepts, in their order (a reset when any row goes).
     template <class Keep> void narrowRows(Keep keep);
 
@@ -77,5 +80,5 @@ private:
     QString m_searchText; // the content state's search text the rows were worked out with
     QSet<QString> m_adultCategoryIds;
     content_filter::SortedContents m_sorted;
-    QList<ContentRef> m_rows;
+    ContentList m_rows; // rows of the state's catalogue
 };

@@ -6,11 +6,12 @@
 
 #include <QtQml/qqml.h>
 #include <memory>
+#include <type_traits>
 
 // What the list models over shared records have in common: the `count` property, rows found by record id,
 // and the two ways the rows follow a change: a reset to a new list, or single-row inserts and removals.
-// A subclass keeps its rows as a list of shared records with an `id`, reports it through recordCount() and
-// recordId(), and hands that same list to the helpers.
+// A subclass keeps its rows as a list of records with an `id` (shared records, or rows of a catalogue),
+// reports it through recordCount() and recordId(), and hands that same list to the helpers.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -40,20 +41,20 @@ protected:
 
     // Replaces `rows` with `next` in one reset; `alongside` brings what data() reads besides the rows up to
     // date within that reset.
-    template <typename Ptr, typename Alongside>
-    void resetRows(QList<Ptr> &rows, QList<Ptr> next, Alongside &&alongside);
-    template <typename Ptr> void resetRows(QList<Ptr> &rows, QList<Ptr> next)
+    template <typename List, typename Alongside>
+    void resetRows(List &rows, std::type_identity_t<List> next, Alongside &&alongside);
+    template <typename List> void resetRows(List &rows, std::type_identity_t<List> next)
     {
         resetRows(rows, std::move(next), [] {});
     }
     // Brings `rows` to `next` by single-row inserts and removals when both follow one order and few rows
     // differ, else resets. Returns the first row from which on the rows were shifted by an insert or removal
     // (their position numbers changed), -1 when no such row is left or the rows were reset.
-    template <typename Ptr> qsizetype applyRowDiff(QList<Ptr> &rows, const QList<Ptr> &next);
+    template <typename List> qsizetype applyRowDiff(List &rows, const std::type_identity_t<List> &next);
 };
 
-template <typename Ptr, typename Alongside>
-void RecordListModel::resetRows(QList<Ptr> &rows, QList<Ptr> next, Alongside &&alongside)
+template <typename List, typename Alongside>
+void RecordListModel::resetRows(List &rows, std::type_identity_t<List> next, Alongside &&alongside)
 {
     const int before = count();
     beginResetModel();
@@ -70,15 +71,16 @@ template <class T> const void *recordKey(const std::shared_ptr<T> &record)
     return record.get();
 }
 
-template <typename Ptr> qsizetype RecordListModel::applyRowDiff(QList<Ptr> &rows, const QList<Ptr> &next)
+template <typename List>
+qsizetype RecordListModel::applyRowDiff(List &rows, const std::type_identity_t<List> &next)
 {
     QSet<decltype(recordKey(next.value(0)))> inNext, inOld;
     inNext.reserve(next.size());
-    for (const Ptr &record : next)
+    for (const auto &record : next)
         inNext.insert(recordKey(record));
     inOld.reserve(rows.size());
     qsizetype removed = 0;
-    for (const Ptr &record : std::as_const(rows)) {
+    for (const auto &record : std::as_const(rows)) {
         inOld.insert(recordKey(record));
         removed += !inNext.contains(recordKey(record));
     }
