@@ -16,7 +16,7 @@ set(MIRELO_FUZZ_ENTRIES
 set(mirelo_fuzz_models
     ${src_dir}/models/json_fields.cpp ${src_dir}/models/contents_type.cpp
     ${src_dir}/models/category_model.cpp ${src_dir}/models/channel_model.cpp
-    ${src_dir}/models/program_model.cpp ${src_dir}/models/content_model.cpp
+    ${src_dir}/models/program_model.cpp ${src_dir}/models/content_catalogue.cpp ${src_dir}/models/text_arena.cpp
     ${src_dir}/models/season_model.cpp ${src_dir}/models/episod_model.cpp
     ${src_dir}/models/playlist_model.cpp ${src_dir}/models/mark_codec.cpp)
 set(mirelo_fuzz_envelope

@@ -2,11 +2,7 @@
 
 #include "shared/config/env_asset.h"
 
-AppRun::~AppRun()
-{
-    // Services first, then the stores they hold; a plain member destruction would close the stores first.
-    m_services.reset();
-}
+AppRun::~AppRun() = default;
 
 StartupResult AppRun::start()
 {

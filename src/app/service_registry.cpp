@@ -16,6 +16,10 @@ QCoro::Task<> ServiceRegistry::allReady()
 
 void ServiceRegistry::reset()
 {
+    // A factory's own get() calls finish first, so a service comes after every service it was given.
+    for (auto type = m_creationOrder.rbegin(); type != m_creationOrder.rend(); ++type)
+        m_entries.at(*type).instance.reset();
+    m_creationOrder.clear();
     m_entries.clear();
     m_pendingInits.clear();
     m_keyValueStores = KeyValueStores();

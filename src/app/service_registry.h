@@ -16,6 +16,12 @@ class ServiceRegistry {
 public:
     static ServiceRegistry &instance();
 
+    ServiceRegistry() = default;
+    ServiceRegistry(const ServiceRegistry &) = delete;
+    ServiceRegistry &operator=(const ServiceRegistry &) = delete;
+    // Services go before the stores they hold, whatever order the owner keeps its members in.
+    ~ServiceRegistry() { reset(); }
+
     template <class T> using Factory = std::function<std::unique_ptr<T>(ServiceRegistry &)>;
 
     template <class T> void registerLazySingleton(Factory<T> factory)
@@ -37,8 +43,10 @@ public:
     {
         auto it = m_entries.find(typeid(T));
         Q_ASSERT_X(it != m_entries.end(), "ServiceRegistry::get", "type not registered");
-        if (!it->second.instance)
+        if (!it->second.instance) {
             it->second.instance = it->second.factory(*this);
+            m_creationOrder.push_back(typeid(T));
+        }
         return *static_cast<T *>(m_entries.find(typeid(T))->second.instance.get());
     }
 
@@ -53,7 +61,8 @@ public:
     // The key-value stores that every store of the process is opened through.
     KeyValueStores &keyValueStores() { return m_keyValueStores; }
 
-    void reset(); // forget every service (tests)
+    // Forgets every service, the last created first (each may hold those its factory asked for), then the stores.
+    void reset();
 
 private:
     struct Entry {
@@ -62,5 +71,6 @@ private:
     };
     std::unordered_map<std::type_index, Entry> m_entries;
     std::vector<std::function<QCoro::Task<>()>> m_pendingInits;
+    std::vector<std::type_index> m_creationOrder;
     KeyValueStores m_keyValueStores;
 };

@@ -51,7 +51,8 @@ private slots:
         QCOMPARE(arena.view(spans[0]).size(), 0);
         for (qsizetype i = 0; i < texts.size(); ++i)
             QCOMPARE(arena.text(spans[i]), texts[i]);
-        QCOMPARE(arena.view(spans[2]).data(), earlyData);
+        // The same address: QCOMPARE would compare two char pointers as C strings, and the arena's are not ended.
+        QVERIFY(arena.view(spans[2]).data() == earlyData);
         for (const auto &[span, t] : many)
             QCOMPARE(arena.view(span), QByteArrayView(t));
     }

@@ -52,13 +52,14 @@ public:
                 ++cataloguesLoaded;
             }
         });
+        QObject::connect(&session(), &PlaylistSession::catalogueLoadEnded, content,
+                         [this, content] { statusAtLoadEnd.append(content->state().status); });
     }
 
     ~AppFixture()
     {
         // State holders first: the services outlive them in the program too.
         blocs.reset();
-        registry.reset();
     }
 
     StorageRepository &storage() { return registry->get<StorageRepository>(); }
@@ -85,5 +86,7 @@ public:
     // Each catalogue load the content state started: "api" through the player API, "m3u" from the address.
     QStringList catalogueLoads;
     int cataloguesLoaded = 0;
+    // The content state's status each time the session told a catalogue load ended.
+    QList<ContentProcessStatus> statusAtLoadEnd;
     QElapsedTimer sinceCatalogueLoad;
 };

@@ -375,6 +375,7 @@ private slots:
         publish({general("other", m_provider.base() + "/lists/other.m3u"), playlist});
         m_app->catalogueLoads.clear();
         m_app->cataloguesLoaded = 0;
+        m_app->statusAtLoadEnd.clear();
         m_provider.stats(true);
         QSignalSpy userStates(&m_app->userBloc(), &UserBloc::stateChanged);
 
@@ -394,6 +395,8 @@ private slots:
         QCOMPARE(account.isM3u(), isM3u);
         QCOMPARE(m_app->catalogueLoads, QStringList{isM3u ? "m3u" : "api"});
         QTRY_COMPARE_WITH_TIMEOUT(m_app->cataloguesLoaded, 1, 30000);
+        // The session tells the end once the lists are in, not when the load has only begun.
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->statusAtLoadEnd, QList{ContentProcessStatus::LOADED}, 30000);
         const QJsonObject requests = m_provider.stats();
         QCOMPARE(requests.contains("get_vod_categories"), catalogueRequests == QLatin1String("api"));
         QCOMPARE(requests.contains("get.php"), catalogueRequests == QLatin1String("m3u"));

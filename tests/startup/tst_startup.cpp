@@ -25,10 +25,32 @@ QString writeAsset(const TestFolders &folders, const QByteArray &content)
 StartupResult start(const QString &assetPath)
 {
     ServiceRegistry registry;
-    const StartupResult result = bounded::waitFor(runStartup(registry, StartupOptions{assetPath}));
-    // Services before the stores they hold, as the program closes them; member order would close the stores first.
-    registry.reset();
-    return result;
+    return bounded::waitFor(runStartup(registry, StartupOptions{assetPath}));
+}
+
+// A service that notes when it closes and whether the stores were still open then.
+struct NotedService {
+    NotedService(ServiceRegistry &registry, QStringList &closed, QString name)
+        : m_registry(registry), m_closed(closed), m_name(std::move(name))
+    {
+    }
+    ~NotedService() { m_closed << m_name + (m_registry.keyValueStores().find("kept") ? "" : " after the stores"); }
+    ServiceRegistry &m_registry;
+    QStringList &m_closed;
+    QString m_name;
+};
+template <int N> struct Noted : NotedService {
+    using NotedService::NotedService;
+};
+
+// Registers Noted<N>, whose factory first asks for Noted<N - 1> as a service's factory asks for what it holds.
+template <int N> void registerNoted(ServiceRegistry &registry, QStringList &closed)
+{
+    registry.registerLazySingleton<Noted<N>>([&closed](ServiceRegistry &r) {
+        if constexpr (N > 1)
+            r.get<Noted<N - 1>>();
+        return std::make_unique<Noted<N>>(r, closed, QString::number(N));
+    });
 }
 
 } // namespace
@@ -69,6 +91,24 @@ private slots:
         result = start(writeAsset(folders, " \n\n"));
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains("empty"), qPrintable(result.error));
+    }
+
+    void servicesCloseBeforeWhatTheyWereGiven()
+    {
+        TestFolders folders;
+        QStringList closed;
+        {
+            ServiceRegistry registry;
+            registry.keyValueStores().init(folders.path("data"));
+            QVERIFY(registry.keyValueStores().openNow(QStringLiteral("kept")));
+            // Registered in an order unlike the one they are created in.
+            registerNoted<3>(registry, closed);
+            registerNoted<1>(registry, closed);
+            registerNoted<4>(registry, closed);
+            registerNoted<2>(registry, closed);
+            registry.get<Noted<4>>();
+        }
+        QCOMPARE(closed, (QStringList{"4", "3", "2", "1"}));
     }
 
     void windowIsCentredOnTheWorkArea_data()

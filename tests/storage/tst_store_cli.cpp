@@ -103,8 +103,11 @@ private slots:
         QVERIFY2(err.contains("1000 damaged bytes"), err.constData());
         QVERIFY(err.contains("cut short"));
         QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object(), expected);
+#if !defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer its shadow memory and the quarantine of freed blocks make the peak meaningless.
         const qint64 peakKib = err.mid(err.lastIndexOf("peak-kib ") + 9).trimmed().toLongLong();
         QVERIFY2(peakKib > 0 && peakKib < 96 * 1024, err.constData());
+#endif
     }
 
     void dumpRefusesWhatIsNotAStore()

@@ -24,14 +24,16 @@ class ScriptedHttpServer : public QObject {
 public:
     enum class Mode { Answer, Silent };
 
+    // Every member has an initializer, even an empty `{}`: GCC warns about a designated initializer that
+    // leaves out a member without one.
     struct Answer {
         int status = 200;
         QByteArray contentType = "application/json"; // empty: no Content-Type header
-        QByteArray body;
-        QList<QByteArray> headers; // further header lines, such as "Content-Encoding: gzip"
-        int delayMs = 0;           // the answer starts this late
-        bool silent = false;       // no answer; the connection stays open
-        bool held = false;         // no answer until answerHeld()
+        QByteArray body{};
+        QList<QByteArray> headers{}; // further header lines, such as "Content-Encoding: gzip"
+        int delayMs = 0;             // the answer starts this late
+        bool silent = false;         // no answer; the connection stays open
+        bool held = false;           // no answer until answerHeld()
         // >= 0: the whole length is announced, this many bytes of the body sent, then the connection closed.
         qsizetype cutAfter = -1;
         // > 0: after `body`, one byte of `fill` this often, for ever, under an announced length of 100 MB (an

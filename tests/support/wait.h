@@ -18,7 +18,13 @@
 namespace bounded {
 
 using namespace std::chrono_literals;
+#if defined(__SANITIZE_ADDRESS__)
+// The instrumented build (scripts/test-sanitizers) runs two to five times slower: a big playlist parse that
+// takes seconds otherwise can take half a minute there.
+inline constexpr std::chrono::milliseconds kDefaultTimeout = 90s;
+#else
 inline constexpr std::chrono::milliseconds kDefaultTimeout = 30s;
+#endif
 
 namespace detail {
 template <class T> struct Outcome {
