@@ -22,16 +22,16 @@ ContentRef item(const QString &id, const QString &categoryId, const QString &tit
     return ContentRef::make(c);
 }
 
-ChannelPtr channel(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
+ChannelRef channel(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
                    bool watched = false)
 {
-    auto c = std::make_shared<ChannelModel>();
-    c->id = id;
-    c->categoryId = categoryId;
-    c->title = title;
-    c->liked = liked;
-    c->watched = watched;
-    return c;
+    ChannelModel c;
+    c.id = id;
+    c.categoryId = categoryId;
+    c.title = title;
+    c.liked = liked;
+    c.watched = watched;
+    return ChannelRef::make(c);
 }
 
 CategoryPtr category(const QString &id, const QString &title)
@@ -50,10 +50,11 @@ template <class List> QStringList idsOf(const List &list)
     return out;
 }
 
-QStringList idsOf(const QList<ContentRef> &list)
+template <class Ref> QStringList idsOf(const QList<Ref> &list)
+    requires std::is_same_v<Ref, ContentRef> || std::is_same_v<Ref, ChannelRef>
 {
     QStringList out;
-    for (const ContentRef &record : list)
+    for (const Ref &record : list)
         out.append(record->id());
     return out;
 }
@@ -76,9 +77,9 @@ const QList<ContentRef> &catalogue()
     return items;
 }
 
-const QList<ChannelPtr> &channels()
+const QList<ChannelRef> &channels()
 {
-    static const QList<ChannelPtr> list{
+    static const QList<ChannelRef> list{
         channel("ch1", "news", "Zeta News", true), channel("ch2", "sports", "alpha sports", false, true),
         channel("ch3", "news", "Beta News"),       channel("ch4", "adult", "XXX Night", true),
         channel("ch5", "sports", "gamma"),

@@ -24,7 +24,7 @@ struct BuiltList {
     bool empty = true;
     bool failed = false;
     QList<ContentRef> contents;
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     QList<CategoryPtr> categories;
 };
 
