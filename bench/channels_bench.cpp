@@ -131,9 +131,9 @@ int main(int argc, char **argv)
     }
     for (int i = 0; i < kRounds; ++i) {
         const ChannelRef channel = state.channels.at((i * 613) % state.channels.size());
-        like.ms.push_back(
-            stall([&] { [[maybe_unused]] auto liked = bloc.liked(ContentsType::channel, channel->id(), true); },
-                  [&] { return channel->liked(); }));
+        like.ms.push_back(stall(
+            [&] { [[maybe_unused]] auto liked = bloc.liked(ContentsType::channel, channel->id(), true); },
+            [&] { return channel->liked(); }));
     }
     category.print("choose another category");
     search.print("type one search character");

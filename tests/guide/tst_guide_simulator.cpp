@@ -67,8 +67,8 @@ private slots:
 
         const auto db = GuideDatabase::open(m_folders.path("packed.sqlite"));
         for (const ChannelRef &channel : playlist.channels) {
-            const GuideNowNext nn = db->nowNext(channel->id, QDateTime::currentSecsSinceEpoch());
-            QVERIFY2(nn.now && nn.next, qPrintable(channel->title));
+            const GuideNowNext nn = db->nowNext(channel->id(), QDateTime::currentSecsSinceEpoch());
+            QVERIFY2(nn.now && nn.next, qPrintable(channel->title()));
         }
     }
 

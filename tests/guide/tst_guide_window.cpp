@@ -251,7 +251,8 @@ private slots:
         const qint64 start = grid()->current().value(QStringLiteral("start")).toLongLong();
         const QString startText = play_address::catchUpStartText(start - contentBloc().state().account.clockOffset());
         m_provider.stats(true);
-        enterPlaysTheRecording(m_provider.base() + "/streaming/timeshift.php?username=demo&password=demo&stream=" +
+        enterPlaysTheRecording(m_provider.base() +
+                               "/streaming/timeshift.php?username=demo&password=demo&stream=" +
                                channel->id() + "&start=" + startText + "&duration=60");
         const QJsonObject stats = m_provider.stats();
         QVERIFY(stats.value("timeshift").toInt() >= 1);

@@ -76,7 +76,8 @@ private slots:
         ChannelModel two;
         two.id = QStringLiteral("2");
         two.tvgId = QStringLiteral("two.tv");
-        const QList<GuideChannel> channels = guideChannelsOf({ChannelRef::make(one), ChannelRef::make(two)}, 1.0);
+        const QList<GuideChannel> channels =
+            guideChannelsOf({ChannelRef::make(one), ChannelRef::make(two)}, 1.0);
         QCOMPARE(channels[0].shiftSeconds, qint64(-3.5 * 3600));
         QCOMPARE(channels[1].shiftSeconds, qint64(3600));
 

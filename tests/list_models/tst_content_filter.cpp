@@ -50,8 +50,9 @@ template <class List> QStringList idsOf(const List &list)
     return out;
 }
 
-template <class Ref> QStringList idsOf(const QList<Ref> &list)
-    requires std::is_same_v<Ref, ContentRef> || std::is_same_v<Ref, ChannelRef>
+template <class Ref>
+QStringList
+idsOf(const QList<Ref> &list) requires std::is_same_v<Ref, ContentRef> || std::is_same_v<Ref, ChannelRef>
 {
     QStringList out;
     for (const Ref &record : list)

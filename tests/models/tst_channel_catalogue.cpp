@@ -29,7 +29,8 @@ private slots:
     {
         ChannelCatalogue catalogue;
         catalogue.append(); // a row before it, so the new one is not row 0
-        QVERIFY(catalogue.appendJson(obj(R"({"stream_id": 7, "name": "", "category_id": "3", "liked": true})")));
+        QVERIFY(
+            catalogue.appendJson(obj(R"({"stream_id": 7, "name": "", "category_id": "3", "liked": true})")));
         const ChannelModel f = catalogue.fields(1);
         QCOMPARE(f.id, QStringLiteral("7"));
         QCOMPARE(f.title, QStringLiteral("Unknown"));

@@ -97,7 +97,8 @@ private slots:
         const QString id = QStringLiteral("17");
         QString address;
         if (kind == QLatin1String("live"))
-            address = play_address::live(provider, ChannelRef::make(ChannelModel{.id = id, .extension = extension}), choice);
+            address = play_address::live(
+                provider, ChannelRef::make(ChannelModel{.id = id, .extension = extension}), choice);
         else if (kind == QLatin1String("movie"))
             address = play_address::movie(provider,
                                           ContentRef::make(ContentModel{.id = id, .extension = extension}));
@@ -146,7 +147,8 @@ private slots:
         QFETCH(qint64, minutes);
         const ProviderAccount provider = account(QStringLiteral("http://h:1"), "u", "p", "ts", clockOffset);
         QCOMPARE(
-            play_address::catchUp(provider, ChannelRef::make(ChannelModel{.id = "42"}), program(at(start), length)),
+            play_address::catchUp(provider, ChannelRef::make(ChannelModel{.id = "42"}),
+                                  program(at(start), length)),
             QStringLiteral(
                 "http://h:1/streaming/timeshift.php?username=u&password=p&stream=42&start=%1&duration=%2")
                 .arg(startText)

@@ -10,8 +10,8 @@ QList<GuideChannel> guideChannelsOf(const QList<ChannelRef> &channels, double pl
         bool ok = false;
         const double own = channel->tvgShift().trimmed().toDouble(&ok);
         const double hours = (ok && std::isfinite(own) ? own : 0.0) + playlistShiftHours;
-        out.append(
-            GuideChannel{channel->id(), channel->tvgId(), channel->title(), qint64(std::llround(hours * 3600))});
+        out.append(GuideChannel{channel->id(), channel->tvgId(), channel->title(),
+                                qint64(std::llround(hours * 3600))});
     }
     return out;
 }

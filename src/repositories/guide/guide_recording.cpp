@@ -24,10 +24,11 @@ std::optional<QString> address(const ProviderAccount &account, const ChannelRef 
     if (hasM3uCatchup(channel)) {
         bool ok = false;
         const double shift = channel.tvgShift().trimmed().toDouble(&ok);
-        const CatchupChannel settings{
-            channel.m3uUrl(), channel.catchup(), channel.catchupSource(),
-            channel.catchupDays().isEmpty() ? channel.timeshift() : channel.catchupDays(),
-            (ok && std::isfinite(shift) ? shift : 0.0) + (std::isfinite(playlistShift) ? playlistShift : 0.0)};
+        const CatchupChannel settings{channel.m3uUrl(), channel.catchup(), channel.catchupSource(),
+                                      channel.catchupDays().isEmpty() ? channel.timeshift()
+                                                                      : channel.catchupDays(),
+                                      (ok && std::isfinite(shift) ? shift : 0.0) +
+                                          (std::isfinite(playlistShift) ? playlistShift : 0.0)};
         return catchupAddress(settings, CatchupMoment{start, stop, now});
     }
     if (account.isM3u() || !channel.tvArchive() || stop <= start || start > now)

@@ -89,8 +89,8 @@ ChannelRef ChannelPlayback::findChannel() const
 }
 
 QString ChannelPlayback::addressFor(const ProviderAccount &account, const QString &liveFormatChoice,
-                                    const ChannelRef &channel, bool program, const QList<ProgramPtr> &programs,
-                                    int programIndex)
+                                    const ChannelRef &channel, bool program,
+                                    const QList<ProgramPtr> &programs, int programIndex)
 {
     if (account.isM3u()) {
         // An entry with catch-up attributes plays the recording; any other its live address in either mode.

@@ -348,7 +348,8 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
     showGuide(channel, guide);
 }
 
-void ChannelsScreenController::showGuide(const ChannelRef &channel, const ContentRepository::ProgramGuide &guide)
+void ChannelsScreenController::showGuide(const ChannelRef &channel,
+                                         const ContentRepository::ProgramGuide &guide)
 {
     if (guide.programs) {
         channel->setGuide({guide.programs, guide.currentProgram});

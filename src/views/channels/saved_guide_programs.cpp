@@ -5,8 +5,9 @@
 
 #include <QFileInfo>
 
-ContentRepository::ProgramGuide savedGuidePrograms(const QString &databasePath, const ProviderAccount &account,
-                                                   const ChannelRef &channel, qint64 now, double shiftHours)
+ContentRepository::ProgramGuide savedGuidePrograms(const QString &databasePath,
+                                                   const ProviderAccount &account, const ChannelRef &channel,
+                                                   qint64 now, double shiftHours)
 {
     constexpr qint64 kDay = 86400;
     ContentRepository::ProgramGuide guide;

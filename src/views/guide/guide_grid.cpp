@@ -290,7 +290,8 @@ QString GuideGrid::offerRecording()
     // The programmes a day either side, so that the player's previous and next step along the row.
     QList<ProgramPtr> programs;
     int chosen = -1;
-    for (const GuideProgramme &programme : m_database->programmes(channel->id(), start - kDay, start + kDay)) {
+    for (const GuideProgramme &programme :
+         m_database->programmes(channel->id(), start - kDay, start + kDay)) {
         if (programme.start == start)
             chosen = int(programs.size());
         programs.append(guide_recording::programOf(programme, catchupOf(m_row, programme).has_value()));
