@@ -130,10 +130,10 @@ int main(int argc, char **argv)
         stall([&] { bloc.search(QString()); }, [&] { return state.searchTitle.isEmpty(); });
     }
     for (int i = 0; i < kRounds; ++i) {
-        const ChannelPtr channel = state.channels.at((i * 613) % state.channels.size());
-        like.ms.push_back(
-            stall([&] { [[maybe_unused]] auto liked = bloc.liked(ContentsType::channel, channel->id, true); },
-                  [&] { return channel->liked; }));
+        const ChannelRef channel = state.channels.at((i * 613) % state.channels.size());
+        like.ms.push_back(stall(
+            [&] { [[maybe_unused]] auto liked = bloc.liked(ContentsType::channel, channel->id(), true); },
+            [&] { return channel->liked(); }));
     }
     category.print("choose another category");
     search.print("type one search character");

@@ -254,13 +254,13 @@ void printGaps(const char *label, const Gaps &gaps)
 // query of a fresh connection apart.
 void runInProcess(const QString &address, const QString &folder)
 {
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     for (int c = 0; c < 2000; c += 2) {
-        auto channel = std::make_shared<ChannelModel>();
-        channel->id = QString::number(c);
-        channel->tvgId = QStringLiteral("gen%1.guide").arg(c);
-        channel->title = QStringLiteral("Generated %1").arg(c);
-        channels.append(channel);
+        ChannelModel channel;
+        channel.id = QString::number(c);
+        channel.tvgId = QStringLiteral("gen%1.guide").arg(c);
+        channel.title = QStringLiteral("Generated %1").arg(c);
+        channels.append(ChannelRef::make(channel));
     }
     const Gaps idle = longestGap([] { return true; }, std::chrono::seconds(3));
 
@@ -269,7 +269,7 @@ void runInProcess(const QString &address, const QString &folder)
     QObject::connect(keeper.nowNext(), &GuideNowNextSource::changed, [&] {
         rowsOnAir = 0;
         for (qsizetype i = 0; i < 40; ++i)
-            rowsOnAir += keeper.nowNext()->nowTitle(channels[i]->id).isEmpty() ? 0 : 1;
+            rowsOnAir += keeper.nowNext()->nowTitle(channels[i]->id()).isEmpty() ? 0 : 1;
     });
     QString failure;
     QObject::connect(&keeper, &GuideKeeper::refreshFailed, [&failure](const QString &why) { failure = why; });
@@ -297,14 +297,14 @@ void runInProcess(const QString &address, const QString &folder)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QElapsedTimer one;
     one.start();
-    int found = db->nowNext(channels.first()->id, now).now ? 1 : 0;
+    int found = db->nowNext(channels.first()->id(), now).now ? 1 : 0;
     const double first = one.nsecsElapsed() / 1000.0;
     double worst = 0;
     QElapsedTimer all;
     all.start();
     for (qsizetype i = 1; i < channels.size(); ++i) {
         one.restart();
-        found += db->nowNext(channels[i]->id, now).now ? 1 : 0;
+        found += db->nowNext(channels[i]->id(), now).now ? 1 : 0;
         worst = std::max(worst, one.nsecsElapsed() / 1000.0);
     }
     std::printf("now/next for %lld channels: the first %.1f us, then %.1f us each on average, %.1f us at worst "

@@ -90,7 +90,7 @@ int runGuideCommand(const QStringList &args)
         return cli::fail(QStringLiteral("cannot read %1: %2").arg(playlistPath, playlist.errorString()));
     if (playlist.size() > (qint64(2) << 30))
         return cli::fail(QStringLiteral("%1 is larger than 2 GiB").arg(playlistPath));
-    const QList<ChannelPtr> channels = [&playlist] {
+    const QList<ChannelRef> channels = [&playlist] {
         const QByteArray text = playlist.readAll();
         return M3uParser::parse(text).channels;
     }();

@@ -61,8 +61,8 @@ int fuzzM3u(const uint8_t *data, size_t size)
     for (const auto &list : {catalogue.movies, catalogue.series})
         for (const ContentRef &c : list)
             FUZZ_CHECK(bool(c));
-    for (const ChannelPtr &c : catalogue.channels)
-        FUZZ_CHECK(c != nullptr);
+    for (const ChannelRef &c : catalogue.channels)
+        FUZZ_CHECK(bool(c));
     // Read in pieces of a size the input picks, the playlist gives the same records.
     const qsizetype piece = size == 0 ? 1 : 1 + data[0] % 61;
     qsizetype at = 0;

@@ -37,7 +37,7 @@ void readList(const QByteArray &text, Answer kind)
     default:
         built = provider_lists::buildChannels(text, marks);
         records = built.channels.size();
-        for (const ChannelPtr &c : built.channels)
+        for (const ChannelRef &c : built.channels)
             (void)c->toJson();
         break;
     }

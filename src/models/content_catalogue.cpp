@@ -21,13 +21,14 @@ bool ContentCatalogue::isShared(Field field)
 
 void ContentCatalogue::reserve(qsizetype rows)
 {
-    m_rows.reserve(size_t(std::max<qsizetype>(0, rows)));
+    ColumnStore::reserve(rows);
+    m_progress.reserve(size_t(std::max<qsizetype>(0, rows)));
 }
 
 quint32 ContentCatalogue::append()
 {
-    m_rows.emplace_back();
-    return quint32(m_rows.size() - 1);
+    m_progress.push_back(0.0);
+    return appendRow();
 }
 
 quint32 ContentCatalogue::append(const ContentModel &f)
@@ -72,44 +73,10 @@ bool ContentCatalogue::appendJson(const QJsonObject &object, QString *error)
     return true;
 }
 
-void ContentCatalogue::setText(quint32 row, Field field, QStringView text)
-{
-    m_rows[row].spans[field] = isShared(field) ? m_text.intern(text) : m_text.append(text);
-}
-
-void ContentCatalogue::setText(quint32 row, Field field, QByteArrayView utf8)
-{
-    // Only well-formed UTF-8 is kept, so that comparing bytes is comparing texts; anything else is stored as
-    // it reads.
-    if (!utf8.isValidUtf8())
-        return setText(row, field, QStringView(QString::fromUtf8(utf8)));
-    m_rows[row].spans[field] = isShared(field) ? m_text.intern(utf8) : m_text.append(utf8);
-}
-
 void ContentCatalogue::finishAppending()
 {
-    m_text.dropInternTable();
-    m_rows.shrink_to_fit();
-}
-
-bool ContentCatalogue::sameText(quint32 a, quint32 b, Field field) const
-{
-    const TextSpan x = m_rows[a].spans[field], y = m_rows[b].spans[field];
-    return x == y || m_text.view(x) == m_text.view(y);
-}
-
-const StreamHeaders &ContentCatalogue::headers(quint32 row) const
-{
-    const auto it = m_headers.find(row);
-    return it == m_headers.end() ? noneOf<StreamHeaders>() : it->second;
-}
-
-void ContentCatalogue::setHeaders(quint32 row, StreamHeaders headers)
-{
-    if (headers.isEmpty())
-        m_headers.erase(row);
-    else
-        m_headers.insert_or_assign(row, std::move(headers));
+    finishRows();
+    m_progress.shrink_to_fit();
 }
 
 const std::optional<QList<SeasonPtr>> &ContentCatalogue::seasons(quint32 row) const
@@ -139,9 +106,9 @@ void ContentCatalogue::setEpisods(quint32 row, std::optional<QList<EpisodPtr>> e
 void ContentCatalogue::fold() const
 {
     Folded folded;
-    folded.spans.reserve(m_rows.size());
-    for (const Row &row : m_rows) {
-        const QByteArrayView title = m_text.view(row.spans[Title]);
+    folded.spans.reserve(size());
+    for (quint32 row = 0; row < size(); ++row) {
+        const QByteArrayView title = utf8(row, Title);
         const auto start = quint32(folded.text.size());
         const bool ascii = std::all_of(title.begin(), title.end(), [](char c) { return uchar(c) < 0x80; });
         if (ascii) {
@@ -205,7 +172,7 @@ ContentModel ContentCatalogue::fields(quint32 row) const
 
 qsizetype ContentCatalogue::bytesReserved() const
 {
-    return m_text.bytesReserved() + qsizetype(m_rows.capacity() * sizeof(Row)) +
+    return rowBytesReserved() + qsizetype(m_progress.capacity() * sizeof(double)) +
            qsizetype(m_folded.text.capacity() * sizeof(char16_t) +
                      m_folded.spans.capacity() * sizeof(TextSpan));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/column_store.h"
 #include "models/episod_model.h"
 #include "models/season_model.h"
 #include "models/stream_headers.h"
-#include "models/text_arena.h"
 
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -38,11 +38,9 @@ struct ContentModel {
     std::optional<QList<EpisodPtr>> episods;
 };
 
-// One list of movies or series, stored by column: the texts of every record in one TextArena, a span per
-// field and record, the marks as flag bytes and a progress array (changed in place), and the rare parts
-// (request headers, an M3U series' seasons and episodes) in side tables by row. Rows are only appended;
-// a row's texts never change once appended.
-class ContentCatalogue {
+// One list of movies or series, stored by column (see ColumnStore): the marks as flags and a progress
+// array (changed in place), and an M3U series' seasons and episodes in a side table by row.
+class ContentCatalogue : public ColumnStore<9> {
 public:
     enum Field : quint8 {
         Id,
@@ -56,9 +54,8 @@ public:
         Trailer,
         kFieldCount
     };
+    static_assert(kFieldCount == 9);
 
-    quint32 size() const { return quint32(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
     void reserve(qsizetype rows);
 
     // A new row: every text empty, no marks, no progress.
@@ -68,25 +65,18 @@ public:
     // in `error` when a field has the wrong type, and then no row is added.
     bool appendJson(const QJsonObject &object, QString *error = nullptr);
     // Category ids, ratings, extensions and added times repeat across rows: their values are interned.
-    void setText(quint32 row, Field field, QStringView text);
-    void setText(quint32 row, Field field, QByteArrayView utf8);
+    void setText(quint32 row, Field field, QStringView text) { setSpan(row, field, text, isShared(field)); }
+    void setText(quint32 row, Field field, QByteArrayView utf8) { setSpan(row, field, utf8, isShared(field)); }
     // The end of appending: the interning table and spare room go.
     void finishAppending();
 
-    QString text(quint32 row, Field field) const { return m_text.text(m_rows[row].spans[field]); }
-    QByteArrayView utf8(quint32 row, Field field) const { return m_text.view(m_rows[row].spans[field]); }
-    // Whether two rows hold the same text in `field` (interned values compare by span alone).
-    bool sameText(quint32 a, quint32 b, Field field) const;
-
-    bool liked(quint32 row) const { return m_rows[row].flags & kLiked; }
-    bool watched(quint32 row) const { return m_rows[row].flags & kWatched; }
-    double progress(quint32 row) const { return m_rows[row].progress; }
+    bool liked(quint32 row) const { return flag(row, kLiked); }
+    bool watched(quint32 row) const { return flag(row, kWatched); }
+    double progress(quint32 row) const { return m_progress[row]; }
     void setLiked(quint32 row, bool liked) { setFlag(row, kLiked, liked); }
     void setWatched(quint32 row, bool watched) { setFlag(row, kWatched, watched); }
-    void setProgress(quint32 row, double progress) { m_rows[row].progress = progress; }
+    void setProgress(quint32 row, double progress) { m_progress[row] = progress; }
 
-    const StreamHeaders &headers(quint32 row) const;
-    void setHeaders(quint32 row, StreamHeaders headers);
     const std::optional<QList<SeasonPtr>> &seasons(quint32 row) const;
     const std::optional<QList<EpisodPtr>> &episods(quint32 row) const;
     void setSeasons(quint32 row, std::optional<QList<SeasonPtr>> seasons);
@@ -104,11 +94,6 @@ public:
 
 private:
     static constexpr quint8 kLiked = 1, kWatched = 2;
-    struct Row {
-        TextSpan spans[kFieldCount];
-        double progress = 0.0;
-        quint8 flags = 0;
-    };
     struct SeriesParts {
         std::optional<QList<SeasonPtr>> seasons;
         std::optional<QList<EpisodPtr>> episods;
@@ -117,16 +102,10 @@ private:
         std::vector<char16_t> text;
         std::vector<TextSpan> spans; // offsets into `text`, by row
     };
-    void setFlag(quint32 row, quint8 flag, bool on)
-    {
-        m_rows[row].flags = on ? m_rows[row].flags | flag : m_rows[row].flags & ~flag;
-    }
     static bool isShared(Field field);
     void fold() const;
 
-    TextArena m_text;
-    std::vector<Row> m_rows;
-    std::unordered_map<quint32, StreamHeaders> m_headers;
+    std::vector<double> m_progress;
     std::unordered_map<quint32, SeriesParts> m_seriesParts;
     mutable std::once_flag m_foldOnce;
     mutable Folded m_folded;

@@ -33,12 +33,12 @@ QString stream(const ProviderAccount &account, const QString &kind, const QStrin
            QLatin1Char('.') + extension;
 }
 
-QString live(const ProviderAccount &account, const ChannelModel &channel, const QString &formatChoice)
+QString live(const ProviderAccount &account, const ChannelRef &channel, const QString &formatChoice)
 {
     if (account.isM3u())
-        return channel.m3uUrl;
+        return channel.m3uUrl();
     // Live addresses take the configured container, whatever the channel's own extension says.
-    return stream(account, QStringLiteral("live"), channel.id, liveExtension(account, formatChoice));
+    return stream(account, QStringLiteral("live"), channel.id(), liveExtension(account, formatChoice));
 }
 
 QString movie(const ProviderAccount &account, const ContentRef &movie)
@@ -53,12 +53,12 @@ QString episode(const ProviderAccount &account, const EpisodModel &episode)
                            : stream(account, QStringLiteral("series"), episode.id, episode.extension);
 }
 
-QString catchUp(const ProviderAccount &account, const ChannelModel &channel, const ProgramModel &program)
+QString catchUp(const ProviderAccount &account, const ChannelRef &channel, const ProgramModel &program)
 {
     // An M3U channel has no recordings of its own: it plays its live address in either mode.
     if (account.isM3u())
-        return channel.m3uUrl;
-    return timeshift(account, channel.id, program.startTime.toLongLong(), program.stopTime.toLongLong());
+        return channel.m3uUrl();
+    return timeshift(account, channel.id(), program.startTime.toLongLong(), program.stopTime.toLongLong());
 }
 
 QString timeshift(const ProviderAccount &account, const QString &streamId, qint64 startSeconds,

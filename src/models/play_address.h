@@ -17,11 +17,11 @@ namespace play_address {
 // m3u8) when it names one, else the account's own format.
 QString liveExtension(const ProviderAccount &account, const QString &formatChoice);
 
-QString live(const ProviderAccount &account, const ChannelModel &channel, const QString &formatChoice);
+QString live(const ProviderAccount &account, const ChannelRef &channel, const QString &formatChoice);
 QString movie(const ProviderAccount &account, const ContentRef &movie);
 QString episode(const ProviderAccount &account, const EpisodModel &episode);
 // The provider's recording of `program` on `channel`.
-QString catchUp(const ProviderAccount &account, const ChannelModel &channel, const ProgramModel &program);
+QString catchUp(const ProviderAccount &account, const ChannelRef &channel, const ProgramModel &program);
 
 // <server>/<kind>/<user>/<password>/<id>.<extension>, `kind` being "live", "movie" or "series".
 QString stream(const ProviderAccount &account, const QString &kind, const QString &streamId,

@@ -57,14 +57,14 @@ private slots:
         CatalogueFixture f;
         load(f);
         Recorder r(*f.contentBloc);
-        const ChannelPtr channel = f.contentBloc->state().channels[2];
-        bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, true));
+        const ChannelRef channel = f.contentBloc->state().channels[2];
+        bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id(), true));
         QCOMPARE(r.statuses<S>(), (QList<S>{S::LIKE, S::LIKED}));
-        QVERIFY(channel->liked);
+        QVERIFY(channel->liked());
         QVERIFY(r.states[1].channels[2] == channel); // the same record, changed in place
-        QCOMPARE(f.storage->marks().liked(ContentsType::channel), QStringList{channel->id});
-        bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id, false));
-        QVERIFY(!channel->liked);
+        QCOMPARE(f.storage->marks().liked(ContentsType::channel), QStringList{channel->id()});
+        bounded::waitFor(f.contentBloc->liked(ContentsType::channel, channel->id(), false));
+        QVERIFY(!channel->liked());
         QVERIFY(f.storage->marks().liked(ContentsType::channel).isEmpty());
 
         // An episode: the store changes, only the working state is published.

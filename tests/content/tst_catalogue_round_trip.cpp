@@ -92,6 +92,33 @@ QByteArray generatedList(bool movies, int count)
     return json + "]";
 }
 
+// A provider's live list: guide keys, numbers and archives written as numbers, texts or null alike.
+QByteArray generatedLiveList(int count)
+{
+    QByteArray json = "[";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i)
+            json += ',';
+        json += "{\"stream_id\":" + (i % 3 ? n : "\"" + n + "\"");
+        json += ",\"name\":\"" + (i % 13 == 0 ? QByteArray() : "Chaîne \\u00e9 " + n) + "\"";
+        json += ",\"category_id\":\"" + QByteArray::number(i % 31) + "\"";
+        json += ",\"stream_icon\":\"http://i.example/c" + n + ".png\"";
+        json += ",\"added\":\"" + QByteArray::number(1600000000 + i / 100 * 3600) + "\"";
+        if (i % 4)
+            json += ",\"epg_channel_id\":" + (i % 8 == 1 ? QByteArray("null") : "\"ch" + n + ".example\"");
+        if (i % 5)
+            json += ",\"num\":" + (i % 2 ? n : "\"" + n + "\"");
+        if (i % 6 == 0)
+            json += ",\"tv_archive\":" + QByteArray(i % 12 ? "1" : "\"1\"") +
+                    ",\"tv_archive_duration\":" + QByteArray::number(i % 9);
+        if (i % 7 == 0)
+            json += ",\"container_extension\":\"m3u8\"";
+        json += ",\"stream_type\":\"live\"}";
+    }
+    return json + "]";
+}
+
 // Whether the marks reached the records: some liked, some watched, some with a resume position.
 template <class List> bool marked(const List &records)
 {
@@ -193,23 +220,26 @@ private slots:
         const QDateTime now(QDate(2025, 5, 1), QTime(12, 0));
         f.content->setClock([now] { return now; });
         markSome(*f.storage);
-        const QByteArray movies = generatedList(true, kEntries), series = generatedList(false, kEntries / 5);
+        const QByteArray movies = generatedList(true, kEntries), series = generatedList(false, kEntries / 5),
+                         live = generatedLiveList(kEntries / 2);
         ScriptedHttpServer server([&](const QByteArray &target, const QByteArray &) {
-            return ScriptedHttpServer::Answer{.body = target.contains("get_vod_streams") ? movies : series};
+            return ScriptedHttpServer::Answer{.body = target.contains("get_vod_streams")    ? movies
+                                                      : target.contains("get_live_streams") ? live
+                                                                                            : series};
         });
         const ProviderAccount provider = account(server.origin() + "/player_api.php?username=u&password=p");
         const Digests fetched{
             digest(bounded::waitFor(f.content->getContents(provider, ContentsType::movie))),
             digest(bounded::waitFor(f.content->getContents(provider, ContentsType::series))),
-            {}};
+            digest(bounded::waitFor(f.content->getChannels(provider)))};
         const Digests saved{digest(bounded::waitFor(f.content->getContents(provider, ContentsType::movie))),
                             digest(bounded::waitFor(f.content->getContents(provider, ContentsType::series))),
-                            {}};
-        QCOMPARE(server.requests(), 2);
+                            digest(bounded::waitFor(f.content->getChannels(provider)))};
+        QCOMPARE(server.requests(), 3);
         QCOMPARE(saved, fetched);
         if (qEnvironmentVariableIsSet("PRINT_DIGESTS"))
             qInfo("%s", toString(fetched));
-        QCOMPARE(fetched, (Digests{"429eea3094bf98e5", "468a7b339da62437", {}}));
+        QCOMPARE(fetched, (Digests{"429eea3094bf98e5", "468a7b339da62437", "9f47303e89ec5228"}));
     }
 };
 

@@ -162,9 +162,9 @@ private slots:
         const auto series = bounded::waitFor(f.content->getContents(f.account, ContentsType::series));
         QCOMPARE(series[0]->progress(), 0.0);
         const auto channels = bounded::waitFor(f.content->getChannels(f.account));
-        QCOMPARE(channels[1]->id, QString("2")); // a number in the answer
-        QVERIFY(channels[1]->watched);
-        QCOMPARE(channels[0]->extension, QString("ts"));
+        QCOMPARE(channels[1]->id(), QString("2")); // a number in the answer
+        QVERIFY(channels[1]->watched());
+        QCOMPARE(channels[0]->extension(), QString("ts"));
 
         // Kinds without such a list give nothing and ask nothing.
         provider.stats(true);
@@ -425,8 +425,8 @@ private slots:
             const auto catalogue = bounded::waitFor(f.content->parseM3U(server.origin() + "/list.m3u"));
             QVERIFY(catalogue);
             QCOMPARE(catalogue->channels.size(), 2);
-            QCOMPARE(catalogue->channels[0]->title, QString::fromUtf8("Café € TV"));
-            QCOMPARE(catalogue->channels[1]->title, QString::fromUtf8("Straße"));
+            QCOMPARE(catalogue->channels[0]->title(), QString::fromUtf8("Café € TV"));
+            QCOMPARE(catalogue->channels[1]->title(), QString::fromUtf8("Straße"));
         }
         QCOMPARE(server.targets().size(), 1);
     }

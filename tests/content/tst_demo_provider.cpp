@@ -112,25 +112,25 @@ private slots:
         const M3uCatalogue c = M3uParser::parse(file.body);
         QCOMPARE(c.guideAddresses, QStringList({provider.base() + "/epg/world.xml", provider.base() + "/epg/world.xml.gz"}));
         QStringList titles;
-        for (const ChannelPtr &channel : c.channels)
-            titles << channel->number + " " + channel->title + " @" + channel->categoryId;
+        for (const ChannelRef &channel : c.channels)
+            titles << channel->number() + " " + channel->title() + " @" + channel->categoryId();
         QCOMPARE(titles, QStringList({"1 Harbor News @World News", "2 Summit TV @World Culture",
                                       "3 Delta Live @World News", "4 Meadow Channel @World Culture",
                                       "5 Guarded Sport @World Sport", "6 Harbour Camera @World Sport",
                                       "7 Locked Premium @World Sport"}));
         QVERIFY(c.movies.isEmpty());
-        QCOMPARE(c.channels[3]->m3uUrl, provider.base() + "/world/4.ts");
-        QCOMPARE(c.channels[3]->headers.userAgent(), QString("Mozilla/5.0 (X11)"));
-        const ChannelPtr guarded = c.channels[4];
-        QCOMPARE(guarded->headers.userAgent(), QString("WorldTV-Player/2.1"));
-        QCOMPARE(guarded->headers.referrer(), provider.base() + "/world/");
+        QCOMPARE(c.channels[3]->m3uUrl(), provider.base() + "/world/4.ts");
+        QCOMPARE(c.channels[3]->headers().userAgent(), QString("Mozilla/5.0 (X11)"));
+        const ChannelRef guarded = c.channels[4];
+        QCOMPARE(guarded->headers().userAgent(), QString("WorldTV-Player/2.1"));
+        QCOMPARE(guarded->headers().referrer(), provider.base() + "/world/");
         QVERIFY(c.channels[6]->needsLicence());
 
-        QCOMPARE(get(guarded->m3uUrl).status, 403);
+        QCOMPARE(get(guarded->m3uUrl()).status, 403);
         QNetworkAccessManager http;
-        QNetworkRequest request{QUrl(guarded->m3uUrl)};
-        request.setRawHeader("User-Agent", guarded->headers.userAgent().toUtf8());
-        request.setRawHeader("Referer", guarded->headers.referrer().toUtf8());
+        QNetworkRequest request{QUrl(guarded->m3uUrl())};
+        request.setRawHeader("User-Agent", guarded->headers().userAgent().toUtf8());
+        request.setRawHeader("Referer", guarded->headers().referrer().toUtf8());
         QNetworkReply *reply = http.get(request);
         QVERIFY(waitUntil([&] { return reply->bytesAvailable() >= 188 || reply->isFinished(); },
                           std::chrono::seconds(20)));

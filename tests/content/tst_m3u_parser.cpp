@@ -108,12 +108,12 @@ private slots:
             entry("tvg-name=\"News\" tvg-logo=\"http://i/n.png\" group-title=\"Info\"", "http://h/2.ts"));
         QCOMPARE(c.channels.size(), 2);
         const auto &news = c.channels[1];
-        QCOMPARE(news->id, QString("1"));
-        QCOMPARE(news->title, QString("News"));
-        QCOMPARE(news->icon, QString("http://i/n.png"));
-        QCOMPARE(news->categoryId, QString("Info"));
-        QCOMPARE(news->extension, QString("ts"));
-        QCOMPARE(news->m3uUrl, QString("http://h/2.ts"));
+        QCOMPARE(news->id(), QString("1"));
+        QCOMPARE(news->title(), QString("News"));
+        QCOMPARE(news->icon(), QString("http://i/n.png"));
+        QCOMPARE(news->categoryId(), QString("Info"));
+        QCOMPARE(news->extension(), QString("ts"));
+        QCOMPARE(news->m3uUrl(), QString("http://h/2.ts"));
         QStringList ids;
         for (const auto &cat : c.channelCategories)
             ids << cat->id + "=" + cat->title;
@@ -174,11 +174,11 @@ private slots:
                              entry("tvg-name=\"M\" group-title=\"Sport, HD\"", "http://h/movie/1.mp4") +
                              entry("tvg-name=\"N\" group-title=\"\"", "http://h/movie/2.mp4") +
                              entry("tvg-logo=\"x\"", "http://h/3.ts"));
-        QCOMPARE(c.channels[0]->categoryId, QString("Sport"));
+        QCOMPARE(c.channels[0]->categoryId(), QString("Sport"));
         QCOMPARE(c.movies[0]->categoryId(), QString("Sport, HD"));
         QCOMPARE(c.movies[1]->categoryId(), QString("Uncategorized"));
-        QCOMPARE(c.channels[1]->title, QString("display")); // no tvg-name: the name after the comma
-        QCOMPARE(c.channels[1]->categoryId, QString("Uncategorized"));
+        QCOMPARE(c.channels[1]->title(), QString("display")); // no tvg-name: the name after the comma
+        QCOMPARE(c.channels[1]->categoryId(), QString("Uncategorized"));
         QCOMPARE(c.movieCategories[0]->id, QString("continue-watching"));
         QCOMPARE(c.movieCategories[0]->title, QString("Continue Watching Movies"));
         QCOMPARE(c.movieCategories[1]->id, QString("favorites"));
@@ -201,10 +201,10 @@ private slots:
         const auto c = parse(text);
         QStringList titles;
         for (const auto &ch : c.channels)
-            titles << ch->title + "@" + ch->id;
+            titles << ch->title() + "@" + ch->id();
         QCOMPARE(titles, QStringList({"A@0", "D@1", "G@4"}));
-        QCOMPARE(c.channels[1]->m3uUrl, QString("http://h/4.ts"));
-        QCOMPARE(c.channels[1]->categoryId, QString("x"));
+        QCOMPARE(c.channels[1]->m3uUrl(), QString("http://h/4.ts"));
+        QCOMPARE(c.channels[1]->categoryId(), QString("x"));
         QCOMPARE(c.diagnostics.size(), 2);
         QVERIFY(c.diagnostics[0].startsWith("parsing m3u error 2, "));
         QVERIFY(c.diagnostics[1].startsWith("parsing m3u error 3, "));
@@ -215,7 +215,7 @@ private slots:
     {
         const auto c = parse("#EXTM3U\r\n#EXTINF:-1 tvg-name=\"A\" group-title=\"G\",A\r\nhttp://h/1.ts\r\n"
                              "#EXTINF:-1 tvg-name=\"Show S01 E01\",x\r\nhttp://h/series/2.mp4\r\n");
-        QCOMPARE(c.channels[0]->m3uUrl, QString("http://h/1.ts"));
+        QCOMPARE(c.channels[0]->m3uUrl(), QString("http://h/1.ts"));
         QCOMPARE(c.series[0]->episods()->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
     }
 
@@ -237,9 +237,9 @@ private slots:
                                 "http://h/series/2.mp4" + end;
         const auto c = parse(text);
         QCOMPARE(c.channels.size(), 1);
-        QCOMPARE(c.channels[0]->title, QString("A"));
-        QCOMPARE(c.channels[0]->categoryId, QString("G"));
-        QCOMPARE(c.channels[0]->m3uUrl, QString("http://h/1.ts"));
+        QCOMPARE(c.channels[0]->title(), QString("A"));
+        QCOMPARE(c.channels[0]->categoryId(), QString("G"));
+        QCOMPARE(c.channels[0]->m3uUrl(), QString("http://h/1.ts"));
         QCOMPARE(c.series.size(), 1);
         QCOMPARE(c.series[0]->episods()->at(0)->m3uUrl, QString("http://h/series/2.mp4"));
         QVERIFY(c.diagnostics.isEmpty());
@@ -250,9 +250,9 @@ private slots:
     {
         const auto c = parse("#EXTM3U\n#EXTINF:-1,A\nhttp://h/1.ts\n#EXTINF:-1,\nhttp://h/2.ts\n");
         QCOMPARE(c.channels.size(), 2);
-        QCOMPARE(c.channels[0]->title, QString("A"));
-        QCOMPARE(c.channels[0]->categoryId, QString("Uncategorized"));
-        QCOMPARE(c.channels[1]->title, QString("Unknown"));
+        QCOMPARE(c.channels[0]->title(), QString("A"));
+        QCOMPARE(c.channels[0]->categoryId(), QString("Uncategorized"));
+        QCOMPARE(c.channels[1]->title(), QString("Unknown"));
         QCOMPARE(c.channelCategories.size(), 3);
     }
 
@@ -388,9 +388,9 @@ private slots:
         QString foundKind = "none", foundTitle, foundAddress, foundCategory;
         StreamHeaders found;
         for (const auto &r : c.channels)
-            if (r->id == id)
+            if (r->id() == id)
                 std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
-                    std::tuple(QString("channel"), r->title, r->m3uUrl, r->categoryId, r->headers);
+                    std::tuple(QString("channel"), r->title(), r->m3uUrl(), r->categoryId(), r->headers());
         for (const auto &r : c.movies)
             if (r->id() == id)
                 std::tie(foundKind, foundTitle, foundAddress, foundCategory, found) =
@@ -420,7 +420,7 @@ private slots:
         const M3uCatalogue c = parseFile("m3u/wild.m3u");
         QMap<QString, QString> after;
         for (const auto &r : c.channels)
-            after.insert(r->id, "channel");
+            after.insert(r->id(), "channel");
         for (const auto &r : c.movies)
             after.insert(r->id(), "movie");
         for (const auto &series : c.series)
@@ -450,25 +450,25 @@ private slots:
                               "http://guide.example/third.xml"}));
         QCOMPARE(c.headerOptions.userAgent(), QString("HeaderAgent/1.0"));
         QCOMPARE(c.headerOptions.referrer(), QString("http://header.example/"));
-        ChannelPtr seventeen, one, locked;
+        ChannelRef seventeen, one, locked;
         for (const auto &r : c.channels) {
-            if (r->id == "15")
+            if (r->id() == "15")
                 seventeen = r;
-            else if (r->id == "0")
+            else if (r->id() == "0")
                 one = r;
-            else if (r->id == "13")
+            else if (r->id() == "13")
                 locked = r;
         }
         QVERIFY(seventeen && one && locked);
-        QCOMPARE(seventeen->tvgId, QString("Seventeen.ex"));
-        QCOMPARE(seventeen->number, QString("17"));
+        QCOMPARE(seventeen->tvgId(), QString("Seventeen.ex"));
+        QCOMPARE(seventeen->number(), QString("17"));
         QCOMPARE(seventeen->tvgShift(), QString("-2"));
         QCOMPARE(seventeen->catchup(), QString("shift"));
         QCOMPARE(seventeen->catchupDays(), QString("7"));
         QCOMPARE(seventeen->catchupSource(), QString("?utc={utc}&lutc={lutc}"));
         QCOMPARE(seventeen->timeshift(), QString("3"));
-        QCOMPARE(one->tvgId, QString("One.ex"));
-        QVERIFY(one->number.isEmpty() && one->catchup().isEmpty() && one->kodiProps().isEmpty());
+        QCOMPARE(one->tvgId(), QString("One.ex"));
+        QVERIFY(one->number().isEmpty() && one->catchup().isEmpty() && one->kodiProps().isEmpty());
         QVERIFY(!one->needsLicence());
         QCOMPARE(locked->kodiProps(),
                  QStringList({"inputstream.adaptive.manifest_type=mpd",
@@ -488,12 +488,12 @@ private slots:
                              "#EXTINF:-1,C\nhttp://h/c.ts\n");
         QCOMPARE(c.channels.size(), 3);
         QVERIFY(c.channels[0]->needsLicence());
-        QCOMPARE(c.channels[0]->headers.userAgent(), QString());
-        QCOMPARE(c.channels[1]->headers.userAgent(), QString("B-Agent"));
-        QCOMPARE(c.channels[1]->categoryId, QString("B group"));
+        QCOMPARE(c.channels[0]->headers().userAgent(), QString());
+        QCOMPARE(c.channels[1]->headers().userAgent(), QString("B-Agent"));
+        QCOMPARE(c.channels[1]->categoryId(), QString("B group"));
         QVERIFY(!c.channels[1]->needsLicence());
-        QCOMPARE(c.channels[2]->headers.userAgent(), QString());
-        QCOMPARE(c.channels[2]->categoryId, QString("Uncategorized"));
+        QCOMPARE(c.channels[2]->headers().userAgent(), QString());
+        QCOMPARE(c.channels[2]->categoryId(), QString("Uncategorized"));
     }
 
     // The display name is the text after the last comma outside quotes; tvg-name wins when it is not empty.
@@ -517,7 +517,7 @@ private slots:
         QFETCH(QString, title);
         const auto c = parse(marker + "\nhttp://h/1.ts\n");
         QCOMPARE(c.channels.size(), 1);
-        QCOMPARE(c.channels[0]->title, title);
+        QCOMPARE(c.channels[0]->title(), title);
     }
 
     void cliHelp()
@@ -579,15 +579,15 @@ private slots:
         auto c = parse(text, lists);
         QVERIFY(c.movies[0]->watched());
         QCOMPARE(c.movies[0]->progress(), 0.25);
-        QVERIFY(c.channels[0]->liked);
+        QVERIFY(c.channels[0]->liked());
         QVERIFY(c.series[0]->liked());
         QVERIFY(c.series[0]->episods()->at(0)->watched);
         QCOMPARE(c.series[0]->episods()->at(0)->progress, 0.42);
         // One entry more at the top shifts every position, and the marks with them.
         c = parse(entry("tvg-name=\"Top\"", "http://h/0.ts") + text, lists);
         QVERIFY(!c.movies[0]->watched());
-        QCOMPARE(c.channels[1]->id, QString("2"));
-        QVERIFY(!c.channels[1]->liked);
+        QCOMPARE(c.channels[1]->id(), QString("2"));
+        QVERIFY(!c.channels[1]->liked());
     }
 
     void cliPrintsRecords()

@@ -45,11 +45,11 @@ private slots:
         const provider_lists::BuiltList built = provider_lists::buildChannels(answer, {});
         QVERIFY(!built.failed);
         QCOMPARE(built.channels.size(), 1);
-        const ChannelModel &channel = *built.channels.first();
-        QCOMPARE(channel.tvgId, tvgId);
-        QCOMPARE(channel.number, number);
-        QCOMPARE(channel.tvArchive, archive);
-        QCOMPARE(channel.archiveDays, days);
+        const ChannelRef &channel = *built.channels.first();
+        QCOMPARE(channel.tvgId(), tvgId);
+        QCOMPARE(channel.number(), number);
+        QCOMPARE(channel.tvArchive(), archive);
+        QCOMPARE(channel.archiveDays(), days);
     }
 };
 

@@ -32,11 +32,11 @@ class TestGuideKeeper : public QObject {
 
     static GuidePlaylist playlist(const QString &name, const QString &source)
     {
-        auto channel = std::make_shared<ChannelModel>();
-        channel->id = QStringLiteral("7");
-        channel->title = QStringLiteral("Channel Seven");
-        channel->tvgId = QStringLiteral("c.tv");
-        return GuidePlaylist{name, {source}, {channel}, 0};
+        ChannelModel channel;
+        channel.id = QStringLiteral("7");
+        channel.title = QStringLiteral("Channel Seven");
+        channel.tvgId = QStringLiteral("c.tv");
+        return GuidePlaylist{name, {source}, {ChannelRef::make(channel)}, 0};
     }
 
 private slots:

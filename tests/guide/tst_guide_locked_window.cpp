@@ -54,8 +54,8 @@ class TestGuideLockedWindow : public WindowTest {
     {
         ChannelListModel *rows = controller()->channels();
         for (int row = 0; row < rows->rowCount(); ++row) {
-            const ChannelPtr channel = rows->recordAt(row);
-            if (controller()->rowAsksPin(row) && channel->tvArchive && !channel->tvgId.isEmpty())
+            const ChannelRef channel = rows->recordAt(row);
+            if (controller()->rowAsksPin(row) && channel->tvArchive() && !channel->tvgId().isEmpty())
                 return row;
         }
         return -1;

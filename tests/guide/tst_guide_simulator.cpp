@@ -66,9 +66,9 @@ private slots:
         QVERIFY(packed.inputBytes < plain.inputBytes);
 
         const auto db = GuideDatabase::open(m_folders.path("packed.sqlite"));
-        for (const ChannelPtr &channel : playlist.channels) {
-            const GuideNowNext nn = db->nowNext(channel->id, QDateTime::currentSecsSinceEpoch());
-            QVERIFY2(nn.now && nn.next, qPrintable(channel->title));
+        for (const ChannelRef &channel : playlist.channels) {
+            const GuideNowNext nn = db->nowNext(channel->id(), QDateTime::currentSecsSinceEpoch());
+            QVERIFY2(nn.now && nn.next, qPrintable(channel->title()));
         }
     }
 

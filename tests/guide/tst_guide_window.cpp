@@ -236,11 +236,11 @@ private slots:
         ChannelListModel *rows = controller()->channels();
         int target = -1;
         for (int row = 0; row < rows->rowCount() && target < 0; ++row) {
-            if (rows->recordAt(row)->tvArchive && !rows->recordAt(row)->tvgId.isEmpty())
+            if (rows->recordAt(row)->tvArchive() && !rows->recordAt(row)->tvgId().isEmpty())
                 target = row;
         }
         QVERIFY(target >= 0);
-        const ChannelPtr channel = rows->recordAt(target);
+        const ChannelRef channel = rows->recordAt(target);
         openGuideWithG();
         cursorTo(target, 2);
         // The provider leaves some programmes out of its recordings, and says so in the channel's own guide.
@@ -251,8 +251,9 @@ private slots:
         const qint64 start = grid()->current().value(QStringLiteral("start")).toLongLong();
         const QString startText = play_address::catchUpStartText(start - contentBloc().state().account.clockOffset());
         m_provider.stats(true);
-        enterPlaysTheRecording(m_provider.base() + "/streaming/timeshift.php?username=demo&password=demo&stream=" +
-                               channel->id + "&start=" + startText + "&duration=60");
+        enterPlaysTheRecording(m_provider.base() +
+                               "/streaming/timeshift.php?username=demo&password=demo&stream=" +
+                               channel->id() + "&start=" + startText + "&duration=60");
         const QJsonObject stats = m_provider.stats();
         QVERIFY(stats.value("timeshift").toInt() >= 1);
         QCOMPARE(stats.value("timeshift/" + startText).toInt(), stats.value("timeshift").toInt());

@@ -68,15 +68,16 @@ private slots:
     // Shifts: the guide's zone, the channel's tvg-shift and the playlist's shift add up.
     void zonesAndShifts()
     {
-        auto one = std::make_shared<ChannelModel>();
-        one->id = QStringLiteral("1");
-        one->tvgId = QStringLiteral("one.tv");
-        one->m3uExtras = std::make_shared<ChannelModel::M3uExtras>(
+        ChannelModel one;
+        one.id = QStringLiteral("1");
+        one.tvgId = QStringLiteral("one.tv");
+        one.m3uExtras = std::make_shared<ChannelModel::M3uExtras>(
             ChannelModel::M3uExtras{.tvgShift = QStringLiteral("-4.5")});
-        auto two = std::make_shared<ChannelModel>();
-        two->id = QStringLiteral("2");
-        two->tvgId = QStringLiteral("two.tv");
-        const QList<GuideChannel> channels = guideChannelsOf({one, two}, 1.0);
+        ChannelModel two;
+        two.id = QStringLiteral("2");
+        two.tvgId = QStringLiteral("two.tv");
+        const QList<GuideChannel> channels =
+            guideChannelsOf({ChannelRef::make(one), ChannelRef::make(two)}, 1.0);
         QCOMPARE(channels[0].shiftSeconds, qint64(-3.5 * 3600));
         QCOMPARE(channels[1].shiftSeconds, qint64(3600));
 

@@ -147,10 +147,11 @@ private slots:
             p->stopTime = QString::number(stop);
             return p;
         };
-        ChannelModel channel;
-        channel.title = QStringLiteral("Harbor");
-        channel.number = QStringLiteral("7");
-        channel.icon = QStringLiteral("http://127.0.0.1:9/logo.png");
+        ChannelModel fields;
+        fields.title = QStringLiteral("Harbor");
+        fields.number = QStringLiteral("7");
+        fields.icon = QStringLiteral("http://127.0.0.1:9/logo.png");
+        const ChannelRef channel = ChannelRef::make(fields);
         const QList<ProgramPtr> programs{program("early", 100, 200), program("now", 200, 300),
                                          program("next", 300, 400)};
 
@@ -160,9 +161,9 @@ private slots:
         QVariantMap info = channel_info::live(channel, 250);
         QCOMPARE(info.value("title").toString(), QStringLiteral("Harbor"));
         QCOMPARE(info.value("number").toString(), QStringLiteral("7"));
-        QCOMPARE(info.value("logo").toString(), channel.icon);
+        QCOMPARE(info.value("logo").toString(), channel.icon());
         QCOMPARE(info.value("current"), QVariant()); // no guide loaded yet, no known programme
-        channel.programs = programs;
+        channel.setGuide({programs, nullptr});
         info = channel_info::live(channel, 250);
         QCOMPARE(title(info, "current"), QStringLiteral("now"));
         QCOMPARE(title(info, "following"), QStringLiteral("next"));

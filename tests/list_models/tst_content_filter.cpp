@@ -22,16 +22,16 @@ ContentModel item(const QString &id, const QString &categoryId, const QString &t
     return c;
 }
 
-ChannelPtr channel(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
+ChannelRef channel(const QString &id, const QString &categoryId, const QString &title, bool liked = false,
                    bool watched = false)
 {
-    auto c = std::make_shared<ChannelModel>();
-    c->id = id;
-    c->categoryId = categoryId;
-    c->title = title;
-    c->liked = liked;
-    c->watched = watched;
-    return c;
+    ChannelModel c;
+    c.id = id;
+    c.categoryId = categoryId;
+    c.title = title;
+    c.liked = liked;
+    c.watched = watched;
+    return ChannelRef::make(c);
 }
 
 CategoryPtr category(const QString &id, const QString &title)
@@ -50,12 +50,22 @@ template <class List> QStringList idsOf(const List &list)
     return out;
 }
 
-QStringList idsOf(const ContentList &list)
+template <class Records> QStringList recordIds(const Records &records)
 {
     QStringList out;
-    for (const ContentRef &record : list)
+    for (const auto &record : records)
         out.append(record->id());
     return out;
+}
+
+QStringList idsOf(const ContentList &list)
+{
+    return recordIds(list);
+}
+
+QStringList idsOf(const QList<ChannelRef> &list)
+{
+    return recordIds(list);
 }
 
 QSet<QString> setOf(const QStringList &ids)
@@ -76,9 +86,9 @@ const ContentList &catalogue()
     return items;
 }
 
-const QList<ChannelPtr> &channels()
+const QList<ChannelRef> &channels()
 {
-    static const QList<ChannelPtr> list{
+    static const QList<ChannelRef> list{
         channel("ch1", "news", "Zeta News", true), channel("ch2", "sports", "alpha sports", false, true),
         channel("ch3", "news", "Beta News"),       channel("ch4", "adult", "XXX Night", true),
         channel("ch5", "sports", "gamma"),

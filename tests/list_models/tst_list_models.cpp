@@ -22,7 +22,7 @@ namespace {
 template <class List> auto byTitle(const List &list, const QString &title)
 {
     for (const auto &record : list)
-        if (record->title == title)
+        if (record->title() == title)
             return record;
     qFatal("no record titled %s", qPrintable(title));
 }
@@ -271,7 +271,7 @@ private slots:
     void channelRows()
     {
         bounded::waitFor(
-            f->contentBloc->watched(ContentsType::channel, byTitle(state().channels, "News Two")->id));
+            f->contentBloc->watched(ContentsType::channel, byTitle(state().channels, "News Two")->id()));
         ChannelListModel model;
         model.setStorage(f->storage.get());
         model.setLockedCategories(m_locked.get());
@@ -284,7 +284,7 @@ private slots:
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         // A watch mark stores the channel; "recent" follows in channel order and renumbers the rows after it.
         bounded::waitFor(
-            f->contentBloc->watched(ContentsType::channel, byTitle(state().channels, "News One")->id));
+            f->contentBloc->watched(ContentsType::channel, byTitle(state().channels, "News One")->id()));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(column(model, ChannelListModel::TitleRole), (QStringList{"News One", "News Two"}));
         QCOMPARE(column(model, ChannelListModel::NumberRole), (QStringList{"1", "2"}));
@@ -297,8 +297,8 @@ private slots:
         model.setCategoryId("Info");
         data.clear();
         reset.clear();
-        const ChannelPtr two = byTitle(state().channels, "News Two");
-        bounded::waitFor(f->contentBloc->liked(ContentsType::channel, two->id, true));
+        const ChannelRef two = byTitle(state().channels, "News Two");
+        bounded::waitFor(f->contentBloc->liked(ContentsType::channel, two->id(), true));
         QCOMPARE(data.size(), 1);
         QCOMPARE(changes(data)[0].first, 1);
         QCOMPARE(changes(data)[0].last, 1);
@@ -311,8 +311,8 @@ private slots:
         QCOMPARE(column(model, ChannelListModel::TitleRole), (QStringList{"News Two", "News One"}));
 
         // A liked channel of a hidden category shows under no category.
-        const ChannelPtr drama = byTitle(state().channels, "Drama Live");
-        bounded::waitFor(f->contentBloc->liked(ContentsType::channel, drama->id, true));
+        const ChannelRef drama = byTitle(state().channels, "Drama Live");
+        bounded::waitFor(f->contentBloc->liked(ContentsType::channel, drama->id(), true));
         model.setCategoryId("favorites");
         QCOMPARE(column(model, ChannelListModel::TitleRole), (QStringList{"News Two", "Drama Live"})); // z-a
         m_locked->lock({"Drama"});

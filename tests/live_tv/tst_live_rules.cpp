@@ -66,16 +66,20 @@ private slots:
         const QList<ProgramPtr> programs{std::make_shared<ProgramModel>(
             ProgramModel{"1", "", QString::number(start), QString::number(start + 1800), true})};
 
-        QCOMPARE(ChannelPlayback::addressFor(api, QString(), channel, false, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(api, QString(), ChannelRef::make(channel), false, programs, 0),
                  QStringLiteral("http://h:1/live/u/p/7.ts"));
-        QCOMPARE(ChannelPlayback::addressFor(api, QStringLiteral("2"), channel, false, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(api, QStringLiteral("2"), ChannelRef::make(channel), false,
+                                             programs, 0),
                  QStringLiteral("http://h:1/live/u/p/7.m3u8"));
-        QCOMPARE(ChannelPlayback::addressFor(api, QString(), channel, true, programs, 0),
+        QCOMPARE(ChannelPlayback::addressFor(api, QString(), ChannelRef::make(channel), true, programs, 0),
                  QStringLiteral("http://h:1/streaming/timeshift.php?username=u&password=p&stream=7"
                                 "&start=2024-03-07:10-00&duration=30"));
-        QCOMPARE(ChannelPlayback::addressFor(api, QString(), channel, true, programs, 1), QString());
-        QCOMPARE(ChannelPlayback::addressFor(m3u, QString(), channel, true, programs, 0), channel.m3uUrl);
-        QCOMPARE(ChannelPlayback::addressFor(m3u, QString(), channel, false, programs, 0), channel.m3uUrl);
+        QCOMPARE(ChannelPlayback::addressFor(api, QString(), ChannelRef::make(channel), true, programs, 1),
+                 QString());
+        QCOMPARE(ChannelPlayback::addressFor(m3u, QString(), ChannelRef::make(channel), true, programs, 0),
+                 channel.m3uUrl);
+        QCOMPARE(ChannelPlayback::addressFor(m3u, QString(), ChannelRef::make(channel), false, programs, 0),
+                 channel.m3uUrl);
     }
 };
 

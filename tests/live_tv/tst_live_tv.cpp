@@ -291,8 +291,8 @@ private slots:
         QVERIFY(bounded::waitFor(content.getPrograms(contentBloc().state().account, late)).programs);
         QCoreApplication::processEvents();
         QCOMPARE(controller()->channelId(), other);
-        const ChannelPtr lateChannel = controller()->channels()->recordAt(3);
-        QVERIFY(!lateChannel->programs);
+        const ChannelRef lateChannel = controller()->channels()->recordAt(3);
+        QVERIFY(!lateChannel->programs());
         QCOMPARE(controller()->excerpt()->at(0)->id.left(other.size()), other);
 
         control("stream_id=" + failing + "&fail=1");

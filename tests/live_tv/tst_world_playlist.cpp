@@ -48,10 +48,10 @@ class TestWorldPlaylist : public WindowTest {
     }
     qint64 served(const QString &what) { return m_provider.stats().value(what).toInteger(); }
 
-    ChannelPtr guardedRecord() const
+    ChannelRef guardedRecord() const
     {
-        for (const ChannelPtr &channel : contentBloc().state().channels)
-            if (channel->id == kGuardedId)
+        for (const ChannelRef &channel : contentBloc().state().channels)
+            if (channel->id() == kGuardedId)
                 return channel;
         return nullptr;
     }
@@ -114,7 +114,7 @@ private slots:
         bounded::waitFor(contentBloc().loadContents(ProviderAccount(std::move(fields))));
         QCOMPARE(contentBloc().state().channels.size(), 7);
         QVERIFY(guardedRecord());
-        QVERIFY(!guardedRecord()->headers.isEmpty());
+        QVERIFY(!guardedRecord()->headers().isEmpty());
         navigator()->openHome();
         QTRY_VERIFY_WITH_TIMEOUT(controller(), kWait);
     }
@@ -133,11 +133,11 @@ private slots:
     void guardedChannel()
     {
         QFETCH(bool, withHeaders);
-        const ChannelPtr channel = guardedRecord();
-        const StreamHeaders kept = channel->headers;
+        const ChannelRef channel = guardedRecord();
+        const StreamHeaders kept = channel->headers();
         if (!withHeaders)
-            channel->headers = StreamHeaders();
-        const auto restore = qScopeGuard([&] { channel->headers = kept; });
+            channel.catalogue()->setHeaders(channel.row(), StreamHeaders());
+        const auto restore = qScopeGuard([&] { channel.catalogue()->setHeaders(channel.row(), kept); });
 
         // Another channel first, so that the guarded one is opened anew and its row drawn anew.
         QVERIFY(select(QStringLiteral("World News"), QStringLiteral("0")));
@@ -145,7 +145,7 @@ private slots:
         m_provider.stats(true);
         QVERIFY(select(QStringLiteral("World Sport"), kGuardedId));
         QVERIFY(!controller()->fullView());
-        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{channel->m3uUrl}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->queue(), QStringList{channel->m3uUrl()}, kWait);
 
         QQuickItem *logo = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((logo = guardedLogo()), kWait);
@@ -178,14 +178,14 @@ private slots:
         QVERIFY(select(QStringLiteral("World News"), QStringLiteral("0")));
         QTRY_VERIFY_WITH_TIMEOUT(controller()->programsLoaded(), kWait);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        const ChannelPtr channel = controller()->selectedChannel();
-        QVERIFY(channel->programs && !channel->programs->isEmpty());
-        QVERIFY(channel->currentProgram);
-        QVERIFY(channel->currentProgram->startTime.toLongLong() <= now);
-        QVERIFY(channel->currentProgram->stopTime.toLongLong() > selected);
-        const auto recorded = std::find_if(channel->programs->cbegin(), channel->programs->cend(),
+        const ChannelRef channel = controller()->selectedChannel();
+        QVERIFY(channel->programs() && !channel->programs()->isEmpty());
+        QVERIFY(channel->currentProgram());
+        QVERIFY(channel->currentProgram()->startTime.toLongLong() <= now);
+        QVERIFY(channel->currentProgram()->stopTime.toLongLong() > selected);
+        const auto recorded = std::find_if(channel->programs()->cbegin(), channel->programs()->cend(),
                                            [](const ProgramPtr &p) { return p->hasArchive; });
-        QVERIFY(recorded != channel->programs->cend());
+        QVERIFY(recorded != channel->programs()->cend());
         QVERIFY((*recorded)->stopTime.toLongLong() <= now);
         QVERIFY(controller()->showCatchUp());
         QVERIFY(controller()->guide()->rowCount() > 0);

@@ -97,7 +97,8 @@ private slots:
         const QString id = QStringLiteral("17");
         QString address;
         if (kind == QLatin1String("live"))
-            address = play_address::live(provider, ChannelModel{.id = id, .extension = extension}, choice);
+            address = play_address::live(
+                provider, ChannelRef::make(ChannelModel{.id = id, .extension = extension}), choice);
         else if (kind == QLatin1String("movie"))
             address = play_address::movie(provider,
                                           ContentRef::make(ContentModel{.id = id, .extension = extension}));
@@ -112,7 +113,7 @@ private slots:
         const ProviderAccount provider = account(QStringLiteral("http://h"), "a b", "p/w?x&y#z");
         QCOMPARE(play_address::movie(provider, ContentRef::make(ContentModel{.id = "3", .extension = "mp4"})),
                  QStringLiteral("http://h/movie/a%20b/p%2Fw%3Fx%26y%23z/3.mp4"));
-        QVERIFY(play_address::catchUp(provider, ChannelModel{.id = "3"}, program(0, 60))
+        QVERIFY(play_address::catchUp(provider, ChannelRef::make(ChannelModel{.id = "3"}), program(0, 60))
                     .contains("&password=p%2Fw%3Fx%26y%23z&stream=3&"));
     }
 
@@ -146,7 +147,8 @@ private slots:
         QFETCH(qint64, minutes);
         const ProviderAccount provider = account(QStringLiteral("http://h:1"), "u", "p", "ts", clockOffset);
         QCOMPARE(
-            play_address::catchUp(provider, ChannelModel{.id = "42"}, program(at(start), length)),
+            play_address::catchUp(provider, ChannelRef::make(ChannelModel{.id = "42"}),
+                                  program(at(start), length)),
             QStringLiteral(
                 "http://h:1/streaming/timeshift.php?username=u&password=p&stream=42&start=%1&duration=%2")
                 .arg(startText)
@@ -157,9 +159,10 @@ private slots:
     void m3uRecordsPlayTheirOwnAddress()
     {
         const ProviderAccount m3u = m3uAccount();
-        const ChannelModel channel{.id = "7", .extension = "ts", .m3uUrl = "http://elsewhere/7.ts"};
-        QCOMPARE(play_address::live(m3u, channel, QStringLiteral("2")), channel.m3uUrl);
-        QCOMPARE(play_address::catchUp(m3u, channel, program(0, 1800)), channel.m3uUrl);
+        const ChannelRef channel =
+            ChannelRef::make({.id = "7", .extension = "ts", .m3uUrl = "http://elsewhere/7.ts"});
+        QCOMPARE(play_address::live(m3u, channel, QStringLiteral("2")), channel->m3uUrl());
+        QCOMPARE(play_address::catchUp(m3u, channel, program(0, 1800)), channel->m3uUrl());
         QCOMPARE(play_address::movie(m3u, ContentRef::make(ContentModel{
                                               .id = "1", .extension = "mkv", .m3uUrl = "http://m/1"})),
                  QStringLiteral("http://m/1"));
@@ -174,7 +177,7 @@ private slots:
         const ProviderAccount none;
         QVERIFY(!none.isM3u());
         QCOMPARE(none.streamFormat(), QStringLiteral("ts"));
-        QCOMPARE(play_address::live(none, ChannelModel{.id = "1"}, QString()),
+        QCOMPARE(play_address::live(none, ChannelRef::make(ChannelModel{.id = "1"}), QString()),
                  QStringLiteral("/live///1.ts"));
     }
 };

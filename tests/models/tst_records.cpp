@@ -26,7 +26,7 @@ QString field(const QString &kind, const char *json, const QString &name)
             return "FAIL";
         out = r->toJson();
     } else if (kind == "channel") {
-        auto r = ChannelModel::fromJson(o);
+        auto r = ChannelRef::fromJson(o);
         if (!r)
             return "FAIL";
         out = r->toJson();
@@ -130,7 +130,7 @@ private slots:
     void failureExplains()
     {
         QString error;
-        QVERIFY(!ChannelModel::fromJson(obj(R"({"category_id":[1]})"), &error));
+        QVERIFY(!ChannelRef::fromJson(obj(R"({"category_id":[1]})"), &error));
         QVERIFY(error.contains("category_id"));
     }
 };

@@ -21,7 +21,7 @@ namespace {
 template <class List> typename List::value_type findById(const List &list, const QString &id)
 {
     for (const auto &record : list) {
-        if (record->id == id)
+        if (record->id() == id)
             return record;
     }
     return nullptr;
@@ -38,17 +38,17 @@ ContentRef findById(const ContentList &list, const QString &id)
 }
 
 // The marks of a channel or a movie or series record, changed in place.
-void setLiked(ChannelModel &channel, bool liked)
+void setLiked(const ChannelRef &channel, bool liked)
 {
-    channel.liked = liked;
+    channel.setLiked(liked);
 }
 void setLiked(const ContentRef &record, bool liked)
 {
     record.setLiked(liked);
 }
-void setWatched(ChannelModel &channel, bool watched)
+void setWatched(const ChannelRef &channel, bool watched)
 {
-    channel.watched = watched;
+    channel.setWatched(watched);
 }
 void setWatched(const ContentRef &record, bool watched)
 {
@@ -132,7 +132,7 @@ QCoro::Task<> ContentBloc::on(LoadContents e)
 
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     ContentList movies, series;
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     QStringList guideAddresses;
     const ProviderAccount &account = e.account;
     // A selection starts the load and leaves it running: the state holder may be gone when it ends.
@@ -268,8 +268,10 @@ QCoro::Task<> ContentBloc::on(ClearLocalContent e)
             s->setProgress(0.0);
         }
     } else {
-        for (const auto &c : next.channels)
-            c->watched = c->liked = false;
+        for (const auto &c : next.channels) {
+            c->setWatched(false);
+            c->setLiked(false);
+        }
         for (const auto *list : {&next.movies, &next.series}) {
             for (const auto &m : *list) {
                 m->setLiked(false);

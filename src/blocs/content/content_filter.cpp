@@ -336,34 +336,34 @@ void SortedContents::clear()
     m_titleOrder = {};
 }
 
-QList<ChannelPtr> filterChannels(const QList<ChannelPtr> &channels, const ChannelFilter &filter)
+QList<ChannelRef> filterChannels(const QList<ChannelRef> &channels, const ChannelFilter &filter)
 {
-    QList<ChannelPtr> sorted = channels;
+    QList<ChannelRef> sorted = channels;
     if (filter.sortType == QLatin1String("a-z"))
         sortByKey(
-            sorted, [](const ChannelModel &c) { return c.title.toLower(); }, std::less<>());
+            sorted, [](const ChannelRef &c) { return c.title().toLower(); }, std::less<>());
     else if (filter.sortType == QLatin1String("z-a"))
         sortByKey(
-            sorted, [](const ChannelModel &c) { return c.title.toLower(); }, std::greater<>());
+            sorted, [](const ChannelRef &c) { return c.title().toLower(); }, std::greater<>());
 
     const QString lowerSearch = filter.searchText.toLower();
     const QString &categoryId = filter.categoryId;
     QSet<QString> watched;
     if (categoryId == recentId)
         watched = QSet<QString>(filter.watchedIds.cbegin(), filter.watchedIds.cend());
-    QList<ChannelPtr> out;
-    for (const ChannelPtr &channel : sorted) {
+    QList<ChannelRef> out;
+    for (const ChannelRef &channel : sorted) {
         bool member;
         if (categoryId == allId)
             member = true;
         else if (categoryId == recentId)
-            member = watched.contains(channel->id);
+            member = watched.contains(channel->id());
         else if (categoryId == favoritesId)
-            member = channel->liked;
+            member = channel->liked();
         else
-            member = channel->categoryId == categoryId;
-        if (member && !isHidden(channel->categoryId, filter.lockedIds) &&
-            matchesSearch(channel->title, lowerSearch))
+            member = channel->categoryId() == categoryId;
+        if (member && !isHidden(channel->categoryId(), filter.lockedIds) &&
+            matchesSearch(channel->title(), lowerSearch))
             out.append(channel);
     }
     return out;
@@ -412,14 +412,14 @@ CategoryCounts countContents(const ContentList &items)
     return counts;
 }
 
-CategoryCounts countChannels(const QList<ChannelPtr> &channels)
+CategoryCounts countChannels(const QList<ChannelRef> &channels)
 {
     return countItems(
-        channels, [](const ChannelModel &channel) { return QStringView(channel.categoryId); },
-        [](QStringView key) { return key.toString(); },
-        [](const ChannelModel &channel, CategoryCounts &counts) {
-            counts.recent += channel.watched;
-            counts.favorites += channel.liked;
+        channels, [](const ChannelRef &channel) { return channel.utf8(ChannelCatalogue::CategoryId); },
+        [](QByteArrayView key) { return QString::fromUtf8(key); },
+        [](const ChannelRef &channel, CategoryCounts &counts) {
+            counts.recent += channel.watched();
+            counts.favorites += channel.liked();
         });
 }
 

@@ -86,7 +86,7 @@ struct ChannelFilter {
 };
 // The channels of the live screen's list: sorted, then filtered by category and search text; channels of
 // hidden categories are left out everywhere.
-QList<ChannelPtr> filterChannels(const QList<ChannelPtr> &channels, const ChannelFilter &filter);
+QList<ChannelRef> filterChannels(const QList<ChannelRef> &channels, const ChannelFilter &filter);
 
 // The count of every category row, from one pass over the items. Hidden categories and the search text do
 // not change the counts.
@@ -101,6 +101,6 @@ struct CategoryCounts {
 };
 CategoryCounts countContents(const ContentList &items);
 // "recent" counts the channels marked watched, as the category row does.
-CategoryCounts countChannels(const QList<ChannelPtr> &channels);
+CategoryCounts countChannels(const QList<ChannelRef> &channels);
 
 } // namespace content_filter

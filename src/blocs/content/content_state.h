@@ -42,7 +42,7 @@ struct ContentState {
     QList<CategoryPtr> channelCategories;
     ContentList movies;
     ContentList series;
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     QStringList guideAddresses; // an M3U playlist's guide addresses (its header's); set with the lists
     QString searchTitle;
     int selectedChannelCategoryIndex = -1;

@@ -420,7 +420,7 @@ QCoro::Task<ContentList> ContentRepository::getContents(ProviderAccount account,
     co_return built.contents;
 }
 
-QCoro::Task<QList<ChannelPtr>> ContentRepository::getChannels(ProviderAccount account, QDeadlineTimer until)
+QCoro::Task<QList<ChannelRef>> ContentRepository::getChannels(ProviderAccount account, QDeadlineTimer until)
 {
     const QString action = actionFor(ContentsType::channel, false);
     const SavedData saved = getSavedData(ContentsType::channel, false);
@@ -447,7 +447,7 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue(Provid
     QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(account, ContentsType::channel, until);
     QCoro::Task<ContentList> movies = getContents(account, ContentsType::movie, until);
     QCoro::Task<ContentList> series = getContents(account, ContentsType::series, until);
-    QCoro::Task<QList<ChannelPtr>> channels = getChannels(account, until);
+    QCoro::Task<QList<ChannelRef>> channels = getChannels(account, until);
     Catalogue out;
     out.movieCategories = co_await std::move(movieCategories);
     out.seriesCategories = co_await std::move(seriesCategories);

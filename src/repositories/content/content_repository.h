@@ -72,13 +72,13 @@ public:
                                                   QDeadlineTimer until = QDeadlineTimer::Forever);
     QCoro::Task<ContentList> getContents(ProviderAccount account, ContentsType kind,
                                          QDeadlineTimer until = QDeadlineTimer::Forever);
-    QCoro::Task<QList<ChannelPtr>> getChannels(ProviderAccount account,
+    QCoro::Task<QList<ChannelRef>> getChannels(ProviderAccount account,
                                                QDeadlineTimer until = QDeadlineTimer::Forever);
 
     struct Catalogue {
         QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
         ContentList movies, series;
-        QList<ChannelPtr> channels;
+        QList<ChannelRef> channels;
     };
     // The six lists, requested side by side under one deadline for the whole load; each is saved as its own
     // copy, and each failure is told as getCategories and the others tell it.

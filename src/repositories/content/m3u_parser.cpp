@@ -481,6 +481,7 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
     // Movies and series each go into one catalogue, which holds their texts.
     const auto movies = std::make_shared<ContentCatalogue>();
     const auto series = std::make_shared<ContentCatalogue>();
+    const auto channels = std::make_shared<ChannelCatalogue>();
     QList<SeasonPtr> currentSeasons;
     QList<EpisodPtr> currentEpisods;
     std::string currentSeriesTitle; // owned: the piece of text it came from may be gone
@@ -525,6 +526,7 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
         for (size_t at = text.find(kMarker); at != View::npos; at = text.find(kMarker, at + kMarker.size()))
             ++markers;
     out.channels.reserve(markers);
+    channels->reserve(markers);
 
     // Visits the lines of `block` from `from` on, trimmed, blank ones left out; `visit` returns false to
     // stop. Returns where it stopped (just past the line that stopped it).
@@ -784,20 +786,24 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
             }
 
             noteCategory(channelCategoryIds, out.channelCategories, shortGroup);
-            auto channel = std::make_shared<ChannelModel>();
-            channel->id = id;
-            channel->title = name.empty() ? unknown : toQString(name);
-            channel->icon = toQString(logo);
-            channel->extension = ts;
-            channel->categoryId = shortGroup;
-            channel->m3uUrl = toQString(address);
-            channel->headers = headers;
-            channel->tvgId = toQString(a.tvgId);
-            channel->number = toQString(a.number);
-            channel->m3uExtras = extrasOf(a, current);
-            channel->liked = favChannels.contains(id);
-            channel->watched = seenChannels.contains(id);
-            out.channels.append(std::move(channel));
+            // As for movies, the texts go from the playlist's bytes straight into the catalogue.
+            const quint32 row = channels->append();
+            channels->setText(row, ChannelCatalogue::Id, QStringView(id));
+            if (name.empty())
+                channels->setText(row, ChannelCatalogue::Title, QStringView(unknown));
+            else
+                channels->setText(row, ChannelCatalogue::Title, utf8(name));
+            channels->setText(row, ChannelCatalogue::Icon, utf8(logo));
+            channels->setText(row, ChannelCatalogue::Extension, QStringView(ts));
+            channels->setText(row, ChannelCatalogue::CategoryId, QStringView(shortGroup));
+            channels->setText(row, ChannelCatalogue::M3uUrl, utf8(address));
+            channels->setText(row, ChannelCatalogue::TvgId, utf8(a.tvgId));
+            channels->setText(row, ChannelCatalogue::Number, utf8(a.number));
+            channels->setHeaders(row, headers);
+            channels->setM3uExtras(row, extrasOf(a, current));
+            channels->setLiked(row, favChannels.contains(id));
+            channels->setWatched(row, seenChannels.contains(id));
+            out.channels.append(ChannelRef(channels, row));
         }
     };
 
@@ -848,6 +854,7 @@ M3uCatalogue M3uParser::parse(std::string_view whole, const Reader *read, qsizet
     series->finishAppending();
     out.movies = ContentList(movies);
     out.series = ContentList(series);
+    channels->finishAppending();
 
     const QString favorites = QStringLiteral("favorites");
     if (!out.movieCategories.isEmpty()) {

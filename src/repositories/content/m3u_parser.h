@@ -31,7 +31,7 @@ struct M3uTitles {
 struct M3uCatalogue {
     QList<CategoryPtr> movieCategories, seriesCategories, channelCategories;
     ContentList movies, series; // every row of a catalogue each
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     // The header's guide addresses (url-tvg and x-tvg-url), in file order, each once.
     QStringList guideAddresses;
     // The header's request headers; every entry already carries them where it sets none of its own.

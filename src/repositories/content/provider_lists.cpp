@@ -14,21 +14,6 @@ namespace provider_lists {
 
 namespace {
 
-// One shared copy per distinct text: 100,000 records name a few hundred categories and ratings.
-class Interner {
-public:
-    QString get(const QString &text)
-    {
-        auto it = m_strings.constFind(text);
-        if (it == m_strings.constEnd())
-            it = m_strings.insert(text);
-        return *it;
-    }
-
-private:
-    QSet<QString> m_strings;
-};
-
 // Providers write these as numbers, texts or null alike; a value that reads as nothing leaves the default.
 qint64 wholeNumber(const QJsonValue &value)
 {
@@ -42,15 +27,15 @@ qint64 wholeNumber(const QJsonValue &value)
 }
 
 // The guide key, the channel number and the archive of a live stream.
-void readGuideFields(const QJsonObject &src, ChannelModel &record)
+void readGuideFields(const QJsonObject &src, ChannelCatalogue &catalogue, quint32 row)
 {
-    if (record.tvgId.isEmpty())
-        record.tvgId = src.value(QLatin1String("epg_channel_id")).toVariant().toString();
+    catalogue.setText(row, ChannelCatalogue::TvgId,
+                      QStringView(src.value(QLatin1String("epg_channel_id")).toVariant().toString()));
     if (const qint64 number = wholeNumber(src.value(QLatin1String("num"))); number > 0)
-        record.number = QString::number(number);
-    record.tvArchive = wholeNumber(src.value(QLatin1String("tv_archive"))) > 0;
-    record.archiveDays =
-        int(std::clamp<qint64>(wholeNumber(src.value(QLatin1String("tv_archive_duration"))), 0, 3650));
+        catalogue.setText(row, ChannelCatalogue::Number, QStringView(QString::number(number)));
+    catalogue.setArchive(
+        row, wholeNumber(src.value(QLatin1String("tv_archive"))) > 0,
+        int(std::clamp<qint64>(wholeNumber(src.value(QLatin1String("tv_archive_duration"))), 0, 3650)));
 }
 
 } // namespace
@@ -140,24 +125,34 @@ BuiltList buildContents(const QByteArray &bytes, bool movies, const Marks &marks
 BuiltList buildChannels(const QByteArray &bytes, const Marks &marks)
 {
     BuiltList out;
-    Interner shared;
+    // The channels' texts go into one catalogue, which interns the repeated ones.
+    auto catalogue = std::make_shared<ChannelCatalogue>();
     const auto result = JsonArrayReader::read(bytes, [&](const QJsonObject &src, bool isObject) {
         out.empty = false;
         if (out.failed)
             return;
-        auto record = isObject ? ChannelModel::fromJson(src) : nullptr;
-        if (!record) {
+        if (!isObject || !catalogue->appendJson(src)) {
             out.failed = true;
             return;
         }
-        record->categoryId = shared.get(record->categoryId);
-        record->extension = shared.get(record->extension);
-        record->addedAt = shared.get(record->addedAt);
-        readGuideFields(src, *record);
-        record->liked = marks.liked.contains(record->id);
-        record->watched = marks.watched.contains(record->id);
-        out.channels.append(std::move(record));
+        const quint32 row = catalogue->size() - 1;
+        readGuideFields(src, *catalogue, row);
+        if (!marks.liked.isEmpty() || !marks.watched.isEmpty()) {
+            const QString id = catalogue->text(row, ChannelCatalogue::Id);
+            catalogue->setLiked(row, marks.liked.contains(id));
+            catalogue->setWatched(row, marks.watched.contains(id));
+        } else {
+            // The marks come from the user's lists alone, not from the answer.
+            catalogue->setLiked(row, false);
+            catalogue->setWatched(row, false);
+        }
     });
+    if (!out.failed) {
+        catalogue->finishAppending();
+        out.channels.reserve(catalogue->size());
+        for (quint32 row = 0; row < catalogue->size(); ++row)
+            out.channels.append(ChannelRef(catalogue, row));
+    }
     out.isList = result == JsonArrayReader::Result::Array;
     if (out.failed || !out.isList)
         out.channels.clear();

@@ -24,7 +24,7 @@ struct BuiltList {
     bool empty = true;
     bool failed = false;
     ContentList contents; // every row of one catalogue
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     QList<CategoryPtr> categories;
 };
 

@@ -7,8 +7,8 @@
 
 // The playlist's channels as the guide import matches them: each one's shift is its tvg-shift (hours,
 // fractions allowed) plus the playlist's own shift.
-QList<GuideChannel> guideChannelsOf(const QList<ChannelPtr> &channels, double playlistShiftHours);
+QList<GuideChannel> guideChannelsOf(const QList<ChannelRef> &channels, double playlistShiftHours);
 
 // The days of archive the saved guide keeps: the longest catchup-days or provider archive of the channels,
 // at least one.
-int guidePastDays(const QList<ChannelPtr> &channels);
+int guidePastDays(const QList<ChannelRef> &channels);

@@ -19,7 +19,7 @@
 struct GuidePlaylist {
     QString name;        // names the guide file
     QStringList sources; // guide addresses, read in order into one guide
-    QList<ChannelPtr> channels;
+    QList<ChannelRef> channels;
     double shiftHours = 0; // for guides whose zone is wrong
 };
 

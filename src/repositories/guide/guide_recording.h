@@ -17,7 +17,7 @@ namespace guide_recording {
 // The address of the recording of [start, stop) (saved-guide times, shifts included), or nothing when the
 // channel keeps none of it. `playlistShift` is the playlist's guide shift in hours. A provider channel's own
 // guide, when loaded, decides for the programmes it lists.
-std::optional<QString> address(const ProviderAccount &account, const ChannelModel &channel, qint64 start,
+std::optional<QString> address(const ProviderAccount &account, const ChannelRef &channel, qint64 start,
                                qint64 stop, qint64 now, double playlistShift = 0);
 
 // The saved guide's programme as the screens' records are: its title as Base64 of the UTF-8 text.

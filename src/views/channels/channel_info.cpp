@@ -12,30 +12,30 @@ QVariant programEntry(const ProgramPtr &program)
                        {QStringLiteral("stopTime"), program->stopTime}};
 }
 
-QVariantMap panel(const ChannelModel &channel, const ProgramPtr &current, const ProgramPtr &following)
+QVariantMap panel(const ChannelRef &channel, const ProgramPtr &current, const ProgramPtr &following)
 {
-    return {{QStringLiteral("title"), channel.title},
-            {QStringLiteral("number"), channel.number},
-            {QStringLiteral("logo"), channel.icon},
+    return {{QStringLiteral("title"), channel.title()},
+            {QStringLiteral("number"), channel.number()},
+            {QStringLiteral("logo"), channel.icon()},
             {QStringLiteral("current"), programEntry(current)},
             {QStringLiteral("following"), programEntry(following)}};
 }
 
 } // namespace
 
-QVariantMap live(const ChannelModel &channel, qint64 now)
+QVariantMap live(const ChannelRef &channel, qint64 now)
 {
-    const QList<ProgramPtr> programs = channel.programs.value_or(QList<ProgramPtr>());
+    const QList<ProgramPtr> programs = channel.programs().value_or(QList<ProgramPtr>());
     for (qsizetype i = 0; i < programs.size(); ++i) {
         const qint64 start = programs[i]->startTime.toLongLong();
         const qint64 stop = programs[i]->stopTime.toLongLong();
         if (start <= now && now < stop)
             return panel(channel, programs[i], programs.value(i + 1));
     }
-    return panel(channel, channel.currentProgram, nullptr);
+    return panel(channel, channel.currentProgram(), nullptr);
 }
 
-QVariantMap recording(const ChannelModel &channel, const QList<ProgramPtr> &programs, int index)
+QVariantMap recording(const ChannelRef &channel, const QList<ProgramPtr> &programs, int index)
 {
     if (index < 0 || index >= programs.size())
         return panel(channel, nullptr, nullptr);

@@ -11,8 +11,8 @@ namespace channel_info {
 
 // Live: the programme on air at `now` (seconds since the epoch) and the one after it, from the channel's
 // loaded guide (else its known current programme alone).
-QVariantMap live(const ChannelModel &channel, qint64 now);
+QVariantMap live(const ChannelRef &channel, qint64 now);
 // Catch-up: programme `index` of `programs` and the one after it.
-QVariantMap recording(const ChannelModel &channel, const QList<ProgramPtr> &programs, int index);
+QVariantMap recording(const ChannelRef &channel, const QList<ProgramPtr> &programs, int index);
 
 } // namespace channel_info

@@ -80,11 +80,11 @@ int ChannelListModel::rowOfNumber(const QString &number) const
     if (wanted.isEmpty())
         return -1;
     for (qsizetype row = 0; row < m_rows.size(); ++row)
-        if (!m_rows[row]->number.isEmpty() && withoutLeadingZeros(m_rows[row]->number) == wanted)
+        if (!m_rows[row]->number().isEmpty() && withoutLeadingZeros(m_rows[row]->number()) == wanted)
             return int(row);
     bool ok = false;
     const qsizetype position = wanted.toLongLong(&ok);
-    if (!ok || position < 1 || position > m_rows.size() || !m_rows[position - 1]->number.isEmpty())
+    if (!ok || position < 1 || position > m_rows.size() || !m_rows[position - 1]->number().isEmpty())
         return -1;
     return int(position - 1);
 }
@@ -93,33 +93,33 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ChannelModel &channel = *m_rows[index.row()];
+    const ChannelRef &channel = *m_rows[index.row()];
     switch (role) {
     case ChannelIdRole:
-        return channel.id;
+        return channel.id();
     case NumberRole:
         // The number the playlist gives the channel, else its place in the list.
-        return channel.number.isEmpty() ? QString::number(index.row() + 1) : channel.number;
+        return channel.number().isEmpty() ? QString::number(index.row() + 1) : channel.number();
     case Qt::DisplayRole:
     case TitleRole:
-        return channel.title;
+        return channel.title();
     case IconRole:
-        return channel.icon;
+        return channel.icon();
     case LogoSourceRole:
-        return pictureSource(channel.icon, channel.headers);
+        return pictureSource(channel.icon(), channel.headers());
     case LikedRole:
-        return channel.liked;
+        return channel.liked();
     case AdultRole:
-        return adult_rules::isAdult(channel.title);
+        return adult_rules::isAdult(channel.title());
     case CategoryAdultRole:
-        return m_adultCategoryIds.contains(channel.categoryId);
+        return m_adultCategoryIds.contains(channel.categoryId());
     case ProviderNowRole:
         // The provider's own answer for the channel's programme on air (its titles are Base64).
-        if (!channel.currentProgram)
+        if (!channel.currentProgram())
             return QVariantMap();
-        return QVariantMap{{QStringLiteral("title"), base64_text::decode(channel.currentProgram->title)},
-                           {QStringLiteral("start"), channel.currentProgram->startTime.toLongLong()},
-                           {QStringLiteral("stop"), channel.currentProgram->stopTime.toLongLong()}};
+        return QVariantMap{{QStringLiteral("title"), base64_text::decode(channel.currentProgram()->title)},
+                           {QStringLiteral("start"), channel.currentProgram()->startTime.toLongLong()},
+                           {QStringLiteral("stop"), channel.currentProgram()->stopTime.toLongLong()}};
     default:
         return {};
     }
@@ -138,7 +138,7 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const
             {ProviderNowRole, "providerNow"}};
 }
 
-QList<ChannelPtr> ChannelListModel::computeRows() const
+QList<ChannelRef> ChannelListModel::computeRows() const
 {
     if (!contentBloc() || m_categoryId.isEmpty())
         return {};

@@ -40,7 +40,7 @@ public:
 
     // Reads "sort-channel-type" and "watched-channels" again and works the list out again.
     Q_INVOKABLE void reload();
-    ChannelPtr recordAt(int row) const { return m_rows.value(row); }
+    ChannelRef recordAt(int row) const { return m_rows.value(row); }
     // The row shown with channel number `number` (leading zeros aside): a number the playlist gives wins over
     // a row's position; -1 when no row has it.
     Q_INVOKABLE int rowOfNumber(const QString &number) const;
@@ -53,7 +53,7 @@ signals:
 
 private:
     qsizetype recordCount() const override { return m_rows.size(); }
-    QString recordId(qsizetype row) const override { return m_rows[row]->id; }
+    QString recordId(qsizetype row) const override { return m_rows[row]->id(); }
     void onListsReplaced() override { reload(); }
     void onStatePublished() override;
     void onRecordsChanged(ContentsType kind, const QStringList &ids) override;
@@ -62,7 +62,7 @@ private:
     // Null outside a screen when none was given.
     StorageRepository *storage() const;
     void watchMarks();
-    QList<ChannelPtr> computeRows() const;
+    QList<ChannelRef> computeRows() const;
     void refresh();
 
     StorageRepository *m_storage = nullptr;
@@ -72,5 +72,5 @@ private:
     QStringList m_watchedIds;
     QMetaObject::Connection m_marksChanged;
     QSet<QString> m_adultCategoryIds;
-    QList<ChannelPtr> m_rows;
+    QList<ChannelRef> m_rows;
 };

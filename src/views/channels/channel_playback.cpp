@@ -78,19 +78,19 @@ void ChannelPlayback::componentComplete()
     refresh();
 }
 
-ChannelPtr ChannelPlayback::findChannel() const
+ChannelRef ChannelPlayback::findChannel() const
 {
     if (!m_contentBloc || m_channelId.isEmpty())
         return nullptr;
-    for (const ChannelPtr &channel : m_contentBloc->state().channels)
-        if (channel->id == m_channelId)
+    for (const ChannelRef &channel : m_contentBloc->state().channels)
+        if (channel->id() == m_channelId)
             return channel;
     return nullptr;
 }
 
 QString ChannelPlayback::addressFor(const ProviderAccount &account, const QString &liveFormatChoice,
-                                    const ChannelModel &channel, bool program, const QList<ProgramPtr> &programs,
-                                    int programIndex)
+                                    const ChannelRef &channel, bool program,
+                                    const QList<ProgramPtr> &programs, int programIndex)
 {
     if (account.isM3u()) {
         // An entry with catch-up attributes plays the recording; any other its live address in either mode.
@@ -101,7 +101,7 @@ QString ChannelPlayback::addressFor(const ProviderAccount &account, const QStrin
                     QDateTime::currentSecsSinceEpoch(), GuideRows::instance()->shiftHours()))
                 return *recording;
         }
-        return channel.m3uUrl;
+        return channel.m3uUrl();
     }
     if (program) {
         if (programIndex < 0 || programIndex >= programs.size())
@@ -113,7 +113,7 @@ QString ChannelPlayback::addressFor(const ProviderAccount &account, const QStrin
 
 void ChannelPlayback::refreshInfo()
 {
-    const ChannelPtr channel = findChannel();
+    const ChannelRef channel = findChannel();
     QVariantMap info;
     if (channel && m_program)
         info = channel_info::recording(*channel, m_contentBloc->state().programs.value_or(QList<ProgramPtr>()),
@@ -132,7 +132,7 @@ void ChannelPlayback::refresh()
     // A player without its engine yet opens nothing; its coreChanged brings us back.
     if (!m_complete || !m_player || !m_player->core() || m_suspended)
         return;
-    const ChannelPtr channel = findChannel();
+    const ChannelRef channel = findChannel();
     const AppContext *context = AppContext::of(this);
     if (!channel || !context)
         return;
@@ -142,9 +142,9 @@ void ChannelPlayback::refresh()
     const QString address = addressFor(state.account, formatChoice, *channel, m_program,
                                        state.programs.value_or(QList<ProgramPtr>()), m_programIndex);
     const bool needsLicence = channel->needsLicence();
-    if (address != m_address || channel->title != m_title || needsLicence != m_needsLicence) {
+    if (address != m_address || channel->title() != m_title || needsLicence != m_needsLicence) {
         m_address = address;
-        m_title = channel->title;
+        m_title = channel->title();
         m_needsLicence = needsLicence;
         emit addressChanged();
     }
@@ -161,7 +161,7 @@ void ChannelPlayback::refresh()
         return;
     }
     m_stopped = false;
-    const StreamHeaders &headers = channel->headers;
+    const StreamHeaders &headers = channel->headers();
     m_player->open(address, PlayerLoadOptions{headers.userAgent(), headers.referrer(), headers.origin()});
     m_player->setSubtitleTrack(QStringLiteral("no"));
     m_player->play();

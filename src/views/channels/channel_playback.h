@@ -56,7 +56,7 @@ public:
     // (none when the index is outside), live otherwise (in the user's container `liveFormatChoice`); an M3U
     // playlist's channel always plays its own address.
     static QString addressFor(const ProviderAccount &account, const QString &liveFormatChoice,
-                              const ChannelModel &channel, bool program, const QList<ProgramPtr> &programs,
+                              const ChannelRef &channel, bool program, const QList<ProgramPtr> &programs,
                               int programIndex);
 
     // Opens the address unless the player already holds it, with subtitles off.
@@ -80,7 +80,7 @@ signals:
 
 private:
     void onStateChanged();
-    ChannelPtr findChannel() const;
+    ChannelRef findChannel() const;
 
     QPointer<MpvPlayer> m_player;
     QPointer<ContentBloc> m_contentBloc;

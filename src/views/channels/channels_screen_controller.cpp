@@ -31,8 +31,8 @@ QString ChannelsScreenController::channelNumber() const
 {
     if (!m_selected)
         return {};
-    if (!m_selected->number.isEmpty())
-        return m_selected->number;
+    if (!m_selected->number().isEmpty())
+        return m_selected->number();
     return m_channelRow >= 0 ? QString::number(m_channelRow + 1) : QString();
 }
 
@@ -56,7 +56,7 @@ void ChannelsScreenController::setContentBloc(ContentBloc *bloc)
         m_watches << connect(bloc, &ContentBloc::recordsChanged, this,
                              [this](ContentsType kind, const QStringList &ids) {
                                  if (kind == ContentsType::channel && m_selected &&
-                                     (ids.isEmpty() || ids.contains(m_selected->id)))
+                                     (ids.isEmpty() || ids.contains(m_selected->id())))
                                      emit selectionChanged();
                              });
     }
@@ -145,14 +145,14 @@ void ChannelsScreenController::redraw()
 
 void ChannelsScreenController::updateChannelRow()
 {
-    const int row = m_selected && m_channels ? m_channels->indexOfId(m_selected->id) : -1;
+    const int row = m_selected && m_channels ? m_channels->indexOfId(m_selected->id()) : -1;
     if (row != m_channelRow) {
         m_channelRow = row;
         emit channelRowChanged();
     }
 }
 
-void ChannelsScreenController::setSelected(const ChannelPtr &channel, bool playNow)
+void ChannelsScreenController::setSelected(const ChannelRef &channel, bool playNow)
 {
     if (m_selected != channel) {
         m_selected = channel;
@@ -195,7 +195,7 @@ void ChannelsScreenController::moveSelectionTo(int row)
 {
     if (!m_contentBloc || !m_channels || row < 0 || row >= m_channels->count())
         return;
-    const ChannelPtr channel = m_channels->recordAt(row);
+    const ChannelRef channel = m_channels->recordAt(row);
     if (m_selected == channel)
         return;
     [[maybe_unused]] auto handled = m_contentBloc->selectChannel(false, row);
@@ -250,8 +250,8 @@ void ChannelsScreenController::selectChannel(int row)
 {
     if (!m_contentBloc || !m_channels || row < 0 || row >= m_channels->count())
         return;
-    const ChannelPtr channel = m_channels->recordAt(row);
-    if (m_selected && channel->id == m_selected->id) {
+    const ChannelRef channel = m_channels->recordAt(row);
+    if (m_selected && channel->id() == m_selected->id()) {
         // Chosen again before its preview opened: it opens now, with the full view.
         if (m_settle.isActive())
             previewSettled();
@@ -267,7 +267,7 @@ void ChannelsScreenController::onSkip(bool next)
 {
     if (!m_contentBloc || !m_channels || !m_selected)
         return;
-    const int position = m_channels->indexOfId(m_selected->id);
+    const int position = m_channels->indexOfId(m_selected->id());
     int target;
     if (next) {
         if (position + 1 >= m_channels->count())
@@ -313,13 +313,13 @@ void ChannelsScreenController::goBack()
 void ChannelsScreenController::toggleLike()
 {
     if (m_contentBloc && m_selected) [[maybe_unused]]
-        auto handled = m_contentBloc->liked(ContentsType::channel, m_selected->id, !m_selected->liked);
+        auto handled = m_contentBloc->liked(ContentsType::channel, m_selected->id(), !m_selected->liked());
 }
 
 void ChannelsScreenController::reportWatched()
 {
     if (m_contentBloc && m_selected) [[maybe_unused]]
-        auto handled = m_contentBloc->watched(ContentsType::channel, m_selected->id);
+        auto handled = m_contentBloc->watched(ContentsType::channel, m_selected->id());
 }
 
 QCoro::Task<> ChannelsScreenController::getPrograms()
@@ -328,7 +328,7 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
     if (m_programsLoaded || !m_selected || !context)
         co_return;
     const quint64 request = ++m_guideRequest;
-    const ChannelPtr channel = m_selected;
+    const ChannelRef channel = m_selected;
     const ProviderAccount account = m_contentBloc ? m_contentBloc->state().account : ProviderAccount();
     if (account.isM3u()) {
         // A playlist file has no player API to ask: its channels' programmes are the imported guide's.
@@ -339,7 +339,7 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
     }
     QPointer<ChannelsScreenController> self(this);
     const ContentRepository::ProgramGuide guide =
-        co_await context->content().getPrograms(account, channel->id);
+        co_await context->content().getPrograms(account, channel->id());
     // Gone, or another channel (or this one again) selected since: the answer is not ours any more.
     if (!self || request != m_guideRequest || m_selected != channel)
         co_return;
@@ -348,11 +348,11 @@ QCoro::Task<> ChannelsScreenController::getPrograms()
     showGuide(channel, guide);
 }
 
-void ChannelsScreenController::showGuide(const ChannelPtr &channel, const ContentRepository::ProgramGuide &guide)
+void ChannelsScreenController::showGuide(const ChannelRef &channel,
+                                         const ContentRepository::ProgramGuide &guide)
 {
     if (guide.programs) {
-        channel->programs = guide.programs;
-        channel->currentProgram = guide.currentProgram;
+        channel->setGuide({guide.programs, guide.currentProgram});
         showExcerpt();
     }
     m_programsLoaded = true;
@@ -378,8 +378,8 @@ void ChannelsScreenController::savedGuideChanged()
 
 void ChannelsScreenController::showExcerpt()
 {
-    const QList<ProgramPtr> programs = m_selected->programs.value_or(QList<ProgramPtr>());
-    const ProgramPtr current = m_selected->currentProgram;
+    const QList<ProgramPtr> programs = m_selected->programs().value_or(QList<ProgramPtr>());
+    const ProgramPtr current = m_selected->currentProgram();
     const AppContext *context = AppContext::of(this);
     const QString format = context ? context->timeTexts().getTimeFormat() : QString();
     qsizetype from = -1;
@@ -402,20 +402,20 @@ bool ChannelsScreenController::channelHasArchive() const
     if (!m_selected)
         return false;
     // A provider's list says so with its archive flag; an M3U entry with any catch-up attribute.
-    return m_selected->tvArchive || m_selected->archiveDays > 0 || !m_selected->catchup().isEmpty() ||
+    return m_selected->tvArchive() || m_selected->archiveDays() > 0 || !m_selected->catchup().isEmpty() ||
            !m_selected->catchupDays().isEmpty() || !m_selected->catchupSource().isEmpty();
 }
 
 bool ChannelsScreenController::showCatchUp()
 {
-    if (!m_selected || !m_selected->programs || m_selected->programs->isEmpty()) {
+    if (!m_selected || !m_selected->programs() || m_selected->programs()->isEmpty()) {
         emit toastRequested(LanguageStrings::data().value(QStringLiteral("no_available_programs"),
                                                           QStringLiteral("No available programs")));
         return false;
     }
     const QDate today = QDate::currentDate();
     QList<ProgramPtr> todays;
-    for (const ProgramPtr &program : *m_selected->programs)
+    for (const ProgramPtr &program : *m_selected->programs())
         if (QDateTime::fromSecsSinceEpoch(program->startTime.toLongLong()).toLocalTime().date() == today)
             todays.append(program);
     if (m_contentBloc) [[maybe_unused]]
@@ -426,16 +426,16 @@ bool ChannelsScreenController::showCatchUp()
 
 QString ChannelsScreenController::chooseProgram(int index)
 {
-    if (!m_selected || !m_selected->programs || index < 0 || index >= m_selected->programs->size())
+    if (!m_selected || !m_selected->programs() || index < 0 || index >= m_selected->programs()->size())
         return {};
-    if (!m_selected->programs->at(index)->hasArchive) {
+    if (!m_selected->programs()->at(index)->hasArchive) {
         emit toastRequested(LanguageStrings::data().value(QStringLiteral("program_unavailable"),
                                                           QStringLiteral("Unavailable to play the program")));
         return QStringLiteral("unavailable");
     }
     if (!m_contentBloc || !enterCatchUp())
         return {};
-    [[maybe_unused]] auto update = m_contentBloc->updatePrograms(*m_selected->programs);
+    [[maybe_unused]] auto update = m_contentBloc->updatePrograms(*m_selected->programs());
     [[maybe_unused]] auto select = m_contentBloc->selectProgram(index);
     return QStringLiteral("open");
 }
@@ -461,7 +461,7 @@ void ChannelsScreenController::catchUpClosed()
 
 QString ChannelsScreenController::programIdAt(int index) const
 {
-    if (!m_selected || !m_selected->programs || index < 0 || index >= m_selected->programs->size())
+    if (!m_selected || !m_selected->programs() || index < 0 || index >= m_selected->programs()->size())
         return {};
-    return m_selected->programs->at(index)->id;
+    return m_selected->programs()->at(index)->id;
 }

@@ -59,16 +59,16 @@ public:
     bool loading() const { return m_loading; }
     int categoryRow() const { return m_categoryRow; }
     int channelRow() const { return m_channelRow; }
-    QString channelId() const { return m_selected ? m_selected->id : QString(); }
+    QString channelId() const { return m_selected ? m_selected->id() : QString(); }
     QString playingChannelId() const { return m_playingId; }
-    QString channelTitle() const { return m_selected ? m_selected->title : QString(); }
+    QString channelTitle() const { return m_selected ? m_selected->title() : QString(); }
     QString channelNumber() const;
-    QString channelIcon() const { return m_selected ? m_selected->icon : QString(); }
+    QString channelIcon() const { return m_selected ? m_selected->icon() : QString(); }
     // How long a selection made by keys rests before its preview opens.
     void setPreviewPause(int ms) { m_settle.setInterval(ms); }
-    bool channelLiked() const { return m_selected && m_selected->liked; }
+    bool channelLiked() const { return m_selected && m_selected->liked(); }
     bool channelHasArchive() const;
-    ChannelPtr selectedChannel() const { return m_selected; }
+    ChannelRef selectedChannel() const { return m_selected; }
     bool programsLoaded() const { return m_programsLoaded; }
     ProgramListModel *excerpt() const { return m_excerpt; }
     ProgramListModel *guide() const { return m_guide; }
@@ -133,12 +133,12 @@ private:
     void redraw();
     void resolveCategory();
     void updateChannelRow();
-    void setSelected(const ChannelPtr &channel, bool playNow = true);
+    void setSelected(const ChannelRef &channel, bool playNow = true);
     void setPlaying(const QString &id);
     void previewSettled();
     void selectRow(int row);
     void showExcerpt();
-    void showGuide(const ChannelPtr &channel, const ContentRepository::ProgramGuide &guide);
+    void showGuide(const ChannelRef &channel, const ContentRepository::ProgramGuide &guide);
     void savedGuideChanged();
 
     QPointer<ContentBloc> m_contentBloc;
@@ -148,7 +148,7 @@ private:
     QList<QMetaObject::Connection> m_modelWatches;
     ProgramListModel *m_excerpt;
     ProgramListModel *m_guide;
-    ChannelPtr m_selected;
+    ChannelRef m_selected;
     QString m_playingId;
     QString m_previousId;
     QTimer m_settle;

@@ -5,8 +5,9 @@
 
 #include <QFileInfo>
 
-ContentRepository::ProgramGuide savedGuidePrograms(const QString &databasePath, const ProviderAccount &account,
-                                                   const ChannelModel &channel, qint64 now, double shiftHours)
+ContentRepository::ProgramGuide savedGuidePrograms(const QString &databasePath,
+                                                   const ProviderAccount &account, const ChannelRef &channel,
+                                                   qint64 now, double shiftHours)
 {
     constexpr qint64 kDay = 86400;
     ContentRepository::ProgramGuide guide;
@@ -17,7 +18,7 @@ ContentRepository::ProgramGuide savedGuidePrograms(const QString &databasePath, 
     const std::unique_ptr<GuideDatabase> database = GuideDatabase::open(databasePath);
     if (!database)
         return guide;
-    for (const GuideProgramme &programme : database->programmes(channel.id, now - 7 * kDay, now + kDay)) {
+    for (const GuideProgramme &programme : database->programmes(channel.id(), now - 7 * kDay, now + kDay)) {
         const bool recorded =
             guide_recording::address(account, channel, programme.start, programme.stop, now, shiftHours).has_value();
         ProgramPtr program = guide_recording::programOf(programme, recorded);

@@ -89,8 +89,8 @@ QString GuideGrid::channelIdAt(int row) const
 {
     if (!m_channels)
         return {};
-    const ChannelPtr channel = m_channels->recordAt(row);
-    return channel ? channel->id : QString();
+    const ChannelRef channel = m_channels->recordAt(row);
+    return channel ? channel->id() : QString();
 }
 
 int GuideGrid::rowOf(const QString &channelId) const
@@ -98,7 +98,7 @@ int GuideGrid::rowOf(const QString &channelId) const
     if (!m_channels)
         return -1;
     for (int row = 0; row < m_channels->rowCount(); ++row) {
-        if (m_channels->recordAt(row)->id == channelId)
+        if (m_channels->recordAt(row)->id() == channelId)
             return row;
     }
     return -1;
@@ -106,7 +106,7 @@ int GuideGrid::rowOf(const QString &channelId) const
 
 std::optional<QString> GuideGrid::catchupOf(int row, const GuideProgramme &programme) const
 {
-    const ChannelPtr channel = m_channels ? m_channels->recordAt(row) : nullptr;
+    const ChannelRef channel = m_channels ? m_channels->recordAt(row) : nullptr;
     ContentBloc *bloc = m_channels ? m_channels->contentBloc() : nullptr;
     if (!channel || !bloc)
         return std::nullopt;
@@ -282,7 +282,7 @@ QVariantMap GuideGrid::activate() const
 
 QString GuideGrid::offerRecording()
 {
-    const ChannelPtr channel = m_channels ? m_channels->recordAt(m_row) : nullptr;
+    const ChannelRef channel = m_channels ? m_channels->recordAt(m_row) : nullptr;
     ContentBloc *bloc = m_channels ? m_channels->contentBloc() : nullptr;
     const qint64 start = m_current.value(QStringLiteral("start")).toLongLong();
     if (!channel || !bloc || !m_database || !m_current.contains(QStringLiteral("stop")))
@@ -290,7 +290,8 @@ QString GuideGrid::offerRecording()
     // The programmes a day either side, so that the player's previous and next step along the row.
     QList<ProgramPtr> programs;
     int chosen = -1;
-    for (const GuideProgramme &programme : m_database->programmes(channel->id, start - kDay, start + kDay)) {
+    for (const GuideProgramme &programme :
+         m_database->programmes(channel->id(), start - kDay, start + kDay)) {
         if (programme.start == start)
             chosen = int(programs.size());
         programs.append(guide_recording::programOf(programme, catchupOf(m_row, programme).has_value()));
