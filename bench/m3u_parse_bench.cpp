@@ -149,6 +149,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && app.arguments().at(1) == QLatin1String("--own-path"))
         return childOwnPath(app.arguments().at(2));
+    // Leaves a saved copy in a folder of one's choice, for a profiler or another build's --own-path.
+    if (argc == 4 && app.arguments().at(1) == QLatin1String("--save-copy"))
+        return saveCopy(app.arguments().at(2), app.arguments().at(3)) ? 0 : 1;
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/mirelo-bench";
     QDir().mkpath(cache);
