@@ -1,6 +1,9 @@
 // Loads a provider account's catalogue (100,000 movies, 20,000 series, 20,000 channels) from its saved
 // copies, from LoadContents to LOADED, and compares it with decoding the same JSON bytes alone. Each figure
-// comes from a child process of its own so that its peak memory is its own.
+// comes from a child process of its own so that its peak memory is its own. With MIRELO_BENCH_BASELINE_BUILD
+// naming the build folder of an earlier commit, its catalogue_load_bench children load the same saved
+// copies in the same run. MIRELO_BENCH_KEEP names a folder to keep the saved copies in (for a profiler:
+// catalogue_load_bench --load FOLDER).
 #include "bench_process.h"
 #include "blocs/content/content_bloc.h"
 #include "repositories/content/content_repository.h"
@@ -23,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -131,11 +135,15 @@ int main(int argc, char *argv[])
     demo.username = demo.password = "demo";
     demo.playerApiUrl = base + "/player_api.php?username=demo&password=demo";
 
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("MIRELO_BENCH_KEEP");
+    if (!kept.isEmpty())
+        QDir().mkpath(kept);
+    const QDir dir(kept.isEmpty() ? temporary.path() : kept);
     {
         Services s;
         s.account = ProviderAccount(demo);
-        if (!s.open(dir.path()))
+        if (!s.open(dir.absolutePath()))
             return 1;
         const auto [ms, gap] = s.load();
         std::printf("first load over loopback (fetch and save): %.0f ms, longest event-loop stall %.0f ms\n",
@@ -146,30 +154,38 @@ int main(int argc, char *argv[])
     provider.kill();
     provider.waitForFinished();
 
-    const QString self = QCoreApplication::applicationFilePath();
+    // Each build's children: decode the JSON alone, then load; the first row is this build's.
+    std::vector<QString> builds{QCoreApplication::applicationFilePath()};
+    const QString baseline = qEnvironmentVariable("MIRELO_BENCH_BASELINE_BUILD");
+    if (!baseline.isEmpty())
+        builds.push_back(baseline + "/bench/catalogue_load_bench");
     const QString out = dir.filePath("child.txt");
     auto readOut = [&out] {
         QFile f(out);
         f.open(QIODevice::ReadOnly);
         return QString::fromUtf8(f.readAll()).split(' ');
     };
-    const ProcessFigures parse = runMeasured(self, {"--parse", dir.path()}, out);
-    const QStringList p = readOut();
-    const ProcessFigures load = runMeasured(self, {"--load", dir.path()}, out);
-    const QStringList l = readOut();
-    if (!parse.ok || !load.ok || p.size() < 3 || l.size() < 5) {
-        std::fprintf(stderr, "a measuring run failed\n");
-        return 1;
+    for (const QString &program : builds) {
+        const ProcessFigures parse = runMeasured(program, {"--parse", dir.absolutePath()}, out);
+        const QStringList p = readOut();
+        const ProcessFigures load = runMeasured(program, {"--load", dir.absolutePath()}, out);
+        const QStringList l = readOut();
+        if (program != builds.front())
+            std::printf("baseline %s:\n", qPrintable(program));
+        if (!parse.ok || !load.ok || p.size() < 3 || l.size() < 5) {
+            std::fprintf(stderr, "a measuring run failed\n");
+            return 1;
+        }
+        const double jsonMiB = p[2].toDouble() / 1048576.0;
+        std::printf("saved copies: %s elements, %.1f MiB of JSON\n", qPrintable(p[1]), jsonMiB);
+        std::printf("decode the JSON alone:   %7.0f ms   (process peak %.1f MiB)\n", p[0].toDouble(),
+                    parse.peakKiB / 1024.0);
+        std::printf("LoadContents -> LOADED:  %7.0f ms   (process peak %.1f MiB = %.2fx the JSON size)\n",
+                    l[0].toDouble(), load.peakKiB / 1024.0, load.peakKiB / 1024.0 / jsonMiB);
+        std::printf("  %s movies, %s series, %s channels; longest event-loop stall %.0f ms\n", qPrintable(l[2]),
+                    qPrintable(l[3]), qPrintable(l[4].trimmed()), l[1].toDouble());
+        std::printf("ratio load / decode alone: %.2f (goal: <= 1, stall <= 50 ms, peak < 2x the JSON)\n",
+                    l[0].toDouble() / p[0].toDouble());
     }
-    const double jsonMiB = p[2].toDouble() / 1048576.0;
-    std::printf("saved copies: %s elements, %.1f MiB of JSON\n", qPrintable(p[1]), jsonMiB);
-    std::printf("decode the JSON alone:   %7.0f ms   (process peak %.1f MiB)\n", p[0].toDouble(),
-                parse.peakKiB / 1024.0);
-    std::printf("LoadContents -> LOADED:  %7.0f ms   (process peak %.1f MiB = %.2fx the JSON size)\n",
-                l[0].toDouble(), load.peakKiB / 1024.0, load.peakKiB / 1024.0 / jsonMiB);
-    std::printf("  %s movies, %s series, %s channels; longest event-loop stall %.0f ms\n", qPrintable(l[2]),
-                qPrintable(l[3]), qPrintable(l[4].trimmed()), l[1].toDouble());
-    std::printf("ratio load / decode alone: %.2f (goal: <= 2, stall <= 50 ms, peak < 3x the JSON)\n",
-                l[0].toDouble() / p[0].toDouble());
     return 0;
 }

@@ -3,6 +3,8 @@
 // npm parsers iptv-playlist-parser and m3u-parser-generator on the same files, and a playlist of 500,000
 // episodes.
 // Usage: m3u_memory_bench [MIRELO_CLI]   (default: the mirelo-cli of this build)
+// With MIRELO_BENCH_BASELINE_BUILD naming the build folder of an earlier commit, its bin/mirelo-cli is
+// measured on the same files in the same run.
 #include "bench_process.h"
 #include "m3u_peers.h"
 
@@ -73,25 +75,31 @@ QByteArray episodeEntry(int i)
         .toUtf8();
 }
 
-void measure(const QString &cli, const QString &playlist, bool withPeers = false)
+void measure(const QString &cli, const QString &playlist, bool withPeers = false,
+             const QString &baselineCli = {})
 {
     const double fileMiB = QFileInfo(playlist).size() / 1048576.0;
     std::printf("%s (%.0f MiB)\n", qPrintable(QFileInfo(playlist).fileName()), fileMiB);
     ProcessFigures ours;
-    for (const bool summary : {true, false}) {
-        QStringList args{"m3u", "parse", playlist};
-        if (summary)
-            args.insert(2, "--summary");
-        const ProcessFigures f = runMeasured(cli, args);
-        if (!f.ok) {
-            std::printf("  %-9s failed\n", summary ? "--summary" : "full JSON");
+    for (const QString &program : {cli, baselineCli}) {
+        if (program.isEmpty())
             continue;
+        const char *who = program == cli ? "" : "baseline ";
+        for (const bool summary : {true, false}) {
+            QStringList args{"m3u", "parse", playlist};
+            if (summary)
+                args.insert(2, "--summary");
+            const QString label = QString::fromLatin1(who) + (summary ? "--summary" : "full JSON");
+            const ProcessFigures f = runMeasured(program, args);
+            if (!f.ok) {
+                std::printf("  %-22s failed\n", qPrintable(label));
+                continue;
+            }
+            std::printf("  %-22s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n", qPrintable(label), f.ms,
+                        f.peakKiB / 1024.0, f.peakKiB / 1024.0 / fileMiB);
+            if (summary && program == cli)
+                ours = f;
         }
-        std::printf("  %-22s %7.0f ms  peak %7.0f MiB  (%.1fx the file)\n",
-                    summary ? "--summary" : "full JSON", f.ms, f.peakKiB / 1024.0,
-                    f.peakKiB / 1024.0 / fileMiB);
-        if (summary)
-            ours = f;
     }
     if (!withPeers || !m3u_peers::install())
         return;
@@ -128,10 +136,14 @@ int main(int argc, char *argv[])
         writeInPieces(mixed, kMixed, [](int i) { return mixedEntry(i, kMixed); });
     if (!QFileInfo::exists(episodes))
         writeInPieces(episodes, kEpisodes, episodeEntry);
+    const QString baselineBuild = qEnvironmentVariable("MIRELO_BENCH_BASELINE_BUILD");
+    const QString baselineCli = baselineBuild.isEmpty() ? QString() : baselineBuild + "/bin/mirelo-cli";
     std::printf("mirelo-cli: %s\n", qPrintable(cli));
+    if (!baselineCli.isEmpty())
+        std::printf("baseline:   %s\n", qPrintable(baselineCli));
     std::printf("goal against m3u-parser-generator: >= 10x faster, <= 0.25 of its peak\n");
-    measure(cli, smallMixed, true);
-    measure(cli, mixed, true);
-    measure(cli, episodes);
+    measure(cli, smallMixed, true, baselineCli);
+    measure(cli, mixed, true, baselineCli);
+    measure(cli, episodes, false, baselineCli);
     return 0;
 }

@@ -17,8 +17,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,25 +127,6 @@ template <class List> void writeArray(StreamedOutput &out, const char *name, con
     out.append(']');
 }
 
-// The records of a big playlist take several times the file's size in small allocations. Growing the heap in
-// one step, backed by huge pages where the system allows, spares tens of thousands of page faults.
-void reserveHeapInHugePages(size_t bytes)
-{
-    constexpr size_t kHuge = size_t(2) << 20;
-    bytes = std::min(bytes, size_t(1) << 30);
-    if (bytes < kHuge * 4)
-        return;
-    mallopt(M_TOP_PAD, int(bytes));
-    char *before = static_cast<char *>(sbrk(0));
-    void *probe = std::malloc(64);
-    char *after = static_cast<char *>(sbrk(0));
-    std::free(probe);
-    const uintptr_t lo = (reinterpret_cast<uintptr_t>(before) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t hi = reinterpret_cast<uintptr_t>(after) & ~(kHuge - 1);
-    if (hi > lo)
-        madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE);
-}
-
 } // namespace
 
 int runM3uCommand(const QStringList &args)
@@ -188,7 +167,6 @@ int runM3uCommand(const QStringList &args)
     if (!file.open(rest[1], error))
         return cli::fail(error);
 
-    reserveHeapInHugePages(size_t(file.size()) * 6);
     // About 220 bytes an entry in the playlists seen: the lists get room for all at once, more than enough.
     const qsizetype expectedEntries = qsizetype(file.size() / 128);
     // Kept to the end of the process on purpose: freeing 100,000 records one by one only delays the exit.

@@ -697,31 +697,34 @@ private slots:
 
     // A text read in pieces comes out as the whole text does, wherever a piece ends: inside a sequence of
     // two, three or four bytes, inside a sequence that turns out not to be one, or after its first bytes at
-    // the very end of the text.
+    // the very end of the text; UTF-8 throughout (checked in the reader's buffer) or turning bad part way.
     void repairInPiecesReadsAsWhole()
     {
         const QList<QByteArray> texts{
             "Caf\xE9 \x80 Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x93\xBA end",
             "\xE2\x82 cut \xF0\x9F\x93 cut \xC3 cut \xED\xA0\x80 surrogate \xE0\x80\x80 overlong",
-            "\xC3\xA9\xE2", "\xF0\x9F\x93", "\xF4\x90\x80\x80\x81\x9D\xFF"};
+            "\xC3\xA9\xE2", "\xF0\x9F\x93", "\xF4\x90\x80\x80\x81\x9D\xFF",
+            "Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x93\xBA \xC3\xA9\xC3\xA9 plain ASCII for a while",
+            "\xF0\x9F\x93\xBA\xE2\x82\xAC good, then \xC3\xA9\xE9 bad", ""};
         for (const QByteArray &text : texts) {
             const QByteArray whole = repairedUtf8(text);
             QVERIFY(QString::fromUtf8(whole).toUtf8() == whole); // well-formed throughout
-            for (qsizetype piece = 1; piece <= 5; ++piece) {
-                qsizetype at = 0;
-                Utf8RepairingReader reader([&](char *into, qsizetype capacity) {
-                    const qsizetype n = std::min({piece, capacity, text.size() - at});
-                    std::memcpy(into, text.constData() + at, size_t(n));
-                    at += n;
-                    return n;
-                });
-                QByteArray read;
-                char buffer[3];
-                for (qsizetype n; (n = reader.read(buffer, sizeof buffer)) > 0;)
-                    read.append(buffer, n);
-                QCOMPARE(read, whole);
-                QVERIFY(reader.repaired());
-            }
+            for (const qsizetype capacity : {3, 9, 64})
+                for (qsizetype piece = 1; piece <= 5; ++piece) {
+                    qsizetype at = 0;
+                    Utf8RepairingReader reader([&](char *into, qsizetype room) {
+                        const qsizetype n = std::min({piece, room, text.size() - at});
+                        std::memcpy(into, text.constData() + at, size_t(n));
+                        at += n;
+                        return n;
+                    });
+                    QByteArray read;
+                    char buffer[64];
+                    for (qsizetype n; (n = reader.read(buffer, capacity)) > 0;)
+                        read.append(buffer, n);
+                    QCOMPARE(read, whole);
+                    QCOMPARE(reader.repaired(), whole != text);
+                }
         }
         QCOMPARE(repairedUtf8("Caf\xE9 \x80"), QByteArray("Caf\xC3\xA9 \xE2\x82\xAC"));
     }

@@ -104,6 +104,32 @@ private slots:
         QCOMPARE(again.storage.getStringData(store_keys::savedM3uData), playlist);
     }
 
+    // Protected values are decoded and decrypted in their own bytes: every length (each Base64 tail), the
+    // padding left off, and damage anywhere in the text.
+    void protectedValuesOfEveryLengthComeBack()
+    {
+        TestFolders folders;
+        ValueProtector protector(folders.path("key"));
+        QVERIFY(bounded::waitFor(protector.loadKey()));
+        for (int length = 0; length < 70; ++length) {
+            const QString plain = QString(length, QChar(u'é')).left(length / 2) + QString(length - length / 2, u'x');
+            const QString sealed = protector.protect(plain);
+            QCOMPARE(protector.unprotect(sealed), std::optional<QString>(plain));
+            QCOMPARE(protector.unprotectBytes(sealed.toUtf8()), std::optional<QByteArray>(plain.toUtf8()));
+            QString unpadded = sealed;
+            while (unpadded.endsWith(u'='))
+                unpadded.chop(1);
+            QCOMPARE(protector.unprotect(unpadded), std::optional<QString>(plain));
+            for (const qsizetype at : {qsizetype(20), sealed.size() / 2}) {
+                QString damaged = sealed;
+                damaged[at] = damaged[at] == u'A' ? u'B' : u'A';
+                QCOMPARE(protector.unprotect(damaged), std::nullopt);
+                damaged[at] = u'*';
+                QCOMPARE(protector.unprotectBytes(damaged.toUtf8()), std::nullopt);
+            }
+        }
+    }
+
     void plainValueFromAnEarlierInstallationIsReadThenProtected()
     {
         TestFolders folders;

@@ -228,6 +228,15 @@ ContentRepository::SavedData ContentRepository::lookupSaved(ContentsType kind, b
     return out;
 }
 
+bool ContentRepository::hasFreshCopy(ContentsType kind) const
+{
+    const QString key = savedKey(kind, false);
+    const QDateTime refreshed = QDateTime::fromString(
+        m_storage.getStringData(key + store_keys::updateDateSuffix), QLatin1String(kDatePattern));
+    return refreshed.isValid() && refreshed.msecsTo(m_clock()) / 3600000 < 24 &&
+           m_storage.getStringSource(key).storedSize() > 0;
+}
+
 ContentRepository::SavedData ContentRepository::getSavedData(ContentsType kind, bool isCategory)
 {
     SavedData out = lookupSaved(kind, isCategory);
@@ -445,16 +454,29 @@ QCoro::Task<ContentRepository::Catalogue> ContentRepository::getCatalogue(Provid
     QCoro::Task<QList<CategoryPtr>> movieCategories = getCategories(account, ContentsType::movie, until);
     QCoro::Task<QList<CategoryPtr>> seriesCategories = getCategories(account, ContentsType::series, until);
     QCoro::Task<QList<CategoryPtr>> channelCategories = getCategories(account, ContentsType::channel, until);
-    QCoro::Task<ContentList> movies = getContents(account, ContentsType::movie, until);
-    QCoro::Task<ContentList> series = getContents(account, ContentsType::series, until);
-    QCoro::Task<QList<ChannelRef>> channels = getChannels(account, until);
     Catalogue out;
+    if (hasFreshCopy(ContentsType::movie) && hasFreshCopy(ContentsType::series) &&
+        hasFreshCopy(ContentsType::channel)) {
+        // From saved copies the big lists are read one after the other, so that only one list's JSON
+        // stands beside the records built so far (the peak was the three JSON texts at once); lists asked
+        // of the provider still download side by side.
+        QCoro::Task<ContentList> movies = getContents(account, ContentsType::movie, until);
+        out.movies = co_await std::move(movies);
+        QCoro::Task<ContentList> series = getContents(account, ContentsType::series, until);
+        out.series = co_await std::move(series);
+        QCoro::Task<QList<ChannelRef>> channels = getChannels(account, until);
+        out.channels = co_await std::move(channels);
+    } else {
+        QCoro::Task<ContentList> movies = getContents(account, ContentsType::movie, until);
+        QCoro::Task<ContentList> series = getContents(account, ContentsType::series, until);
+        QCoro::Task<QList<ChannelRef>> channels = getChannels(account, until);
+        out.movies = co_await std::move(movies);
+        out.series = co_await std::move(series);
+        out.channels = co_await std::move(channels);
+    }
     out.movieCategories = co_await std::move(movieCategories);
     out.seriesCategories = co_await std::move(seriesCategories);
     out.channelCategories = co_await std::move(channelCategories);
-    out.movies = co_await std::move(movies);
-    out.series = co_await std::move(series);
-    out.channels = co_await std::move(channels);
     co_return out;
 }
 

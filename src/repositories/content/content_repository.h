@@ -125,6 +125,9 @@ private:
     void renewRefreshTime(const QString &key);
     // getSavedData without decoding the M3U copy's JSON text.
     SavedData lookupSaved(ContentsType kind, bool isCategory);
+    // Whether lookupSaved would give the list's saved copy (refreshed within a day, not empty), asking
+    // nothing to be refreshed.
+    bool hasFreshCopy(ContentsType kind) const;
 
     QNetworkAccessManager m_http;
     StorageRepository &m_storage;

@@ -42,6 +42,31 @@ bool beginsSequence(const unsigned char *p, const unsigned char *end)
     return false;
 }
 
+// Where the well-formed UTF-8 at the start of [p, end) stops: `end`, or the first byte of what is not a
+// whole sequence. ASCII, the bulk of a playlist, is passed eight bytes at a time.
+const unsigned char *wellFormedEnd(const unsigned char *p, const unsigned char *end)
+{
+    while (p < end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const qsizetype length = json_string::utf8SequenceLength(p, end);
+        if (length == 0)
+            return p;
+        p += length;
+    }
+    return p;
+}
+
 } // namespace
 
 QByteArray repairedUtf8(QByteArrayView bytes)
@@ -111,7 +136,58 @@ void Utf8Repair::append(QByteArray &out, QByteArrayView bytes, bool last)
     out.append(reinterpret_cast<const char *>(run), p - run);
 }
 
+void Utf8RepairingReader::startRepairing()
+{
+    m_repairing = true;
+    // A held sequence start waits in the repair for the rest of it, as it would have there from the start.
+    if (!m_held.isEmpty())
+        m_text = m_repair.next(std::exchange(m_held, {}));
+    m_at = 0;
+}
+
 qsizetype Utf8RepairingReader::read(char *into, qsizetype capacity)
+{
+    // A buffer too small for a held sequence and a new byte is served from the repairing reader's own.
+    if (!m_repairing && capacity <= 8)
+        startRepairing();
+    if (m_repairing)
+        return readRepairing(into, capacity);
+    for (;;) {
+        const qsizetype held = m_held.size();
+        std::memcpy(into, m_held.constData(), size_t(held));
+        const qsizetype n = m_source(into + held, capacity - held);
+        if (n < 0)
+            return -1;
+        if (n == 0) {
+            if (held == 0)
+                return 0;
+            // The text ends inside a sequence: its bytes are read as Windows-1252.
+            startRepairing();
+            return readRepairing(into, capacity);
+        }
+        const auto *start = reinterpret_cast<const unsigned char *>(into);
+        const auto *end = start + held + n;
+        const unsigned char *stop = wellFormedEnd(start, end);
+        m_held.clear();
+        if (stop == end)
+            return held + n;
+        if (end - stop < 4 && beginsSequence(stop, end)) {
+            m_held = QByteArray(reinterpret_cast<const char *>(stop), end - stop);
+            if (stop == start)
+                continue; // nothing whole yet: read on
+            return stop - start;
+        }
+        // A byte that is not UTF-8: from it on, the text is repaired.
+        m_repairing = true;
+        m_text = m_repair.next(QByteArrayView(reinterpret_cast<const char *>(stop), end - stop));
+        m_at = 0;
+        if (stop > start)
+            return stop - start;
+        return readRepairing(into, capacity);
+    }
+}
+
+qsizetype Utf8RepairingReader::readRepairing(char *into, qsizetype capacity)
 {
     while (m_at == m_text.size()) {
         if (m_ended)

@@ -29,7 +29,9 @@ private:
 };
 
 // A reader of a playlist in pieces that hands on the text repairedUtf8() makes of it, for a parser that
-// reads in pieces. A failure of the source (-1) is handed on.
+// reads in pieces. A failure of the source (-1) is handed on. While the text is UTF-8 (as nearly every
+// playlist is throughout) the source reads straight into the caller's buffer and the bytes are only
+// checked there; from the first byte that is not, the rest goes through a Utf8Repair.
 class Utf8RepairingReader {
 public:
     using Source = std::function<qsizetype(char *into, qsizetype capacity)>;
@@ -40,8 +42,13 @@ public:
     bool repaired() const { return m_repair.repaired(); }
 
 private:
+    qsizetype readRepairing(char *into, qsizetype capacity);
+    void startRepairing();
+
     Source m_source;
     Utf8Repair m_repair;
+    QByteArray m_held; // while checking in place: the start of a sequence cut at the last piece's end
+    bool m_repairing = false;
     QByteArray m_raw;
     QByteArray m_text; // read and repaired, from m_at on not handed on yet
     qsizetype m_at = 0;

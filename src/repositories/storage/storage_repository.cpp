@@ -100,10 +100,10 @@ void StorageRepository::saveStringData(const QString &key, const QString &value)
 
 QByteArray StorageRepository::getStringBytes(const QString &key) const
 {
-    const QByteArray stored = m_dataHive->valueBytes(key);
+    QByteArray stored = m_dataHive->valueBytes(key);
     if (!isProtectedKey(key))
         return stored;
-    if (auto plain = m_protector->unprotectBytes(stored))
+    if (auto plain = m_protector->unprotectBytes(std::move(stored)))
         return *std::move(plain);
     warnUndecryptable(*m_dataHive);
     return {};
@@ -115,7 +115,8 @@ StoredValueSource StorageRepository::getStringSource(const QString &key) const
     if (isProtectedKey(key)) {
         // A copy, so that the worker never shares the protector with this thread.
         auto protector = std::make_shared<const ValueProtector>(*m_protector);
-        source.setUnprotect([protector](const QByteArray &stored) { return protector->unprotectBytes(stored); });
+        source.setUnprotect(
+            [protector](QByteArray stored) { return protector->unprotectBytes(std::move(stored)); });
     }
     return source;
 }

@@ -58,7 +58,7 @@ std::optional<QByteArray> StoredValueSource::read(QString *error) const
     QString why;
     std::optional<QByteArray> stored = readStored(why);
     if (stored && m_unprotect && !stored->isEmpty()) {
-        stored = m_unprotect(*stored);
+        stored = m_unprotect(*std::move(stored));
         if (!stored)
             why = QStringLiteral("it cannot be decrypted");
     }

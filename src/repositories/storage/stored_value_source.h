@@ -14,7 +14,7 @@
 class StoredValueSource {
 public:
     // Turns the stored bytes into the value (decrypts a protected one); nullopt when it cannot.
-    using Unprotect = std::function<std::optional<QByteArray>(const QByteArray &stored)>;
+    using Unprotect = std::function<std::optional<QByteArray>(QByteArray stored)>;
 
     StoredValueSource() = default; // no value: reads as empty
     static StoredValueSource inMemory(QByteArray bytes);

@@ -9,7 +9,9 @@
 #include <qt6keychain/keychain.h>
 #include <sodium.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,48 @@ const QString kPrefix = QStringLiteral("mirelo-sealed:v1:");
 const QString kKeyringService = QStringLiteral("Mirelo");
 const QString kKeyringEntry = QStringLiteral("store-protection-key");
 constexpr auto kKeyringTimeout = std::chrono::seconds(5);
+
+// Decodes the standard Base64 of data[from, size) over data[0, …): each 4 characters give 3 bytes, so what is
+// written never overtakes what is still to be read. -1 for a character outside the alphabet, padding inside
+// the text or a length no encoder writes; Qt's own decoder, slower by several times, then has the last word.
+qsizetype decodeBase64InPlace(char *data, qsizetype from, qsizetype size)
+{
+    static constexpr auto kValues = [] {
+        std::array<signed char, 256> values{};
+        values.fill(-1);
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return values;
+    }();
+    qsizetype end = size;
+    if ((end - from) % 4 == 0)
+        for (int pad = 0; pad < 2 && end > from && data[end - 1] == '='; ++pad)
+            --end;
+    const auto *in = reinterpret_cast<const unsigned char *>(data + from);
+    const auto *inEnd = reinterpret_cast<const unsigned char *>(data + end);
+    char *out = data;
+    if ((inEnd - in) % 4 == 1)
+        return -1;
+    for (; inEnd - in >= 4; in += 4) {
+        const int a = kValues[in[0]], b = kValues[in[1]], c = kValues[in[2]], d = kValues[in[3]];
+        if ((a | b | c | d) < 0)
+            return -1;
+        const quint32 bits = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+        *out++ = char(bits >> 16);
+        *out++ = char(bits >> 8);
+        *out++ = char(bits);
+    }
+    if (inEnd - in >= 2) {
+        const int a = kValues[in[0]], b = kValues[in[1]], c = inEnd - in == 3 ? kValues[in[2]] : 0;
+        if ((a | b | c) < 0)
+            return -1;
+        *out++ = char(a << 2 | b >> 4);
+        if (inEnd - in == 3)
+            *out++ = char((b & 0xF) << 4 | c >> 2);
+    }
+    return out - data;
+}
 
 bool sodiumReady()
 {
@@ -94,35 +138,50 @@ std::optional<QString> ValueProtector::unprotect(const QString &stored) const
 {
     if (!isProtected(stored))
         return stored;
-    const std::optional<QByteArray> plain = open(stored.mid(kPrefix.size()).toLatin1());
+    const std::optional<QByteArray> plain = open(stored.toLatin1(), kPrefix.size());
     return plain ? std::optional<QString>(QString::fromUtf8(*plain)) : std::nullopt;
 }
 
-std::optional<QByteArray> ValueProtector::unprotectBytes(const QByteArray &stored) const
+std::optional<QByteArray> ValueProtector::unprotectBytes(QByteArray stored) const
 {
     const QByteArray prefix = kPrefix.toLatin1();
     if (!stored.startsWith(prefix))
         return stored;
-    return open(QByteArrayView(stored).sliced(prefix.size()));
+    return open(std::move(stored), prefix.size());
 }
 
-std::optional<QByteArray> ValueProtector::open(QByteArrayView base64) const
+std::optional<QByteArray> ValueProtector::open(QByteArray sealed, qsizetype from) const
 {
     if (!hasKey())
         return std::nullopt;
-    const auto result =
-        QByteArray::fromBase64Encoding(base64.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    const QByteArray *decoded = result ? &*result : nullptr;
-    if (!decoded || decoded->size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+    // A saved playlist is tens of megabytes: decoding and decrypting it in its own bytes spares two copies
+    // of it and the fresh pages they would take.
+    const qsizetype decodedSize = decodeBase64InPlace(sealed.data(), from, sealed.size());
+    if (decodedSize >= 0) {
+        sealed.truncate(decodedSize);
+    } else {
+        auto result = QByteArray::fromBase64Encoding(QByteArrayView(sealed).sliced(from).toByteArray(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return std::nullopt;
+        sealed = std::move(result.decoded);
+    }
+    constexpr qsizetype kHeader = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (sealed.size() < kHeader)
         return std::nullopt;
-    const auto *nonce = reinterpret_cast<const unsigned char *>(decoded->constData());
-    const auto *cipher = nonce + crypto_secretbox_NONCEBYTES;
-    const qsizetype cipherSize = decoded->size() - crypto_secretbox_NONCEBYTES;
-    QByteArray plain(cipherSize - crypto_secretbox_MACBYTES, Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), cipher, quint64(cipherSize), nonce,
-                                   reinterpret_cast<const unsigned char *>(m_key.constData())) != 0)
+    unsigned char nonce[crypto_secretbox_NONCEBYTES];
+    unsigned char mac[crypto_secretbox_MACBYTES];
+    std::memcpy(nonce, sealed.constData(), sizeof nonce);
+    std::memcpy(mac, sealed.constData() + sizeof nonce, sizeof mac);
+    // The ciphertext moves to the front first: decrypting over itself is the overlap libsodium allows.
+    auto *text = reinterpret_cast<unsigned char *>(sealed.data());
+    const qsizetype textSize = sealed.size() - kHeader;
+    std::memmove(text, text + kHeader, size_t(textSize));
+    if (crypto_secretbox_open_detached(text, text, mac, quint64(textSize), nonce,
+                                       reinterpret_cast<const unsigned char *>(m_key.constData())) != 0)
         return std::nullopt;
-    return plain;
+    sealed.truncate(textSize);
+    return sealed;
 }
 
 QCoro::Task<std::optional<QByteArray>> ValueProtector::readFromKeyring(bool *keyringAnswered)

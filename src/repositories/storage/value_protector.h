@@ -26,8 +26,9 @@ public:
     // A plain value (left by an earlier installation) comes back unchanged; a protected one decrypted;
     // nullopt when it cannot be decrypted (the key was lost or the text is damaged).
     std::optional<QString> unprotect(const QString &stored) const;
-    // The same on the stored UTF-8, sparing a large value (a saved playlist) two conversions.
-    std::optional<QByteArray> unprotectBytes(const QByteArray &stored) const;
+    // The same on the stored UTF-8, sparing a large value (a saved playlist) two conversions. Decoded and
+    // decrypted in `stored`'s own bytes when nothing else shares them.
+    std::optional<QByteArray> unprotectBytes(QByteArray stored) const;
 
     QString keySource() const { return m_keySource; } // "keyring" or the key file's path
 
@@ -35,7 +36,8 @@ private:
     QCoro::Task<std::optional<QByteArray>> readFromKeyring(bool *keyringAnswered);
     QCoro::Task<bool> writeToKeyring(const QByteArray &key);
     std::optional<QByteArray> readKeyFile() const;
-    std::optional<QByteArray> open(QByteArrayView base64) const; // nonce and ciphertext -> plain bytes
+    // Base64 of nonce and ciphertext, from `from` on in `sealed` -> the plain bytes, in sealed's own memory.
+    std::optional<QByteArray> open(QByteArray sealed, qsizetype from) const;
     bool writeKeyFile(const QByteArray &key) const;
 
     QString m_keyFile;
