@@ -195,6 +195,9 @@ async function run() {
   let button = await deleteButtonOf('Kitchen & <Co>');
   check(button, 'the playlist has no delete button');
   await Promise.all([page.waitForNavigation({ timeout }), button.click()]);
+  // The browser applies autofocus at its next rendering step, which may come after the load event.
+  await page.waitForFunction(() => document.activeElement?.textContent.trim() === 'Keep it', { timeout })
+    .catch(() => {});
   const question = await page.evaluate(() => ({
     title: document.querySelector('section.question h2')?.textContent ?? '',
     text: document.querySelector('section.question p')?.textContent ?? '',
